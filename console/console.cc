@@ -1,0 +1,95 @@
+#include "console/console.h"
+
+Console::Console(InputStream& input, bool is_terminal, OutputStream& output)
+    : in_(input, TEXT_CONSOLE), is_terminal_(is_terminal), out_(output, LINE_ENDS_AS_IS) {}
+
+bool Console::closed() const { return in_.failed() || (input_ended_ && !is_terminal_) || out_.failed(); }
+
+// Whatever the user is to answer must be on the screen before the program waits,
+// also when standard output is a pipe.
+void Console::before_reading() {
+  if (!in_.has_buffered()) out_.flush();
+}
+
+void Console::note_consumed(int byte) {
+  if (byte == END_OF_TEXT) {
+    input_ended_ = true;
+    at_line_start_ = true;
+  } else {
+    at_line_start_ = byte == '\n';
+  }
+}
+
+int Console::read_byte() {
+  before_reading();
+  int byte = in_.read_byte();
+  note_consumed(byte);
+  return byte;
+}
+
+int Console::peek_byte() {
+  before_reading();
+  return in_.peek_byte();
+}
+
+bool Console::next_block(const unsigned char** data, std::size_t* size) {
+  before_reading();
+  if (!in_.next_block(data, size)) {
+    note_consumed(END_OF_TEXT);
+    return false;
+  }
+  note_consumed((*data)[*size - 1]);
+  return true;
+}
+
+void Console::discard_pending_input() {
+  if (at_line_start_) return;
+  before_reading();
+  if (!in_.skip_line()) input_ended_ = true;
+  at_line_start_ = true;
+}
+
+namespace {
+bool is_blank_or_line_end(int c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+MenuRead read_menu_number(Console& console, std::int64_t* number) {
+  int c = console.peek_byte();
+  while (is_blank_or_line_end(c)) {
+    console.read_byte();
+    c = console.peek_byte();
+  }
+  if (c == END_OF_TEXT) {
+    console.read_byte();
+    return MENU_INPUT_ENDED;
+  }
+  bool negative = c == '-';
+  if (c == '+' || c == '-') {
+    console.read_byte();
+    c = console.peek_byte();
+  }
+  if (!is_digit(c)) return MENU_NOT_A_NUMBER;
+  // Past ten digits the value is out of every menu's range whatever follows.
+  constexpr std::int64_t BEYOND_ANY_REPLY = 10'000'000'000;
+  std::int64_t value = 0;
+  while (is_digit(c)) {
+    console.read_byte();
+    if (value < BEYOND_ANY_REPLY) value = value * 10 + (c - '0');
+    c = console.peek_byte();
+  }
+  *number = negative ? -value : value;
+  return MENU_NUMBER;
+}
+
+int read_menu_reply(Console& console, std::string_view menu, int last) {
+  for (;;) {
+    console.print(menu);
+    console.discard_pending_input();
+    std::int64_t reply = 0;
+    if (read_menu_number(console, &reply) == MENU_NUMBER && reply >= 1 && reply <= last) {
+      return static_cast<int>(reply);
+    }
+    if (console.closed()) return 0;
+  }
+}

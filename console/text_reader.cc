@@ -1,0 +1,117 @@
+#include "console/text_reader.h"
+
+#include <cstring>
+
+namespace {
+constexpr unsigned char CR = '\r';
+constexpr unsigned char LF = '\n';
+constexpr unsigned char CTRL_Z = 0x1A;
+}  // namespace
+
+std::size_t fold_line_ends(unsigned char* text, std::size_t size, bool more_may_follow, bool* cr_held) {
+  unsigned char* const end = text + size;
+  auto* in = static_cast<unsigned char*>(std::memchr(text, CR, size));
+  if (in == nullptr) return size;
+  unsigned char* out = in;
+  while (in < end) {  // `in` points at a CR
+    if (in + 1 == end) {
+      if (more_may_follow) {
+        *cr_held = true;
+      } else {
+        *out++ = CR;
+      }
+      break;
+    }
+    if (in[1] != LF) *out++ = CR;
+    ++in;
+    auto* next = static_cast<unsigned char*>(std::memchr(in, CR, static_cast<std::size_t>(end - in)));
+    if (next == nullptr) next = end;
+    std::memmove(out, in, static_cast<std::size_t>(next - in));
+    out += next - in;
+    in = next;
+  }
+  return static_cast<std::size_t>(out - text);
+}
+
+TextReader::TextReader(InputStream& stream, TextMode mode, std::size_t block_size)
+    : stream_(stream), mode_(mode), block_size_(block_size), buffer_(new unsigned char[block_size + 1]) {}
+
+bool TextReader::read_decoded() {
+  for (;;) {
+    if (ctrl_z_seen_ || failed_) return false;
+    unsigned char* raw = buffer_.get() + 1;
+    long n = stream_.read(raw, block_size_);
+    if (n < 0) {
+      // The text cannot go on; a CR held back is lost with the rest.
+      failed_ = true;
+      cr_held_ = false;
+      return false;
+    }
+    std::size_t size = static_cast<std::size_t>(n);
+    if (mode_ == TEXT_FILE && size > 0) {
+      if (void* stop = std::memchr(raw, CTRL_Z, size)) {
+        size = static_cast<std::size_t>(static_cast<unsigned char*>(stop) - raw);
+        ctrl_z_seen_ = true;
+      }
+    }
+    bool more_may_follow = n > 0 && !ctrl_z_seen_;
+    unsigned char* text = raw;
+    if (cr_held_) {
+      cr_held_ = false;
+      *--text = CR;
+      ++size;
+    }
+    size = fold_line_ends(text, size, more_may_follow, &cr_held_);
+    if (size > 0) {
+      pos_ = static_cast<std::size_t>(text - buffer_.get());
+      end_ = pos_ + size;
+      return true;
+    }
+    if (!more_may_follow) return false;
+    // Only a CR came, and its partner is still to be read.
+  }
+}
+
+bool TextReader::fill() {
+  if (pos_ < end_) return true;
+  if (end_pending_) return false;
+  if (read_decoded()) return true;
+  end_pending_ = true;
+  return false;
+}
+
+bool TextReader::next_block(const unsigned char** data, std::size_t* size) {
+  if (!fill()) {
+    end_pending_ = false;
+    return false;
+  }
+  *data = buffer_.get() + pos_;
+  *size = end_ - pos_;
+  pos_ = end_;
+  return true;
+}
+
+int TextReader::read_byte() {
+  if (!fill()) {
+    end_pending_ = false;
+    return END_OF_TEXT;
+  }
+  return buffer_[pos_++];
+}
+
+int TextReader::peek_byte() { return fill() ? buffer_[pos_] : END_OF_TEXT; }
+
+bool TextReader::skip_line() {
+  for (;;) {
+    if (!fill()) {
+      end_pending_ = false;
+      return false;
+    }
+    unsigned char* start = buffer_.get() + pos_;
+    if (void* line_end = std::memchr(start, LF, end_ - pos_)) {
+      pos_ += static_cast<std::size_t>(static_cast<unsigned char*>(line_end) - start) + 1;
+      return true;
+    }
+    pos_ = end_;
+  }
+}

@@ -1,0 +1,30 @@
+// The text that commands 2 to 5 read: the keyboard (the console), or the input
+// file, opened for the one command and closed when the source goes away.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "console/text_reader.h"
+#include "host/host.h"
+
+class Console;
+
+class TextSource {
+ public:
+  /// The keyboard: the console's text up to the end-of-input key.
+  explicit TextSource(Console& console) : console_(&console) {}
+  /// An opened input file, read in text mode.
+  explicit TextSource(std::unique_ptr<InputStream> file, std::size_t block_size = TextReader::DEFAULT_BLOCK_SIZE)
+      : file_(std::move(file)), reader_(std::make_unique<TextReader>(*file_, TEXT_FILE, block_size)) {}
+
+  /// Hands out the next decoded bytes, at least one; false at the end of the text.
+  bool next_block(const unsigned char** data, std::size_t* size);
+  /// True when the text ended by a read error rather than its true end.
+  bool failed() const { return reader_ != nullptr && reader_->failed(); }
+
+ private:
+  Console* console_ = nullptr;
+  std::unique_ptr<InputStream> file_;
+  std::unique_ptr<TextReader> reader_;
+};

@@ -1,0 +1,61 @@
+// The dictionary: the distinct words of a text, folded to lower case, with how
+// often each occurs, in the order of their first occurrence until sorted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class Console;
+class TextSource;
+
+enum SortOrder {
+  UNSORTED = 0,
+  ALPHA_ASCENDING = 1,
+  ALPHA_DESCENDING = 2,
+  COUNT_ASCENDING = 3,
+  COUNT_DESCENDING = 4,
+};
+
+/// Entries are pairs (words[i], counts[i]) and move only as pairs. Both arrays
+/// have `capacity` entries, which grows in steps of 100; counts beyond `size`
+/// are zero. One that was never built, or was released, holds no storage; one
+/// built from a text without words holds both arrays and no entries.
+struct Dictionary {
+  static constexpr std::size_t GROWTH_STEP = 100;
+
+  char** words = nullptr;         // owned, zero-terminated, folded, no two equal
+  std::int64_t* counts = nullptr; // at least 1 for every entry in use
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+
+  Dictionary() = default;
+  Dictionary(Dictionary&& other) noexcept;
+  Dictionary& operator=(Dictionary&& other) noexcept;
+  ~Dictionary();
+};
+
+/// Frees every word, then the word array, then the count array, and leaves the
+/// dictionary holding no storage; does nothing to one that holds none.
+void release_dictionary(Dictionary& dictionary);
+
+/// Lets tests make one allocation of a build fail: the `fail_at`-th, counted
+/// from 1 (0: none fails).
+struct AllocationBudget {
+  long fail_at = 0;
+  long made = 0;
+};
+
+/// Folds one byte to lower case: A-Z, and the Windows-1251 capitals 0xC0-0xDF.
+constexpr unsigned char fold_byte(unsigned char c) {
+  return ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF)) ? static_cast<unsigned char>(c + 0x20) : c;
+}
+
+/// Reads the source to its end and collects its words. Returns true with the
+/// dictionary in `result`; on failure prints what failed (an allocation, or a
+/// read error) and returns false with `result` holding no storage.
+bool build_dictionary(TextSource& source, Console& console, Dictionary& result, AllocationBudget* budget = nullptr);
+
+struct Session;
+
+/// Command 5: builds the dictionary of the chosen text.
+void run_dictionary_build(Session& session);

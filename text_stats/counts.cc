@@ -1,0 +1,46 @@
+#include "text_stats/counts.h"
+
+#include "console/main_loop.h"
+#include "console/text_source.h"
+
+namespace {
+constexpr char TEXT_WORDS[] = "Dumite sa %d\n";
+constexpr char TEXT_SENTENCES[] = "Izrecheniqta sa %d\n";
+
+std::uint64_t count_runs(TextSource& source, const ByteTable& boundaries) {
+  RunCounter counter(boundaries);
+  const unsigned char* data;
+  std::size_t size;
+  while (source.next_block(&data, &size)) counter.add(data, size);
+  return counter.total();
+}
+
+void run_count(Session& session, const char* format, std::uint64_t (*count)(TextSource&)) {
+  std::unique_ptr<TextSource> source = open_text_source(session);
+  if (source == nullptr) return;
+  const std::uint64_t result = count(*source);
+  if (report_read_error(*source, session.console)) return;
+  session.console.print_format(format, {result});
+}
+}  // namespace
+
+// Every run is closed, by a boundary or by the end of the text, so counting
+// where runs start counts them all.
+void RunCounter::add(const unsigned char* data, std::size_t size) {
+  const ByteTable& table = *boundaries;
+  bool was_inside = inside;
+  std::uint64_t starts = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    bool now_inside = !table[data[i]];
+    starts += now_inside && !was_inside;
+    was_inside = now_inside;
+  }
+  runs += starts;
+  inside = was_inside;
+}
+
+std::uint64_t count_words(TextSource& source) { return count_runs(source, WORD_SEPARATORS); }
+std::uint64_t count_sentences(TextSource& source) { return count_runs(source, SENTENCE_ENDS); }
+
+void run_word_count(Session& session) { run_count(session, TEXT_WORDS, count_words); }
+void run_sentence_count(Session& session) { run_count(session, TEXT_SENTENCES, count_sentences); }
