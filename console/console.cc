@@ -27,9 +27,13 @@ int Console::read_byte() {
   return byte;
 }
 
+// A byte looked at belongs to the current line, even if it is left pending:
+// discarding then drops it with the rest of its line.
 int Console::peek_byte() {
   before_reading();
-  return in_.peek_byte();
+  int byte = in_.peek_byte();
+  if (byte != END_OF_TEXT) at_line_start_ = false;
+  return byte;
 }
 
 bool Console::next_block(const unsigned char** data, std::size_t* size) {

@@ -1,0 +1,93 @@
+#include "console/text_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_host.h"
+
+namespace {
+
+struct Decoded {
+  std::string text;
+  bool failed;
+};
+
+// Reads a whole text through the reader, handing it out in reads of at most
+// `max_read` bytes so that pairs fall across block boundaries.
+Decoded decode(const std::string& raw, TextMode mode, std::size_t max_read, std::size_t block_size = 64) {
+  ScriptedInput in({raw}, max_read);
+  TextReader reader(in, mode, block_size);
+  Decoded result{"", false};
+  const unsigned char* data;
+  std::size_t size;
+  while (reader.next_block(&data, &size)) result.text.append(reinterpret_cast<const char*>(data), size);
+  result.failed = reader.failed();
+  return result;
+}
+
+struct DecodeCase {
+  std::string raw;
+  TextMode mode;
+  std::string expected;
+};
+
+class TextMode_ : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(TextMode_, DecodesTheSameWhateverTheReadSizes) {
+  const DecodeCase& c = GetParam();
+  for (std::size_t max_read : {1, 2, 3, 7, 1000}) {
+    EXPECT_EQ(decode(c.raw, c.mode, max_read).text, c.expected) << "max_read " << max_read;
+  }
+}
+
+const std::string Z("\x1A", 1);
+const std::string NUL("\0", 1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextMode_,
+    testing::Values(DecodeCase{"a\r\nb\r\n", TEXT_FILE, "a\nb\n"}, DecodeCase{"a\rb", TEXT_FILE, "a\rb"},
+                    DecodeCase{"a\r", TEXT_FILE, "a\r"}, DecodeCase{"\r", TEXT_CONSOLE, "\r"},
+                    DecodeCase{"\r\r\n\r", TEXT_FILE, "\r\n\r"}, DecodeCase{"\r\n\r\n", TEXT_CONSOLE, "\n\n"},
+                    DecodeCase{"\n\r", TEXT_FILE, "\n\r"},
+                    // 0x1A ends a file's text, and a CR just before it is a plain byte.
+                    DecodeCase{"ab" + Z + "cd\r\n", TEXT_FILE, "ab"}, DecodeCase{"a\r" + Z + "\n", TEXT_FILE, "a\r"},
+                    DecodeCase{Z, TEXT_FILE, ""}, DecodeCase{"ab" + Z + "cd", TEXT_CONSOLE, "ab" + Z + "cd"},
+                    DecodeCase{"\xFF" + NUL + "\xFF\r\n", TEXT_FILE, "\xFF" + NUL + "\xFF\n"},
+                    DecodeCase{"", TEXT_FILE, ""}));
+
+TEST(TextReader, NothingAfter0x1AIsRead) {
+  ScriptedInput in({"ab" + Z + "cd", "more"});
+  TextReader reader(in, TEXT_FILE, 64);
+  EXPECT_EQ(reader.read_byte(), 'a');
+  EXPECT_EQ(reader.read_byte(), 'b');
+  EXPECT_EQ(reader.read_byte(), END_OF_TEXT);
+  EXPECT_EQ(reader.read_byte(), END_OF_TEXT);
+}
+
+TEST(TextReader, AReadErrorEndsTheTextAsAFailure) {
+  ScriptedInput in({std::string(500, 'x')}, 50);
+  in.fail_after = 120;
+  TextReader reader(in, TEXT_FILE, 64);
+  std::size_t total = 0;
+  const unsigned char* data;
+  std::size_t size;
+  while (reader.next_block(&data, &size)) total += size;
+  EXPECT_EQ(total, 120u);
+  EXPECT_TRUE(reader.failed());
+  EXPECT_FALSE(decode("abc", TEXT_FILE, 2).failed);
+}
+
+TEST(TextReader, PeekLeavesTheByteAndTheEnd) {
+  ScriptedInput in({"q", "", "r"});  // the empty chunk: an end of input on a terminal
+  TextReader reader(in, TEXT_CONSOLE, 64);
+  EXPECT_EQ(reader.peek_byte(), 'q');
+  EXPECT_EQ(reader.read_byte(), 'q');
+  EXPECT_EQ(reader.peek_byte(), END_OF_TEXT);
+  EXPECT_EQ(reader.peek_byte(), END_OF_TEXT);
+  EXPECT_EQ(reader.read_byte(), END_OF_TEXT);
+  // Past that end, a terminal is read again.
+  EXPECT_EQ(reader.read_byte(), 'r');
+}
+
+}  // namespace
