@@ -27,16 +27,9 @@ void run_count(Session& session, const char* format, std::uint64_t (*count)(Text
 // Every run is closed, by a boundary or by the end of the text, so counting
 // where runs start counts them all.
 void RunCounter::add(const unsigned char* data, std::size_t size) {
-  const ByteTable& table = *boundaries;
-  bool was_inside = inside;
-  std::uint64_t starts = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    bool now_inside = !table[data[i]];
-    starts += now_inside && !was_inside;
-    was_inside = now_inside;
-  }
-  runs += starts;
-  inside = was_inside;
+  bool after_boundary = !inside;
+  runs += count_run_starts(boundaries, data, size, &after_boundary);
+  inside = !after_boundary;
 }
 
 std::uint64_t count_words(TextSource& source) { return count_runs(source, WORD_SEPARATORS); }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "text_stats/char_classes.h"
+#include "text_stats/class_masks.h"
 
 struct Session;
 class TextSource;
@@ -12,11 +13,11 @@ class TextSource;
 /// Counts the runs of bytes outside a class (words between separators,
 /// sentences between sentence ends) over a text handed in blocks.
 struct RunCounter {
-  const ByteTable* boundaries;
+  ByteClass boundaries;
   bool inside = false;  // the last byte seen was outside the class
   std::uint64_t runs = 0;
 
-  explicit RunCounter(const ByteTable& boundary_class) : boundaries(&boundary_class) {}
+  explicit RunCounter(const ByteTable& boundary_class) : boundaries(boundary_class) {}
   void add(const unsigned char* data, std::size_t size);
   /// The count once the text has ended (a run still open is closed by the end).
   std::uint64_t total() const { return runs; }

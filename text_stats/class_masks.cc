@@ -1,0 +1,121 @@
+#include "text_stats/class_masks.h"
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define TEXTAN_AVX2_LOOPS 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// The plain loops: one table look-up per byte.
+
+void mark_members_by_table(const ByteTable& table, const unsigned char* text, std::size_t size,
+                           std::uint64_t* masks) {
+  std::size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    std::uint64_t bits = 0;
+    for (unsigned k = 0; k < 64; ++k) bits |= std::uint64_t{table[text[i + k]]} << k;
+    masks[i / 64] = bits;
+  }
+  if (i < size) {
+    std::uint64_t bits = ~std::uint64_t{0} << (size - i);
+    for (unsigned k = 0; i + k < size; ++k) bits |= std::uint64_t{table[text[i + k]]} << k;
+    masks[i / 64] = bits;
+  }
+}
+
+std::uint64_t count_run_starts_by_table(const ByteTable& table, const unsigned char* text, std::size_t size,
+                                        bool* after_member) {
+  bool was_member = *after_member;
+  std::uint64_t starts = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    bool member = table[text[i]];
+    starts += was_member && !member;
+    was_member = member;
+  }
+  *after_member = was_member;
+  return starts;
+}
+
+#ifdef TEXTAN_AVX2_LOOPS
+
+#define TEXTAN_AVX2 __attribute__((target("avx2,popcnt")))
+
+// Bit i is set when byte i of the 32 at `p` is a member.
+TEXTAN_AVX2 inline std::uint32_t members_32(const unsigned char* p, __m256i low, __m256i high) {
+  const __m256i half_bytes = _mm256_set1_epi8(0x0F);
+  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i low_bits = _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, half_bytes));
+  __m256i high_bits = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), half_bytes));
+  __m256i outside = _mm256_cmpeq_epi8(_mm256_and_si256(low_bits, high_bits), _mm256_setzero_si256());
+  return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(outside));
+}
+
+TEXTAN_AVX2 inline __m256i both_lanes(const std::array<std::uint8_t, 16>& table) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+TEXTAN_AVX2 void mark_members_avx2(const ByteClass& members, const unsigned char* text, std::size_t size,
+                                   std::uint64_t* masks) {
+  const __m256i low = both_lanes(members.nibbles.low);
+  const __m256i high = both_lanes(members.nibbles.high);
+  std::size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    masks[i / 64] = members_32(text + i, low, high) | std::uint64_t{members_32(text + i + 32, low, high)} << 32;
+  }
+  if (i < size) mark_members_by_table(*members.table, text + i, size - i, masks + i / 64);
+}
+
+TEXTAN_AVX2 std::uint64_t count_run_starts_avx2(const ByteClass& members, const unsigned char* text,
+                                                std::size_t size, bool* after_member) {
+  const __m256i low = both_lanes(members.nibbles.low);
+  const __m256i high = both_lanes(members.nibbles.high);
+  std::uint64_t last_member = *after_member ? 1 : 0;  // bit 0: the byte before was a member
+  std::uint64_t starts = 0;
+  std::size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    std::uint64_t bits = members_32(text + i, low, high) | std::uint64_t{members_32(text + i + 32, low, high)} << 32;
+    starts += static_cast<std::uint64_t>(_mm_popcnt_u64(~bits & ((bits << 1) | last_member)));
+    last_member = bits >> 63;
+  }
+  bool was_member = last_member != 0;
+  starts += count_run_starts_by_table(*members.table, text + i, size - i, &was_member);
+  *after_member = was_member;
+  return starts;
+}
+
+bool cpu_has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+}
+
+#else
+
+bool cpu_has_avx2() { return false; }
+
+#endif
+
+bool vector_loops = cpu_has_avx2();
+
+}  // namespace
+
+bool vector_loops_enabled() { return vector_loops; }
+void enable_vector_loops(bool enabled) { vector_loops = enabled && cpu_has_avx2(); }
+
+void mark_members(const ByteClass& members, const unsigned char* text, std::size_t size, std::uint64_t* masks) {
+#ifdef TEXTAN_AVX2_LOOPS
+  if (vector_loops && members.nibbles.exact) {
+    mark_members_avx2(members, text, size, masks);
+    return;
+  }
+#endif
+  mark_members_by_table(*members.table, text, size, masks);
+}
+
+std::uint64_t count_run_starts(const ByteClass& members, const unsigned char* text, std::size_t size,
+                               bool* after_member) {
+#ifdef TEXTAN_AVX2_LOOPS
+  if (vector_loops && members.nibbles.exact) return count_run_starts_avx2(members, text, size, after_member);
+#endif
+  return count_run_starts_by_table(*members.table, text, size, after_member);
+}
