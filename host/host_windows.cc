@@ -1,0 +1,205 @@
+// The Windows host: the console the program was made for.
+//
+// File names are used exactly as the user typed them: Windows itself knows
+// drive letters and backslashes. Every stream is a handle read and written as
+// raw bytes; the program decodes CR LF and 0x1A itself, the same way on every
+// system, so no C runtime text mode stands between it and the bytes.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <algorithm>
+
+#include "host/host.h"
+
+const char REPORT_FILE_NAME[] = "d:\\kur.c";
+
+std::string host_path(const char* typed_name) { return typed_name; }
+
+namespace {
+
+constexpr unsigned char CTRL_Z = 0x1A;
+
+// ReadFile and WriteFile count in 32 bits; larger requests go in pieces.
+constexpr std::size_t MAX_TRANSFER = 1u << 30;
+
+DWORD transfer_size(std::size_t size) { return static_cast<DWORD>(std::min(size, MAX_TRANSFER)); }
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+// Reads once from a handle; returns the count, 0 at the end, -1 on an error.
+// A pipe whose writer has gone reports ERROR_BROKEN_PIPE: that is its end.
+long read_handle(HANDLE handle, unsigned char* buffer, std::size_t capacity) {
+  DWORD n = 0;
+  if (ReadFile(handle, buffer, transfer_size(capacity), &n, nullptr)) return static_cast<long>(n);
+  DWORD error = GetLastError();
+  return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
+bool write_handle(HANDLE handle, const char* data, std::size_t size) {
+  while (size > 0) {
+    DWORD n = 0;
+    if (!WriteFile(handle, data, transfer_size(size), &n, nullptr) || n == 0) return false;
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+// Standard input. Redirected from a file or a pipe, its end is final. On the
+// console it is read in the console's line mode: a read waits for Enter and
+// returns the line with its CR LF. The user ends a keyboard text with Ctrl+Z at
+// the start of a line, then Enter. Windows hands that line over as 0x1A and the
+// line end, or (ReadFile itself spotting the 0x1A) as no bytes at all; either
+// way this read returns 0 and drops the rest of the line, and the next read
+// waits for the keyboard again, as the next menu needs. A 0x1A inside a line
+// is an ordinary byte.
+class StandardInput : public InputStream {
+ public:
+  StandardInput() : handle_(GetStdHandle(STD_INPUT_HANDLE)), console_(is_console(handle_)) {}
+
+  bool is_console_input() const { return console_; }
+
+  long read(unsigned char* buffer, std::size_t capacity) override {
+    long n = read_handle(handle_, buffer, capacity);
+    if (!console_ || n <= 0) return n;
+    bool ends_input = at_line_start_ && buffer[0] == CTRL_Z;
+    bool ends_line = buffer[n - 1] == '\n';
+    if (ends_input) {
+      if (!ends_line) drop_rest_of_line(buffer, capacity);
+      at_line_start_ = true;
+      return 0;
+    }
+    at_line_start_ = ends_line;
+    return n;
+  }
+
+ private:
+  // Reads the rest of a line longer than the buffer, so that the text after the
+  // Ctrl+Z never reaches the program.
+  void drop_rest_of_line(unsigned char* buffer, std::size_t capacity) {
+    for (;;) {
+      long n = read_handle(handle_, buffer, capacity);
+      if (n <= 0 || buffer[n - 1] == '\n') return;
+    }
+  }
+
+  HANDLE handle_;
+  bool console_;
+  bool at_line_start_ = true;
+};
+
+// Standard output gets the bytes unchanged; the console starts a new line at
+// a bare LF, so the texts end their lines with LF as on any other system.
+class StandardOutput : public OutputStream {
+ public:
+  StandardOutput() : handle_(GetStdHandle(STD_OUTPUT_HANDLE)) {}
+  bool write(const char* data, std::size_t size) override { return write_handle(handle_, data, size); }
+
+ private:
+  HANDLE handle_;
+};
+
+// Owns a handle and closes it once.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() { close(); }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  HANDLE get() const { return handle_; }
+  bool close() {
+    if (handle_ == INVALID_HANDLE_VALUE) return true;
+    bool closed = CloseHandle(handle_) != 0;
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+class FileInput : public InputStream {
+ public:
+  explicit FileInput(HANDLE handle) : handle_(handle) {}
+  long read(unsigned char* buffer, std::size_t capacity) override { return read_handle(handle_.get(), buffer, capacity); }
+
+ private:
+  Handle handle_;
+};
+
+class FileOutput : public OutputStream {
+ public:
+  explicit FileOutput(HANDLE handle) : handle_(handle) {}
+  ~FileOutput() override { close(); }
+
+  bool write(const char* data, std::size_t size) override {
+    if (handle_.get() == INVALID_HANDLE_VALUE) return false;
+    return write_handle(handle_.get(), data, size);
+  }
+
+  // A disk file is flushed before it is closed, so that a write the system had
+  // only cached and then could not make (a full or removed disk) is reported.
+  // Devices such as NUL have nothing to flush.
+  bool close() override {
+    if (handle_.get() == INVALID_HANDLE_VALUE) return true;
+    bool flushed = GetFileType(handle_.get()) != FILE_TYPE_DISK || FlushFileBuffers(handle_.get()) != 0;
+    bool closed = handle_.close();
+    return flushed && closed;
+  }
+
+ private:
+  Handle handle_;
+};
+
+// True for a file on a disk, not a directory, and not a device such as CON or
+// COM1 that a typed name can also reach.
+bool is_plain_file(HANDLE handle) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+class WindowsHost : public Host {
+ public:
+  WindowsHost() {
+    // A name on an empty floppy or card drive must fail like any other name,
+    // not stop the program with a "no disk" dialog box.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  }
+
+  InputStream& console_input() override { return stdin_; }
+  bool console_is_terminal() override { return stdin_.is_console_input(); }
+  OutputStream& console_output() override { return stdout_; }
+
+  std::unique_ptr<InputStream> open_file(const char* typed_name) override {
+    HANDLE handle = CreateFileA(typed_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    auto file = std::make_unique<FileInput>(handle);
+    if (!is_plain_file(handle)) return nullptr;
+    return file;
+  }
+
+  std::unique_ptr<OutputStream> create_file(const char* typed_name) override {
+    HANDLE handle = CreateFileA(typed_name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return nullptr;
+    return std::make_unique<FileOutput>(handle);
+  }
+
+ private:
+  StandardInput stdin_;
+  StandardOutput stdout_;
+};
+
+}  // namespace
+
+Host& system_host() {
+  static WindowsHost host;
+  return host;
+}
