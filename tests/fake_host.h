@@ -90,6 +90,7 @@ class FakeHost : public Host {
     auto& slot = created[typed_name];
     slot = std::make_shared<StringOutput>();
     slot->full = full_disk;
+    slot->fail_close = failing_close;
     return std::make_unique<Forward>(slot);
   }
 
@@ -105,7 +106,8 @@ class FakeHost : public Host {
   std::map<std::string, long> fail_reading_after;        // input files whose reads fail
   std::map<std::string, std::shared_ptr<StringOutput>> created;
   std::map<std::string, bool> unwritable;                // names that cannot be created
-  bool full_disk = false;
+  bool full_disk = false;                                // writes to created files fail
+  bool failing_close = false;                            // closing created files fails
   StringOutput& console_out() { return output_; }
 
  private:

@@ -1,0 +1,140 @@
+#include "dictionary/sort.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dictionary/dictionary.h"
+#include "fake_host.h"
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::int64_t>>;
+
+Dictionary make_dictionary(const Entries& entries) {
+  Dictionary d;
+  d.capacity = entries.size() + 1;
+  d.words = static_cast<char**>(std::malloc(d.capacity * sizeof(char*)));
+  d.counts = static_cast<std::int64_t*>(std::calloc(d.capacity, sizeof(std::int64_t)));
+  for (const auto& [word, count] : entries) {
+    d.words[d.size] = static_cast<char*>(std::malloc(word.size() + 1));
+    std::memcpy(d.words[d.size], word.c_str(), word.size() + 1);
+    d.counts[d.size] = count;
+    ++d.size;
+  }
+  return d;
+}
+
+Entries entries_of(const Dictionary& d) {
+  Entries entries;
+  for (std::size_t i = 0; i < d.size; ++i) entries.emplace_back(d.words[i], d.counts[i]);
+  return entries;
+}
+
+using Sort = void (*)(Dictionary&, Console&);
+
+std::string sort_and_show(Dictionary& d, Sort sort) {
+  ScriptedInput in({});
+  StringOutput out;
+  Console console(in, false, out);
+  sort(d, console);
+  console.flush();
+  return out.text;
+}
+
+// The exchange sort the program's order is defined by, for comparison.
+Entries exchange_sorted(Entries entries, bool (*out_of_order)(const std::pair<std::string, std::int64_t>&,
+                                                              const std::pair<std::string, std::int64_t>&)) {
+  for (bool exchanged = true; exchanged;) {
+    exchanged = false;
+    for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
+      if (out_of_order(entries[i], entries[i + 1])) {
+        std::swap(entries[i], entries[i + 1]);
+        exchanged = true;
+      }
+    }
+  }
+  return entries;
+}
+
+const Entries SAMPLE = {{"b", 2}, {"ab", 1}, {"a", 2}, {"9", 1}, {"\xE0", 3}, {"z", 1}};
+
+struct SortCase {
+  const char* name;
+  Sort sort;
+  Entries expected;
+  std::string message;
+};
+
+TEST(Sorts, GiveTheirOrderAndSayWhichItIs) {
+  const SortCase cases[] = {
+      {"alphabetical ascending", sort_alphabetical_ascending,
+       {{"9", 1}, {"a", 2}, {"ab", 1}, {"b", 2}, {"z", 1}, {"\xE0", 3}},
+       "Rechnikyt e sortiran vyv vyzhodqsht azbuchen red\n"},
+      {"alphabetical descending", sort_alphabetical_descending,
+       {{"\xE0", 3}, {"z", 1}, {"b", 2}, {"ab", 1}, {"a", 2}, {"9", 1}},
+       "Rechnikyt e sortiran v nizhodqsht azbuchen red\n"},
+      {"by count ascending", sort_by_count_ascending,
+       {{"ab", 1}, {"9", 1}, {"z", 1}, {"b", 2}, {"a", 2}, {"\xE0", 3}},
+       "Rechnikyt e sortiran spored chestotata na sreshtane na dumite vyv vyzhodqsht red\n"},
+      {"by count descending", sort_by_count_descending,
+       {{"\xE0", 3}, {"b", 2}, {"a", 2}, {"ab", 1}, {"9", 1}, {"z", 1}},
+       "Rechnikyt e sortiran spored chestotata na sreshtane na dumite v nizhodqsht red\n"},
+  };
+  for (const SortCase& c : cases) {
+    Dictionary d = make_dictionary(SAMPLE);
+    EXPECT_EQ(sort_and_show(d, c.sort), c.message) << c.name;
+    EXPECT_EQ(entries_of(d), c.expected) << c.name;
+    // Nothing is sorted but the entries; the message comes for tiny dictionaries too.
+    for (const Entries& tiny : {Entries{}, Entries{{"only", 4}}}) {
+      Dictionary t = make_dictionary(tiny);
+      EXPECT_EQ(sort_and_show(t, c.sort), c.message) << c.name;
+      EXPECT_EQ(entries_of(t), tiny) << c.name;
+    }
+  }
+}
+
+TEST(Sorts, EqualCountsKeepTheOrderOfAnEarlierSort) {
+  Dictionary d = make_dictionary({{"pear", 1}, {"fig", 2}, {"apple", 1}, {"kiwi", 2}, {"date", 1}});
+  sort_and_show(d, sort_alphabetical_ascending);
+  sort_and_show(d, sort_by_count_descending);
+  EXPECT_EQ(entries_of(d), (Entries{{"fig", 2}, {"kiwi", 2}, {"apple", 1}, {"date", 1}, {"pear", 1}}));
+}
+
+TEST(Sorts, MatchTheExchangeSortOnManyDictionaries) {
+  using Pair = std::pair<std::string, std::int64_t>;
+  struct Against {
+    Sort sort;
+    bool (*out_of_order)(const Pair&, const Pair&);
+  };
+  const Against sorts[] = {
+      {sort_alphabetical_ascending, [](const Pair& a, const Pair& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) > 0; }},
+      {sort_alphabetical_descending, [](const Pair& a, const Pair& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) < 0; }},
+      {sort_by_count_ascending, [](const Pair& a, const Pair& b) { return a.second > b.second; }},
+      {sort_by_count_descending, [](const Pair& a, const Pair& b) { return a.second < b.second; }},
+  };
+  std::mt19937 random(7);
+  for (int round = 0; round < 200; ++round) {
+    Entries entries;
+    std::size_t size = random() % 60;
+    for (std::size_t i = 0; i < size; ++i) {
+      std::string word;
+      std::size_t length = random() % 4;
+      for (std::size_t k = 0; k < length; ++k) word += static_cast<char>("ab\xE0\x7F\x01"[random() % 5]);
+      bool seen = false;
+      for (const auto& e : entries) seen = seen || e.first == word;
+      if (!seen) entries.emplace_back(word, 1 + random() % 4);
+    }
+    for (const Against& s : sorts) {
+      Dictionary d = make_dictionary(entries);
+      sort_and_show(d, s.sort);
+      EXPECT_EQ(entries_of(d), exchange_sorted(entries, s.out_of_order)) << "round " << round;
+    }
+  }
+}
+
+}  // namespace

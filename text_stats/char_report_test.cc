@@ -1,0 +1,80 @@
+#include "text_stats/char_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_host.h"
+
+namespace {
+
+const std::string MENU =
+    "\nIzberete:\n1) Izbor na vhod\n2) Broene simvoli\n3) Broene dumi\n4) Broene izrecheniq\n"
+    "5) Syzdavane na dinamichen rechnik\n6) Zapisvane na rechnika v fail\n"
+    "7) Sortirane na rechnika po azbuchen red\n"
+    "8) Sortirane na rechnika spored chestotata na sreshtane na dumite\n9) Izhod\n";
+
+// Runs command 2 on a file holding `content`; returns the report's bytes.
+std::string report_of_file(const std::string& content) {
+  FakeHost host({"1\n2\nin.txt\n2\n9\n"});
+  host.files["in.txt"] = content;
+  run_session_on(host);
+  return host.written(REPORT_FILE_NAME);
+}
+
+TEST(CharacterReport, ListsEachByteThatOccursInIncreasingOrder) {
+  EXPECT_EQ(report_of_file("aba"), "Simvolyt: a  se sreshta 2 pyti\r\nSimvolyt: b  se sreshta 1 pyti\r\n");
+}
+
+TEST(CharacterReport, WritesEveryByteAsItIsAndTheLineEndAsCrLf) {
+  std::string text = std::string("\0", 1) + "\t\n\r\xFF\xC0\r\n";
+  EXPECT_EQ(report_of_file(text), std::string("Simvolyt: \0  se sreshta 1 pyti\r\n", 32) +
+                                       "Simvolyt: \t  se sreshta 1 pyti\r\n"
+                                       "Simvolyt: \r\n  se sreshta 2 pyti\r\n"
+                                       "Simvolyt: \r  se sreshta 1 pyti\r\n"
+                                       "Simvolyt: \xC0  se sreshta 1 pyti\r\n"
+                                       "Simvolyt: \xFF  se sreshta 1 pyti\r\n");
+}
+
+TEST(CharacterReport, AnEmptyTextGivesAnEmptyReportThatReplacesTheLastOne) {
+  FakeHost host({"1\n2\nfull.txt\n2\n1\n2\nempty.txt\n2\n9\n"});
+  host.files["full.txt"] = "abc";
+  host.files["empty.txt"] = "\x1A" "abc";
+  run_session_on(host);
+  EXPECT_EQ(host.written(REPORT_FILE_NAME), "");
+}
+
+TEST(CharacterReport, KeyboardTextStartsWithTheRestOfTheMenuLine) {
+  FakeHost host({"1\n1\n2\nab\n", "", "9\n"}, /*terminal=*/true);
+  std::string shown = run_session_on(host);
+  EXPECT_EQ(host.written(REPORT_FILE_NAME),
+            "Simvolyt: \r\n  se sreshta 2 pyti\r\nSimvolyt: a  se sreshta 1 pyti\r\nSimvolyt: b  se sreshta 1 pyti\r\n");
+  EXPECT_NE(shown.find("Vyvedete tekst:\n" + MENU), std::string::npos);
+}
+
+struct ReportFailure {
+  const char* what;
+  void (*arrange)(FakeHost&);
+  std::string message;
+  std::string report;
+};
+
+TEST(CharacterReport, FailuresAreReportedAndNeverPassForSuccess) {
+  const ReportFailure cases[] = {
+      {"report cannot be created", [](FakeHost& h) { h.unwritable[REPORT_FILE_NAME] = true; },
+       "Neuspeshno otvarqne na faila\n", "<none>"},
+      {"full disk", [](FakeHost& h) { h.full_disk = true; }, "Greshka pri zapisa na faila\n", ""},
+      {"read error", [](FakeHost& h) { h.fail_reading_after["in.txt"] = 2; }, "Greshka pri chetene na faila\n",
+       "<none>"},
+  };
+  for (const ReportFailure& c : cases) {
+    FakeHost host({"1\n2\nin.txt\n2\n9\n"});
+    host.files["in.txt"] = "some text";
+    c.arrange(host);
+    std::string shown = run_session_on(host);
+    EXPECT_NE(shown.find(MENU + c.message + MENU), std::string::npos) << c.what;
+    EXPECT_EQ(host.written(REPORT_FILE_NAME), c.report) << c.what;
+  }
+}
+
+}  // namespace
