@@ -5,23 +5,18 @@
 #include <cstdio>
 #include <string>
 
+#include "e2e/texts.h"
 #include "fake_host.h"
 
 namespace {
 
-// The texts as users see them, written out here once.
-const std::string MENU =
-    "\nIzberete:\n1) Izbor na vhod\n2) Broene simvoli\n3) Broene dumi\n4) Broene izrecheniq\n"
-    "5) Syzdavane na dinamichen rechnik\n6) Zapisvane na rechnika v fail\n"
-    "7) Sortirane na rechnika po azbuchen red\n"
-    "8) Sortirane na rechnika spored chestotata na sreshtane na dumite\n9) Izhod\n";
-const std::string INPUT_MENU =
-    "\nIzberete vhod:\n1) Chetene ot klaviatura\n2) Chetene ot fail\n3) Vryshtane kym glavnoto menu\n";
-const std::string FAREWELL = "\nBlagodarq, che polzvahte nashata programa. Priqten den.\n\n";
-const std::string NO_INPUT = "Ne ste izbrali vhod\n";
-const std::string NO_DICTIONARY = "Ne e syzdaden rechnik\n";
-const std::string ENTER_NAME = "Vyvedete ime: ";
-const std::string OPENED = "Uspeshno otvarqne na fila\n";
+using text::ENTER_NAME;
+using text::FAREWELL;
+using text::INPUT_MENU;
+using text::NO_DICTIONARY;
+using text::NO_INPUT;
+const std::string& MENU = text::MAIN_MENU;
+const std::string& OPENED = text::INPUT_OPENED;
 
 std::string session(const std::string& input, FakeHost* host = nullptr) {
   FakeHost own({input});

@@ -4,17 +4,14 @@
 
 #include <string>
 
+#include "e2e/texts.h"
 #include "fake_host.h"
 
 namespace {
 
-const std::string MENU =
-    "\nIzberete:\n1) Izbor na vhod\n2) Broene simvoli\n3) Broene dumi\n4) Broene izrecheniq\n"
-    "5) Syzdavane na dinamichen rechnik\n6) Zapisvane na rechnika v fail\n"
-    "7) Sortirane na rechnika po azbuchen red\n"
-    "8) Sortirane na rechnika spored chestotata na sreshtane na dumite\n9) Izhod\n";
-const std::string SAVE_PROMPT = "Vyvedete ime za zapis na rechnika: ";
-const std::string SAVED = "USPESHNO otvarqne na faila\nRechnikyt e zapisan\n";
+const std::string& MENU = text::MAIN_MENU;
+const std::string& SAVE_PROMPT = text::ENTER_SAVE_NAME;
+const std::string SAVED = text::SAVE_OPENED + text::SAVED;
 
 struct FileCase {
   const char* what;

@@ -4,15 +4,12 @@
 
 #include <string>
 
+#include "e2e/texts.h"
 #include "fake_host.h"
 
 namespace {
 
-const std::string MENU =
-    "\nIzberete:\n1) Izbor na vhod\n2) Broene simvoli\n3) Broene dumi\n4) Broene izrecheniq\n"
-    "5) Syzdavane na dinamichen rechnik\n6) Zapisvane na rechnika v fail\n"
-    "7) Sortirane na rechnika po azbuchen red\n"
-    "8) Sortirane na rechnika spored chestotata na sreshtane na dumite\n9) Izhod\n";
+const std::string& MENU = text::MAIN_MENU;
 
 // Runs command 2 on a file holding `content`; returns the report's bytes.
 std::string report_of_file(const std::string& content) {
