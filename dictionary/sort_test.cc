@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dictionary/dictionary.h"
+#include "e2e/texts.h"
 #include "fake_host.h"
 
 namespace {
@@ -134,6 +135,24 @@ TEST(Sorts, MatchTheExchangeSortOnManyDictionaries) {
       sort_and_show(d, s.sort);
       EXPECT_EQ(entries_of(d), exchange_sorted(entries, s.out_of_order)) << "round " << round;
     }
+  }
+}
+
+TEST(SortMenus, ShowAgainUntilTheReplyIsOneToThree) {
+  struct MenuCase {
+    std::string command;
+    const std::string& menu;
+  };
+  const MenuCase menus[] = {{"7", text::ALPHA_MENU}, {"8", text::COUNT_MENU}};
+  for (const MenuCase& m : menus) {
+    FakeHost host({"1\n2\nin.txt\n5\n" + m.command + "\n0\n4\nx\n-1\n3\n" + m.command + "\n2\n9\n"});
+    host.files["in.txt"] = "b a b";
+    std::string shown = run_session_on(host);
+    const std::string& sorted = m.command == "7" ? text::SORTED_ALPHA_DESCENDING : text::SORTED_COUNT_DESCENDING;
+    EXPECT_NE(shown.find(text::MAIN_MENU + m.menu + m.menu + m.menu + m.menu + m.menu + text::BACK_TO_MAIN_MENU +
+                         text::MAIN_MENU + m.menu + sorted + text::MAIN_MENU + text::FAREWELL),
+              std::string::npos)
+        << m.command;
   }
 }
 
