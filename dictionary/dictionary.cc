@@ -1,6 +1,8 @@
 #include "dictionary/dictionary.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -9,6 +11,7 @@
 #include "console/texts.h"
 #include "dictionary/texts.h"
 #include "text_stats/char_classes.h"
+#include "text_stats/class_masks.h"
 
 Dictionary::Dictionary(Dictionary&& other) noexcept
     : words(other.words), counts(other.counts), size(other.size), capacity(other.capacity) {
@@ -45,12 +48,20 @@ void release_dictionary(Dictionary& dictionary) {
 
 namespace {
 
-constexpr std::array<unsigned char, 256> make_fold_table() {
-  std::array<unsigned char, 256> table{};
-  for (int b = 0; b < 256; ++b) table[b] = fold_byte(static_cast<unsigned char>(b));
+// One look-up per byte says what it folds to, whether it ends a word, and
+// whether it is a zero byte, which cuts the word short.
+constexpr std::uint16_t ENDS_WORD = 0x100;
+constexpr std::uint16_t ZERO_BYTE = 0x200;
+constexpr std::array<std::uint16_t, 256> make_word_bytes() {
+  std::array<std::uint16_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    table[b] = fold_byte(static_cast<unsigned char>(b));
+    if (WORD_SEPARATORS[b]) table[b] |= ENDS_WORD;
+  }
+  table[0] |= ZERO_BYTE;
   return table;
 }
-constexpr std::array<unsigned char, 256> FOLD = make_fold_table();
+constexpr std::array<std::uint16_t, 256> WORD_BYTES = make_word_bytes();
 
 void* allocate(AllocationBudget* budget, std::size_t size) {
   if (budget != nullptr && ++budget->made == budget->fail_at) return nullptr;
@@ -63,29 +74,75 @@ void* reallocate(AllocationBudget* budget, void* block, std::size_t size) {
   return std::realloc(block, size);
 }
 
-std::uint64_t hash_word(const unsigned char* p, std::size_t n) {
-  std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ n;
-  for (; n >= 8; p += 8, n -= 8) {
-    std::uint64_t v;
-    std::memcpy(&v, p, 8);
-    h = (h ^ v) * 0xBF58476D1CE4E5B9ULL;
-    h ^= h >> 31;
+// The hash of a folded word: its bytes taken eight at a time as little-endian
+// numbers; the last bytes, fewer than eight, are mixed in with the length.
+constexpr std::uint64_t HASH_SEED = 0x9E3779B97F4A7C15ULL;
+
+std::uint64_t mix(std::uint64_t state, std::uint64_t chunk) {
+  state = (state ^ chunk) * 0xBF58476D1CE4E5B9ULL;
+  return state ^ (state >> 31);
+}
+
+std::uint32_t finish_hash(std::uint64_t state, std::uint64_t tail, std::size_t length) {
+  return static_cast<std::uint32_t>(((state ^ tail ^ length) * 0xFF51AFD7ED558CCDULL) >> 32);
+}
+
+// Up to eight bytes as a little-endian number, zeros beyond them.
+std::uint64_t chunk_of(const unsigned char* p, std::size_t n) {
+  std::uint64_t chunk = 0;
+  for (std::size_t i = 0; i < n && i < 8; ++i) chunk |= std::uint64_t{p[i]} << (8 * i);
+  return chunk;
+}
+
+std::uint32_t hash_word(const unsigned char* p, std::size_t n) {
+  std::uint64_t state = HASH_SEED;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) state = mix(state, chunk_of(p + i, 8));
+  return finish_hash(state, chunk_of(p + i, n - i), n);
+}
+
+std::uint64_t load_8(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// The low `n` bytes (n below 8) of a little-endian number.
+std::uint64_t low_bytes(std::uint64_t v, std::size_t n) { return v & ((std::uint64_t{1} << (8 * n)) - 1); }
+
+// Folds eight bytes at once, as fold_byte folds one: a byte gets 0x20 added
+// when it is A to Z (its low seven bits from 0x41 to 0x5A with the top bit
+// clear) or 0xC0 to 0xDF (its top three bits 110).
+std::uint64_t fold_8(std::uint64_t v) {
+  constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+  constexpr std::uint64_t TOP = 0x8080808080808080ULL;
+  std::uint64_t seven = v & ~TOP;
+  std::uint64_t from_a = seven + ONES * (0x80 - 'A');     // top bit: at least 'A'
+  std::uint64_t past_z = seven + ONES * (0x80 - 'Z' - 1); // top bit: beyond 'Z'
+  std::uint64_t latin = from_a & ~past_z & ~v & TOP;
+  std::uint64_t cyrillic = v & (v << 1) & ~(v << 2) & TOP;
+  return v + ((latin | cyrillic) >> 2);
+}
+
+// Equal byte for byte, terminators included; the rests of words are short,
+// so a plain loop beats a call.
+bool same_word(const char* stored, const unsigned char* word, std::size_t length) {
+  for (std::size_t i = 0; i <= length; ++i) {
+    if (static_cast<unsigned char>(stored[i]) != word[i]) return false;
   }
-  if (n > 0) {
-    std::uint64_t v = 0;
-    std::memcpy(&v, p, n);
-    h = (h ^ v) * 0x94D049BB133111EBULL;
-  }
-  h ^= h >> 32;
-  h *= 0xFF51AFD7ED558CCDULL;
-  return h ^ (h >> 29);
+  return true;
 }
 
 // Finds each word among the entries in constant time, where a search through
 // all entries would make the build take hours on a book. Entries stay in the
-// order of their first occurrence; the index only points at them.
+// order of their first occurrence; the index only points at them. Each slot
+// holds the first eight bytes of its word, so most look-ups never leave the
+// index. It is the program's own help, not part of the dictionary, so it
+// takes its storage straight from the heap rather than through the build's
+// counted allocations.
 struct WordIndex {
   struct Slot {
+    std::uint64_t prefix;          // the word's first eight bytes, zeros after a shorter word
     std::uint32_t entry_plus_one;  // 0: an empty slot
     std::uint32_t hash;
   };
@@ -100,22 +157,22 @@ struct WordIndex {
   WordIndex& operator=(const WordIndex&) = delete;
   ~WordIndex() { std::free(slots); }
 
-  bool create(AllocationBudget* budget) {
-    slots = static_cast<Slot*>(allocate(budget, INITIAL_SLOTS * sizeof(Slot)));
+  bool create() {
+    slots = static_cast<Slot*>(std::calloc(INITIAL_SLOTS, sizeof(Slot)));
     if (slots == nullptr) return false;
-    std::memset(slots, 0, INITIAL_SLOTS * sizeof(Slot));
     mask = INITIAL_SLOTS - 1;
     return true;
   }
 
-  // Keeps at least half of the slots empty once `entries` are in.
-  bool make_room(std::size_t entries, AllocationBudget* budget) {
-    if (entries * 2 <= mask + 1) return true;
+  // Keeps at least a quarter of the slots empty once `entries` are in: the
+  // probes stay short, as neighbouring slots share a cache line, and the
+  // index stays small beside the words.
+  bool make_room(std::size_t entries) {
+    if (entries * 4 <= (mask + 1) * 3) return true;
     if (entries > MAX_ENTRIES) return false;
     std::size_t count = (mask + 1) * 2;
-    auto* larger = static_cast<Slot*>(allocate(budget, count * sizeof(Slot)));
+    auto* larger = static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
     if (larger == nullptr) return false;
-    std::memset(larger, 0, count * sizeof(Slot));
     for (std::size_t i = 0; i <= mask; ++i) {
       if (slots[i].entry_plus_one == 0) continue;
       std::size_t at = slots[i].hash & (count - 1);
@@ -129,10 +186,25 @@ struct WordIndex {
   }
 };
 
+// The first position from `from` on whose bit is `wanted` in the masks of a
+// piece of `size` bytes; `size` when there is none.
+std::size_t next_with_bit(const std::uint64_t* masks, std::size_t from, std::size_t size, bool wanted) {
+  const std::size_t words = (size + 63) / 64;
+  const std::uint64_t flip = wanted ? 0 : ~std::uint64_t{0};
+  std::size_t k = from / 64;
+  if (k >= words) return size;
+  std::uint64_t bits = (masks[k] ^ flip) & (~std::uint64_t{0} << (from % 64));
+  while (bits == 0) {
+    if (++k == words) return size;
+    bits = masks[k] ^ flip;
+  }
+  return std::min(size, k * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+}
+
 class Builder {
  public:
   Builder(Dictionary& result, Console& console, AllocationBudget* budget)
-      : dictionary_(result), console_(console), budget_(budget) {}
+      : dictionary_(result), console_(console), budget_(budget), separators_(WORD_SEPARATORS) {}
   Builder(const Builder&) = delete;
   Builder& operator=(const Builder&) = delete;
   ~Builder() { std::free(word_); }
@@ -142,27 +214,44 @@ class Builder {
   bool finish() { return length_ == 0 || end_word(); }
 
  private:
+  // The text is taken in pieces whose separator masks fit on the stack.
+  static constexpr std::size_t PIECE = 4096;
+
   bool fail(const char* message) {
     console_.print(message);
     release_dictionary(dictionary_);
     return false;
   }
+  bool add_piece(const unsigned char* text, std::size_t size, const unsigned char* readable_end);
+  bool add_short_word(const unsigned char* text, std::size_t length);
   bool append(const unsigned char* bytes, std::size_t count);
+  bool grow_buffer();
   bool end_word();
-  bool add_entry(const unsigned char* key, std::size_t key_length, std::uint32_t hash);
+  static constexpr std::size_t NOT_FOUND = ~std::size_t{0};
+  std::size_t find_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash) const;
+  // Counts one more of the word, adding it if it is new.
+  bool count_word(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash) {
+    std::size_t entry = find_entry(key, length, prefix, hash);
+    if (entry == NOT_FOUND) return add_entry(key, length, prefix, hash);
+    ++dictionary_.counts[entry];
+    return true;
+  }
+  bool add_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash);
 
   Dictionary& dictionary_;
   Console& console_;
   AllocationBudget* budget_;
+  ByteClass separators_;
   WordIndex index_;
   unsigned char* word_ = nullptr;  // the word being read, folded; room for word_capacity_ + 1 bytes
   std::size_t word_capacity_ = 0;
   std::size_t length_ = 0;
+  bool zero_in_word_ = false;
 };
 
 bool Builder::start() {
   dictionary_.words = static_cast<char**>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(char*)));
-  if (dictionary_.words == nullptr || !index_.create(budget_)) return fail(TEXT_NO_MEMORY_DICTIONARY);
+  if (dictionary_.words == nullptr || !index_.create()) return fail(TEXT_NO_MEMORY_DICTIONARY);
   word_ = static_cast<unsigned char*>(allocate(budget_, Dictionary::GROWTH_STEP + 1));
   if (word_ == nullptr) return fail(TEXT_NO_MEMORY_BUFFER);
   word_capacity_ = Dictionary::GROWTH_STEP;
@@ -174,32 +263,87 @@ bool Builder::start() {
 }
 
 // The text comes in blocks, and a word may go on from one block into the next.
-bool Builder::add_text(const unsigned char* p, std::size_t size) {
-  const unsigned char* const end = p + size;
-  while (p < end) {
-    const unsigned char* start = p;
-    while (p < end && !WORD_SEPARATORS[*p]) ++p;
-    if (p > start && !append(start, static_cast<std::size_t>(p - start))) return false;
-    if (p == end) break;
-    if (length_ > 0 && !end_word()) return false;
-    ++p;
+bool Builder::add_text(const unsigned char* text, std::size_t size) {
+  const unsigned char* const end = text + size;
+  for (const unsigned char* piece = text; piece < end; piece += PIECE) {
+    std::size_t piece_size = std::min(PIECE, static_cast<std::size_t>(end - piece));
+    if (!add_piece(piece, piece_size, end)) return false;
   }
   return true;
 }
 
-// The buffer grows by 100 characters at a time, as far as the new bytes need.
-bool Builder::append(const unsigned char* bytes, std::size_t count) {
-  if (length_ + count > word_capacity_) {
-    std::size_t missing = length_ + count - word_capacity_;
-    std::size_t capacity = word_capacity_ + (missing + Dictionary::GROWTH_STEP - 1) / Dictionary::GROWTH_STEP * Dictionary::GROWTH_STEP;
-    auto* larger = static_cast<unsigned char*>(reallocate(budget_, word_, capacity + 1));
-    if (larger == nullptr) return fail(TEXT_NO_MEMORY_BUFFER_GROWTH);
-    word_ = larger;
-    word_capacity_ = capacity;
+// Words are found from the separator masks of the piece. A short word lying
+// whole in the piece is folded and looked up eight bytes at a time; a word
+// that goes on past the piece, a long one, and every word of a piece with a
+// zero byte go byte by byte through the scratch buffer.
+bool Builder::add_piece(const unsigned char* text, std::size_t size, const unsigned char* readable_end) {
+  std::uint64_t masks[PIECE / 64];
+  mark_members(separators_, text, size, masks);
+  const bool zero_free = std::memchr(text, 0, size) == nullptr;
+  std::size_t at = 0;
+  if (length_ > 0) {
+    std::size_t stop = next_with_bit(masks, 0, size, true);
+    if (!append(text, stop)) return false;
+    if (stop == size) return true;
+    if (!end_word()) return false;
+    at = stop;
   }
-  unsigned char* out = word_ + length_;
-  for (std::size_t i = 0; i < count; ++i) out[i] = FOLD[bytes[i]];
-  length_ += count;
+  for (;;) {
+    std::size_t start = next_with_bit(masks, at, size, false);
+    if (start == size) return true;
+    std::size_t stop = next_with_bit(masks, start, size, true);
+    std::size_t length = stop - start;
+    if (stop == size) return append(text + start, length);
+    if (zero_free && length < 16 && readable_end - (text + start) >= 16) {
+      if (!add_short_word(text + start, length)) return false;
+    } else if (!append(text + start, length) || !end_word()) {
+      return false;
+    }
+    at = stop;
+  }
+}
+
+// A word of fewer than 16 bytes, no zero among them, with 16 bytes readable
+// from its start.
+bool Builder::add_short_word(const unsigned char* text, std::size_t length) {
+  std::uint64_t first = fold_8(load_8(text));
+  std::uint64_t second = fold_8(load_8(text + 8));
+  std::uint64_t state = HASH_SEED;
+  std::uint64_t tail;
+  if (length < 8) {
+    first = low_bytes(first, length);
+    second = 0;
+    tail = first;
+  } else {
+    second = low_bytes(second, length - 8);
+    state = mix(state, first);
+    tail = second;
+  }
+  unsigned char key[16];  // the word and its terminator, then zeros
+  std::memcpy(key, &first, 8);
+  std::memcpy(key + 8, &second, 8);
+  return count_word(key, length, first, finish_hash(state, tail, length));
+}
+
+// Stores the folded bytes; the buffer grows by 100 characters at a time.
+bool Builder::append(const unsigned char* bytes, std::size_t count) {
+  std::uint16_t seen = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (length_ == word_capacity_ && !grow_buffer()) return false;
+    std::uint16_t code = WORD_BYTES[bytes[i]];
+    word_[length_++] = static_cast<unsigned char>(code);
+    seen |= code;
+  }
+  zero_in_word_ |= (seen & ZERO_BYTE) != 0;
+  return true;
+}
+
+bool Builder::grow_buffer() {
+  std::size_t capacity = word_capacity_ + Dictionary::GROWTH_STEP;
+  auto* larger = static_cast<unsigned char*>(reallocate(budget_, word_, capacity + 1));
+  if (larger == nullptr) return fail(TEXT_NO_MEMORY_BUFFER_GROWTH);
+  word_ = larger;
+  word_capacity_ = capacity;
   return true;
 }
 
@@ -207,26 +351,34 @@ bool Builder::append(const unsigned char* bytes, std::size_t count) {
 // only up to a zero byte in it; a word of one zero byte is the empty entry.
 bool Builder::end_word() {
   word_[length_] = '\0';
-  std::size_t key_length = std::strlen(reinterpret_cast<const char*>(word_));
+  std::size_t key_length = length_;
+  if (zero_in_word_) key_length = std::strlen(reinterpret_cast<const char*>(word_));
   length_ = 0;
-  std::uint64_t full_hash = hash_word(word_, key_length);
-  auto hash = static_cast<std::uint32_t>(full_hash >> 32);
-  for (std::size_t at = hash & index_.mask;; at = (at + 1) & index_.mask) {
-    const WordIndex::Slot& slot = index_.slots[at];
-    if (slot.entry_plus_one == 0) break;
-    std::size_t entry = slot.entry_plus_one - 1;
-    if (slot.hash == hash && std::memcmp(dictionary_.words[entry], word_, key_length + 1) == 0) {
-      ++dictionary_.counts[entry];
-      return true;
-    }
-  }
-  return add_entry(word_, key_length, hash);
+  zero_in_word_ = false;
+  return count_word(word_, key_length, chunk_of(word_, key_length), hash_word(word_, key_length));
 }
 
-bool Builder::add_entry(const unsigned char* key, std::size_t key_length, std::uint32_t hash) {
-  auto* copy = static_cast<char*>(allocate(budget_, key_length + 1));
+// `key` holds the word, its terminator and at least eight bytes in all.
+std::size_t Builder::find_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix,
+                                std::uint32_t hash) const {
+  for (std::size_t at = hash & index_.mask;; at = (at + 1) & index_.mask) {
+    const WordIndex::Slot& slot = index_.slots[at];
+    if (slot.entry_plus_one == 0) return NOT_FOUND;
+    std::size_t entry = slot.entry_plus_one - 1;
+    // A word shorter than eight bytes is all in its prefix, and a longer one
+    // has no zero among its first eight bytes, so equal prefixes of a short
+    // word mean equal words.
+    if (slot.hash == hash && slot.prefix == prefix &&
+        (length < 8 || same_word(dictionary_.words[entry] + 8, key + 8, length - 8))) {
+      return entry;
+    }
+  }
+}
+
+bool Builder::add_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash) {
+  auto* copy = static_cast<char*>(allocate(budget_, length + 1));
   if (copy == nullptr) return fail(TEXT_NO_MEMORY_WORD);
-  std::memcpy(copy, key, key_length + 1);
+  std::memcpy(copy, key, length + 1);
   std::unique_ptr<char, decltype(&std::free)> pending(copy, &std::free);
 
   Dictionary& d = dictionary_;
@@ -241,10 +393,10 @@ bool Builder::add_entry(const unsigned char* key, std::size_t key_length, std::u
     std::memset(d.counts + d.size, 0, (capacity - d.size) * sizeof(std::int64_t));
     d.capacity = capacity;
   }
-  if (!index_.make_room(d.size + 1, budget_)) return fail(TEXT_NO_MEMORY_WORDS_GROWTH);
+  if (!index_.make_room(d.size + 1)) return fail(TEXT_NO_MEMORY_WORDS_GROWTH);
   std::size_t at = hash & index_.mask;
   while (index_.slots[at].entry_plus_one != 0) at = (at + 1) & index_.mask;
-  index_.slots[at] = {static_cast<std::uint32_t>(d.size + 1), hash};
+  index_.slots[at] = {prefix, static_cast<std::uint32_t>(d.size + 1), hash};
   d.words[d.size] = pending.release();
   d.counts[d.size] += 1;
   ++d.size;
