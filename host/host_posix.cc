@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "host/host.h"
 
 const char REPORT_FILE_NAME[] = "kur.c";
@@ -99,6 +103,15 @@ class PosixHost : public Host {
     // A reader that went away must show up as a failed write, not end the
     // program by a signal in the middle of a command.
     ::signal(SIGPIPE, SIG_IGN);
+#if defined(__GLIBC__)
+    // The dictionary's arrays grow 100 entries at a time through realloc.
+    // glibc gives blocks from 128 KiB up pages of their own, which realloc
+    // moves without copying, but raises that limit as such blocks are freed;
+    // the arrays would then live among the words, and each growth would copy
+    // megabytes and leave the old copy behind. Fixing the limit keeps a large
+    // vocabulary's build fast and its memory small.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   }
 
   InputStream& console_input() override { return stdin_; }
