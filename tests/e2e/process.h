@@ -1,0 +1,94 @@
+// Runs the real textan program as a child process, the way users meet it:
+// standard input from a pipe, a file or a pseudo-terminal, standard output
+// collected byte for byte. Every wait has a deadline; a child that misses it
+// is killed, so a test can fail but never hang.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// How long any single wait on the program may take before the test gives up.
+inline constexpr std::chrono::milliseconds PROGRAM_TIMEOUT{10'000};
+
+/// The exit status given when the program missed its deadline and was killed.
+inline constexpr int STATUS_TIMED_OUT = -1;
+
+/// The command that starts the program: TEXTAN_E2E_COMMAND split on spaces
+/// when it is set (for example a Wine command and a textan.exe), else the
+/// textan binary of this build.
+std::vector<std::string> program_command();
+
+/// True when the program runs through TEXTAN_E2E_COMMAND rather than being
+/// this build's own POSIX binary.
+bool program_is_foreign();
+
+/// What a finished run left behind.
+struct ProgramResult {
+  std::string output;  // every byte written to standard output
+  int exit_status;     // the exit code, 128 + a signal number, or STATUS_TIMED_OUT
+};
+
+/// Where a piped run's standard input comes from.
+enum class StandardInput { PIPE, REGULAR_FILE };
+
+/// Runs the program in `directory` with `input` as the whole of its standard
+/// input, then the end of input; returns when it has exited or was killed.
+ProgramResult run_program(const std::string& directory, std::string_view input,
+                          StandardInput kind = StandardInput::PIPE);
+
+/// A program being talked to step by step: the test types, waits for the
+/// program's answer, and types again.
+class RunningProgram {
+ public:
+  enum Console { PIPES, TERMINAL };
+
+  /// Starts the program in `directory`. On TERMINAL its standard input and
+  /// output are a pseudo-terminal with echo off, so that what is read back is
+  /// only what the program wrote, byte for byte.
+  RunningProgram(const std::string& directory, Console console);
+  /// Starts the program in `directory` with `standard_input` (a file) as its
+  /// standard input and a pipe as its standard output.
+  RunningProgram(const std::string& directory, std::FILE* standard_input);
+  /// Kills the program if it is still running.
+  ~RunningProgram();
+  RunningProgram(const RunningProgram&) = delete;
+  RunningProgram& operator=(const RunningProgram&) = delete;
+
+  /// True if the program was started.
+  bool started() const { return pid_ > 0; }
+  /// Sends keystrokes or piped bytes; false if they could not all be delivered
+  /// in time.
+  bool type(std::string_view bytes);
+  /// On a terminal: Ctrl+D, the end-of-input key (meant for the start of a line).
+  bool press_ctrl_d() { return type("\x04"); }
+  /// Through pipes: closes standard input, the end of all input.
+  void close_input();
+  /// Waits until the program's output since the previous wait ends with `text`;
+  /// false on a timeout or when the program ends first.
+  bool wait_for(std::string_view text);
+  /// Waits for the program to exit, collecting the rest of its output; returns
+  /// its exit status.
+  int finish();
+  /// Everything the program has written so far.
+  const std::string& output() const { return output_; }
+
+ private:
+  void start_with_pipes(const std::string& directory, int input_file_fd);
+  void start_on_terminal(const std::string& directory);
+  // Reads what the program has written, waiting at most until `deadline`;
+  // false once its output has ended.
+  bool read_some(std::chrono::steady_clock::time_point deadline);
+  int reap(std::chrono::steady_clock::time_point deadline);
+
+  int pid_ = -1;
+  int input_fd_ = -1;   // the test's end of the program's standard input
+  int output_fd_ = -1;  // the test's end of the program's standard output
+  bool output_ended_ = false;
+  bool reaped_ = false;
+  int exit_status_ = STATUS_TIMED_OUT;
+  std::string output_;
+  std::size_t waited_up_to_ = 0;  // output before this offset was matched by wait_for
+};
