@@ -1,0 +1,188 @@
+// Generated texts of a few hundred kilobytes, full of what is easy to get
+// wrong in a fast reader: CR LF pairs and lone CRs across block boundaries,
+// zero bytes, 0xFF, capitals to fold, words that share their first bytes, long
+// words. The program's counts, report and dictionary files are compared with
+// a plain byte-at-a-time reading of the same text done here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "process.h"
+#include "scratch_dir.h"
+#include "texts.h"
+
+using namespace text;
+using namespace std::string_literals;
+
+namespace {
+
+// ---- The reference: one byte at a time, straight from the rules ----
+
+// A file's text: CR LF is one line end, and 0x1A ends the text.
+std::string file_text(const std::string& raw) {
+  std::string text;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\x1a') break;
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    text += raw[i];
+  }
+  return text;
+}
+
+bool is_word_separator(unsigned char c) {
+  static const std::string separators = "\t\n !(),./:;?[\\]{}";
+  return separators.find(static_cast<char>(c)) != std::string::npos;
+}
+
+bool is_sentence_end(unsigned char c) { return c == '.' || c == '!' || c == '?' || c == ':'; }
+
+template <typename IsEnd>
+std::uint64_t count_runs(const std::string& text, IsEnd is_end) {
+  std::uint64_t count = 0;
+  bool inside = false;
+  for (char c : text) {
+    bool end = is_end(static_cast<unsigned char>(c));
+    if (inside && end) ++count;
+    inside = !end;
+  }
+  return count + (inside ? 1 : 0);
+}
+
+std::string report_of(const std::string& text) {
+  std::array<std::uint64_t, 256> counts{};
+  for (char c : text) ++counts[static_cast<unsigned char>(c)];
+  std::string report;
+  for (int b = 0; b < 256; ++b) {
+    if (counts[b] == 0) continue;
+    report += "Simvolyt: ";
+    report += b == '\n' ? std::string("\r\n") : std::string(1, static_cast<char>(b));
+    report += "  se sreshta " + std::to_string(counts[b]) + " pyti\r\n";
+  }
+  return report;
+}
+
+using Entries = std::vector<std::pair<std::string, std::uint64_t>>;
+
+// Distinct words folded to lower case (Latin and Windows-1251), each cut at
+// its first zero byte, in the order of first occurrence.
+Entries dictionary_of(const std::string& text) {
+  Entries entries;
+  std::unordered_map<std::string, std::size_t> index;
+  std::string word;
+  bool in_word = false;
+  auto finish_word = [&] {
+    if (!in_word) return;
+    std::string stored = word.substr(0, word.find('\0'));
+    auto [place, added] = index.try_emplace(stored, entries.size());
+    if (added) entries.emplace_back(stored, 0);
+    ++entries[place->second].second;
+    word.clear();
+    in_word = false;
+  };
+  for (char c : text) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (is_word_separator(b)) {
+      finish_word();
+      continue;
+    }
+    if ((b >= 0x41 && b <= 0x5a) || b >= 0xc0) b = static_cast<unsigned char>(b | 0x20);
+    word += static_cast<char>(b);
+    in_word = true;
+  }
+  finish_word();
+  return entries;
+}
+
+std::string dictionary_file(const std::string& source, const std::string& order, const Entries& entries) {
+  std::string file = "< " + source + " >\r\n" + order + "\r\n";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    file += "No." + std::to_string(i + 1) + "\t   " + entries[i].first + "   " + std::to_string(entries[i].second) +
+            "\r\n";
+  }
+  return entries.empty() ? file + "V rechnika ne sa zapisani dumi\r\n" : file;
+}
+
+// ---- The generated text ----
+
+std::string generated_text(unsigned seed, std::size_t size) {
+  std::mt19937 random(seed);
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  // Words that differ only after their eighth byte, in case; with zero bytes,
+  // CRs, 0xFF and Cyrillic; short and long.
+  std::vector<std::string> words = {"a", "I", "the", "The", "THE", "abcdefgh", "abcdefghi", "ABCDEFGHJ",
+                                    "abcdefghijklmnop", "abcdefghijklmnoq", "x\xff", "\xff\xff", "ab\0cd"s,
+                                    "ab", std::string(1, '\0'), "c\rr", "\xc0\xc1\xdf", "\xe0\xe1\xff", "\xa8\xb8",
+                                    "don't", "re-use", "\"q\"", "7", "007", std::string(150, 'L'),
+                                    std::string(150, 'l') + "m", std::string(301, 'z')};
+  for (int i = 0; i < 400; ++i) words.push_back("w" + std::to_string(i * 7919 % 1000));
+  const std::vector<std::string> separators = {" ", " ", " ", "\r\n", "\n", ". ", "?! ", ", ", "\t", ":", "...",
+                                               "(", ")", "\\", "/", "\r\n\r\n", " \r", "{", "}", "[", "]", ";"};
+  std::string raw;
+  while (raw.size() < size) {
+    raw += words[pick(words.size())];
+    raw += separators[pick(separators.size())];
+  }
+  // CR LF pairs and lone CRs split across the likely block sizes of a reader.
+  for (std::size_t block = 4096; block < raw.size(); block *= 2) {
+    raw[block - 1] = '\r';
+    raw[block] = '\n';
+    if (3 * block < raw.size()) raw[3 * block - 1] = '\r';
+  }
+  return raw;
+}
+
+class PipeGeneratedText : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(work.path().empty()) << "no scratch directory"; }
+  ScratchDir work;
+};
+
+TEST_F(PipeGeneratedText, CountsReportAndDictionaryMatchAByteAtATimeReading) {
+  struct Case {
+    unsigned seed;
+    std::size_t size;
+    std::string tail;  // after the generated text
+  };
+  const Case cases[] = {
+      {1, 300'000, ""},
+      {2, 200'000, "\x1a and then words that are not part of the text"},
+      {3, 70'000, "\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seed);
+    const std::string raw = generated_text(c.seed, c.size) + c.tail;
+    work.write("t.txt", raw);
+    const std::string text = file_text(raw);
+    const Entries unsorted = dictionary_of(text);
+    Entries sorted = unsorted;
+    // std::string compares its bytes as unsigned values, a prefix first.
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+
+    ProgramResult result =
+        run_program(work.path(), "1\n2\nt.txt\n3\n4\n2\n5\n6\nd0.txt\n7\n1\n8\n2\n6\nd1.txt\n9\n");
+    EXPECT_EQ(result.exit_status, 0);
+    const std::string save = MAIN_MENU + ENTER_SAVE_NAME + SAVE_OPENED + SAVED;
+    EXPECT_EQ(result.output, MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED +
+                                 MAIN_MENU + "Dumite sa " + std::to_string(count_runs(text, is_word_separator)) + "\n" +
+                                 MAIN_MENU + "Izrecheniqta sa " + std::to_string(count_runs(text, is_sentence_end)) +
+                                 "\n" + MAIN_MENU + MAIN_MENU + BUILT + save + MAIN_MENU + ALPHA_MENU +
+                                 SORTED_ALPHA_ASCENDING + MAIN_MENU + COUNT_MENU + SORTED_COUNT_DESCENDING + save +
+                                 MAIN_MENU + FAREWELL);
+    EXPECT_TRUE(read_file(report_path(work)) == report_of(text)) << "the character report differs";
+    EXPECT_TRUE(work.read("d0.txt") == dictionary_file("t.txt", "<nesortiran>", unsorted))
+        << "the unsorted dictionary differs";
+    EXPECT_TRUE(work.read("d1.txt") ==
+                dictionary_file("t.txt", "<sortiran po broi na sreshtane na dumata v nizhodqsht>", sorted))
+        << "the sorted dictionary differs";
+  }
+}
+
+}  // namespace
