@@ -251,16 +251,26 @@ TEST_F(PosixTerminal, KeyboardDictionaryEndedWithCtrlDIsSortedAndSaved) {
 }
 
 TEST_F(PosixTerminal, CtrlDAtAMenuIsNoReply) {
+  work.write("t.txt", "one two");
   step("", MAIN_MENU);
   ctrl_d(MAIN_MENU);
   step("1\n", INPUT_MENU);
   ctrl_d(INPUT_MENU);
+  step("2\n", ENTER_NAME);
+  step("t.txt\n", INPUT_OPENED + MAIN_MENU);
+  step("5\n", BUILT + MAIN_MENU);
+  step("7\n", ALPHA_MENU);
+  ctrl_d(ALPHA_MENU);
+  step("3\n", BACK_TO_MAIN_MENU + MAIN_MENU);
+  step("8\n", COUNT_MENU);
+  ctrl_d(COUNT_MENU);
   step("3\n", BACK_TO_MAIN_MENU + MAIN_MENU);
   ctrl_d(MAIN_MENU);
   step("9\n", FAREWELL);
   EXPECT_EQ(program->finish(), 0);
-  EXPECT_EQ(program->output(),
-            MAIN_MENU + MAIN_MENU + INPUT_MENU + INPUT_MENU + BACK_TO_MAIN_MENU + MAIN_MENU + MAIN_MENU + FAREWELL);
+  EXPECT_EQ(program->output(), MAIN_MENU + MAIN_MENU + INPUT_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED + MAIN_MENU +
+                                   BUILT + MAIN_MENU + ALPHA_MENU + ALPHA_MENU + BACK_TO_MAIN_MENU + MAIN_MENU +
+                                   COUNT_MENU + COUNT_MENU + BACK_TO_MAIN_MENU + MAIN_MENU + MAIN_MENU + FAREWELL);
 }
 
 TEST_F(PosixTerminal, CtrlDAtTheNamePromptsGivesUpAndTheProgramGoesOn) {

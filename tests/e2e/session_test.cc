@@ -53,7 +53,7 @@ TEST_F(PipeSession, EmptyInputShowsTheMenuOnceAndSaysFarewell) {
 
 TEST_F(PipeSession, MainMenuRepliesOutsideOneToNineShowTheMenuAgain) {
   struct Case {
-    const char* reply;
+    std::string reply;
     std::string shown;  // between the first menu and the farewell of the final "9"
   };
   const Case cases[] = {
@@ -78,10 +78,12 @@ TEST_F(PipeSession, MainMenuRepliesOutsideOneToNineShowTheMenuAgain) {
       {"5abc\n", NO_INPUT + MAIN_MENU},  // the reply is 5, the rest of the line is dropped
       {"3 9\n", NO_INPUT + MAIN_MENU},   // the 9 on the reply's line is not a second reply
       {"\r\n3\r\n", NO_INPUT + MAIN_MENU},
+      {"\xff\n", MAIN_MENU},  // 0xFF is a character like any other, not an end
+      {"\0\n"s, MAIN_MENU},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.reply));
-    EXPECT_EQ(run(std::string(c.reply) + "9\n"), MAIN_MENU + c.shown + FAREWELL);
+    EXPECT_EQ(run(c.reply + "9\n"), MAIN_MENU + c.shown + FAREWELL);
   }
 }
 
@@ -99,9 +101,9 @@ TEST_F(PipeSession, CommandsSixToEightNeedADictionary) {
 }
 
 TEST_F(PipeSession, InputMenuRepliesOutsideOneToThreeShowTheInputMenuAgain) {
-  EXPECT_EQ(run("1\n0\n4\nq\n-1\n\n3\n9\n"),
-            MAIN_MENU + INPUT_MENU + INPUT_MENU + INPUT_MENU + INPUT_MENU + INPUT_MENU + BACK_TO_MAIN_MENU +
-                MAIN_MENU + FAREWELL);
+  EXPECT_EQ(run("1\n0\n4\nq\n-1\n4294967298\n\n3\n9\n"),
+            MAIN_MENU + INPUT_MENU + INPUT_MENU + INPUT_MENU + INPUT_MENU + INPUT_MENU + INPUT_MENU +
+                BACK_TO_MAIN_MENU + MAIN_MENU + FAREWELL);
 }
 
 TEST_F(PipeSession, InputMenuReplyThreeLeavesNoInputChosen) {
@@ -140,6 +142,7 @@ TEST_F(PipeSession, BadFileNamesAreAnsweredAndAskedForAgain) {
       {"_", INVALID_NAME},
       {"abcdefghijklmnop", INVALID_NAME},  // 16 characters before the line end
       {"\xff", INVALID_NAME},
+      {"a\0b"s, INVALID_NAME},
       // A name the rules accept but that does not fit in 99 characters.
       {fifty + "\\" + fifty + "\\t.txt", INVALID_NAME},
       {"missing.txt", OPEN_FAILED},
@@ -152,6 +155,26 @@ TEST_F(PipeSession, BadFileNamesAreAnsweredAndAskedForAgain) {
               MAIN_MENU + INPUT_MENU + ENTER_NAME + c.answer + ENTER_NAME + INPUT_OPENED + MAIN_MENU +
                   "Dumite sa 3\n" + MAIN_MENU + FAREWELL);
   }
+}
+
+// The reply's line, not the next one, is dropped before the name is read.
+TEST_F(PipeSession, TheRestOfTheInputMenuReplyIsNotAName) {
+  work.write("t.txt", "one two three");
+  EXPECT_EQ(run("1\n2 t.txt\nt.txt\n3\n9\n"), FILE_CHOSEN + MAIN_MENU + "Dumite sa 3\n" + MAIN_MENU + FAREWELL);
+  EXPECT_EQ(run("1\n2 t.txt\n"), MAIN_MENU + INPUT_MENU + ENTER_NAME + NO_NAME + MAIN_MENU + FAREWELL);
+}
+
+// A name of 99 characters fills the name buffer with its terminator.
+TEST_F(PipeSession, NamesOfNinetyNineCharactersFitAndLongerOnesDoNot) {
+  const std::string directory = std::string(46, 'd') + "/" + std::string(46, 'e');
+  std::filesystem::create_directories(work / directory);
+  work.write(directory + "/t.txt", "one two three");
+  work.write(directory + "/tt.txt", "one two three");
+  const std::string typed = std::string(46, 'd') + "\\" + std::string(46, 'e') + "\\";
+  EXPECT_EQ(run("1\n2\n" + typed + "t.txt\n3\n9\n"),
+            FILE_CHOSEN + MAIN_MENU + "Dumite sa 3\n" + MAIN_MENU + FAREWELL);
+  EXPECT_EQ(run("1\n2\n" + typed + "tt.txt\n"),
+            MAIN_MENU + INPUT_MENU + ENTER_NAME + INVALID_NAME + ENTER_NAME + NO_NAME + MAIN_MENU + FAREWELL);
 }
 
 TEST_F(PipeSession, NamesWithDotComponentsOpenTheirFile) {
