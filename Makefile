@@ -1,5 +1,5 @@
 # The two commands of the quick start, and a few more.
-.PHONY: all build run test clean
+.PHONY: all build run test clean bench microbench
 
 all: build
 
@@ -14,6 +14,19 @@ run: build
 
 test: build
 	ctest --preset default
+
+# The timing table beside wc, mawk and sort (BENCH_SIZE=small for a quick run),
+# and the microbenchmarks of the inner loops; both build in build-bench.
+build-bench/CMakeCache.txt:
+	cmake --preset bench
+
+bench: build-bench/CMakeCache.txt
+	cmake --build --preset bench
+	bash bench/run.sh
+
+microbench: build-bench/CMakeCache.txt
+	cmake --build --preset bench
+	./build-bench/bench/micro_bench $(MICROBENCH_FLAGS)
 
 clean:
 	rm -rf build
