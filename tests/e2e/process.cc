@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -115,6 +116,8 @@ void RunningProgram::start_with_pipes(const std::string& directory, int input_fi
     ::dup2(from_program[1], 1);
     exec_program(directory, arguments);
   }
+  // Its own process group, so that whatever it starts is killed with it.
+  if (pid_ > 0) ::setpgid(pid_, pid_);
   if (input_file_fd < 0) ::close(to_program[0]);
   ::close(from_program[1]);
   if (pid_ < 0) {
@@ -130,29 +133,39 @@ void RunningProgram::start_with_pipes(const std::string& directory, int input_fi
 
 void RunningProgram::start_on_terminal(const std::string& directory) {
   Arguments arguments;
-  // forkpty points the child's standard error at the terminal too; what a
-  // wrapper such as Wine says there must not mix with the program's output.
-  int test_stderr = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
   int terminal = -1;
-  pid_ = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+  int program_side = -1;
+  if (::openpty(&terminal, &program_side, nullptr, nullptr, nullptr) != 0) return;
+  // The program's side of the terminal is set up before the program exists,
+  // so that nothing typed can be echoed. It stays in canonical mode, so that
+  // Ctrl+D at the start of a line is an end of input, as for a user. Echo is
+  // off, so that what the test reads back is only what the program wrote.
+  // Output processing (OPOST) is off too: with it the terminal would turn
+  // every "\n" the program writes into "\r\n", and the test compares the
+  // program's own bytes.
+  struct termios settings;
+  if (::tcgetattr(program_side, &settings) == 0) {
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    ::tcsetattr(program_side, TCSANOW, &settings);
+  }
+  // The terminal becomes standard input and output; standard error stays the
+  // test's, so that what a wrapper such as Wine says there does not mix with
+  // the program's output.
+  int test_stderr = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+  pid_ = ::fork();
   if (pid_ == 0) {
-    // The terminal stays in canonical mode, so that Ctrl+D at the start of a
-    // line is an end of input, as for a user. Echo is turned off, so that
-    // what the test reads back is only what the program wrote. Output
-    // processing (OPOST) is turned off too: without it the terminal would
-    // turn every "\n" the program writes into "\r\n", and the test compares
-    // the program's own bytes.
-    struct termios settings;
-    if (::tcgetattr(0, &settings) == 0) {
-      settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHOE | ECHOK | ECHONL | ECHOCTL);
-      settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-      ::tcsetattr(0, TCSANOW, &settings);
-    }
+    ::close(terminal);
+    if (::login_tty(program_side) != 0) ::_exit(127);
     if (test_stderr >= 0) ::dup2(test_stderr, 2);
     exec_program(directory, arguments);
   }
   if (test_stderr >= 0) ::close(test_stderr);
-  if (pid_ < 0) return;
+  ::close(program_side);
+  if (pid_ < 0) {
+    ::close(terminal);
+    return;
+  }
   ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
   set_nonblocking(terminal);
   input_fd_ = terminal;
@@ -172,21 +185,22 @@ RunningProgram::~RunningProgram() {
 bool RunningProgram::type(std::string_view bytes) {
   if (input_fd_ < 0) return bytes.empty();
   Clock::time_point deadline = Clock::now() + PROGRAM_TIMEOUT;
+  const bool one_fd = input_fd_ == output_fd_;
   while (!bytes.empty()) {
-    // The program's output is drained meanwhile: a program blocked on a full
-    // output pipe would never read its input.
-    pollfd fds[2] = {{input_fd_, POLLOUT, 0}, {output_fd_, POLLIN, 0}};
-    nfds_t count = (output_ended_ || output_fd_ == input_fd_) ? 1 : 2;
+    // The program's output is drained meanwhile: a program blocked on full
+    // output would never read its input.
+    pollfd fds[2] = {{input_fd_, static_cast<short>(one_fd ? POLLOUT | POLLIN : POLLOUT), 0},
+                     {output_fd_, POLLIN, 0}};
+    nfds_t count = one_fd ? 1 : 2;
     int ready = ::poll(fds, count, milliseconds_until(deadline));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return false;
-    if (count == 2 && fds[1].revents != 0) read_some(Clock::now());
-    if (fds[0].revents & (POLLERR | POLLNVAL)) return false;
+    if ((one_fd ? fds[0].revents & POLLIN : fds[1].revents) != 0) read_some(Clock::now());
     if (fds[0].revents & POLLOUT) {
       ssize_t written = ::write(input_fd_, bytes.data(), bytes.size());
       if (written < 0 && errno != EAGAIN && errno != EINTR) return false;
       if (written > 0) bytes.remove_prefix(static_cast<std::size_t>(written));
-    } else if (fds[0].revents & POLLHUP) {
+    } else if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
       return false;
     }
   }
