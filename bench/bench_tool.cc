@@ -104,14 +104,25 @@ bool write_all(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Copies a file into the pipe as `cat` would; stops quietly when the reader
-// has gone away.
+// Copies a file into the pipe; stops quietly when the reader has gone away.
+// On Linux the pages go from the page cache into the pipe without a copy, so
+// that the feeding does not slow the program down: `cat` copies each byte
+// twice, which on a fast reader costs more than the reading itself.
 void feed(int pipe_fd, const char* path) {
   int fd = ::open(path, O_RDONLY);
   if (fd < 0) {
     std::perror(path);
     return;
   }
+#if defined(__linux__)
+  for (bool spliced = false;; spliced = true) {
+    ssize_t n = ::splice(fd, nullptr, pipe_fd, nullptr, 1 << 20, SPLICE_F_MOVE);
+    if (n > 0 || (n < 0 && errno == EINTR)) continue;
+    if (n < 0 && errno == EINVAL && !spliced) break;  // this file cannot be spliced: copy it
+    ::close(fd);
+    return;
+  }
+#endif
   std::vector<char> block(1 << 17);
   for (;;) {
     ssize_t n = ::read(fd, block.data(), block.size());

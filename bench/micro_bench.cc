@@ -103,6 +103,7 @@ void set_vector_loops(benchmark::State& state) {
 }
 
 void BM_TextModeDecoding(benchmark::State& state) {
+  book_text();
   for (auto _ : state) {
     MemoryInput input(book_text());
     TextReader reader(input, TEXT_FILE);
@@ -118,7 +119,7 @@ BENCHMARK(BM_TextModeDecoding);
 
 void count_runs_of(benchmark::State& state, const ByteTable& boundaries) {
   set_vector_loops(state);
-  const std::string& text = decoded_text();
+  const std::string& text = decoded_text();  // made before the timing starts
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   for (auto _ : state) {
     RunCounter counter(boundaries);
@@ -138,6 +139,7 @@ void BM_SentenceCounter(benchmark::State& state) { count_runs_of(state, SENTENCE
 BENCHMARK(BM_SentenceCounter)->Arg(1)->Arg(0);
 
 void BM_ByteHistogram(benchmark::State& state) {
+  decoded_text();
   for (auto _ : state) {
     TextSource source(std::make_unique<MemoryInput>(decoded_text()));
     benchmark::DoNotOptimize(count_bytes(source));
@@ -164,6 +166,7 @@ void build(Dictionary& dictionary) {
 
 void BM_DictionaryBuild(benchmark::State& state) {
   set_vector_loops(state);
+  words_in_book();
   for (auto _ : state) {
     Dictionary dictionary;
     build(dictionary);

@@ -112,6 +112,12 @@ class PosixHost : public Host {
     // vocabulary's build fast and its memory small.
     ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
+#if defined(F_SETPIPE_SZ)
+    // A text piped in comes 64 KiB at a time by default, and the writer waits
+    // each time until the program has read it; a larger pipe lets both go on.
+    struct stat input;
+    if (::fstat(0, &input) == 0 && S_ISFIFO(input.st_mode)) ::fcntl(0, F_SETPIPE_SZ, 1024 * 1024);
+#endif
   }
 
   InputStream& console_input() override { return stdin_; }
