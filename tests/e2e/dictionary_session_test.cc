@@ -210,6 +210,18 @@ TEST_F(PipeDictionary, MoreThanAHundredDistinctWords) {
   EXPECT_EQ(work.read("d.txt"), "< t.txt >\r\n<nesortiran>\r\n" + entries);
 }
 
+// Lines typed with CR LF ends: the CR belongs to the line end, not to a name.
+TEST_F(PipeDictionary, CrLfLineEndsAtTheConsole) {
+  work.write("t.txt", "one");
+  EXPECT_EQ(run("1\r\n2\r\nt.txt\r\n5\r\n8\r\n2\r\n6\r\nd.txt\r\n9\r\n"),
+            FILE_CHOSEN + MAIN_MENU + BUILT + MAIN_MENU + COUNT_MENU + SORTED_COUNT_DESCENDING + MAIN_MENU +
+                SAVE_AND_SAY_SO + MAIN_MENU + FAREWELL);
+  EXPECT_EQ(work.read("d.txt"),
+            "< t.txt >\r\n"
+            "<sortiran po broi na sreshtane na dumata v nizhodqsht>\r\n"
+            "No.1\t   one   1\r\n");
+}
+
 TEST_F(PipeDictionary, SavingReplacesAnEarlierFile) {
   work.write("t.txt", "one");
   work.write("d.txt", "an earlier file that is longer than the dictionary\r\n");

@@ -318,6 +318,10 @@ TEST_F(PipeSession, CharacterReportOfAKeyboardText) {
        "Simvolyt: \x1a  se sreshta 1 pyti\r\n"
        "Simvolyt: b  se sreshta 1 pyti\r\n"
        "Simvolyt: \xff  se sreshta 1 pyti\r\n"},
+      // A CR that ends the input has no LF to pair with: it is a byte of the text.
+      {"2a\r",
+       "Simvolyt: \r  se sreshta 1 pyti\r\n"
+       "Simvolyt: a  se sreshta 1 pyti\r\n"},
       {"2", ""},
   };
   for (const Case& c : cases) {
