@@ -25,11 +25,13 @@ namespace {
 
 // ---- The reference: one byte at a time, straight from the rules ----
 
-// A file's text: CR LF is one line end, and 0x1A ends the text.
-std::string file_text(const std::string& raw) {
+enum Source { FROM_FILE, FROM_KEYBOARD };
+
+// The text as read: CR LF is one line end, and in a file 0x1A ends the text.
+std::string text_as_read(const std::string& raw, Source source = FROM_FILE) {
   std::string text;
   for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\x1a') break;
+    if (raw[i] == '\x1a' && source == FROM_FILE) break;
     if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
     text += raw[i];
   }
@@ -159,7 +161,7 @@ TEST_F(PipeGeneratedText, CountsReportAndDictionaryMatchAByteAtATimeReading) {
     SCOPED_TRACE(c.seed);
     const std::string raw = generated_text(c.seed, c.size) + c.tail;
     work.write("t.txt", raw);
-    const std::string text = file_text(raw);
+    const std::string text = text_as_read(raw);
     const Entries unsorted = dictionary_of(text);
     Entries sorted = unsorted;
     // std::string compares its bytes as unsigned values, a prefix first.
@@ -183,6 +185,23 @@ TEST_F(PipeGeneratedText, CountsReportAndDictionaryMatchAByteAtATimeReading) {
                 dictionary_file("t.txt", "<sortiran po broi na sreshtane na dumata v nizhodqsht>", sorted))
         << "the sorted dictionary differs";
   }
+}
+
+// A keyboard text piped in runs from the menu reply's line end to the end
+// of the input; 0x1A is a byte like any other there.
+TEST_F(PipeGeneratedText, KeyboardTextMatchesAByteAtATimeReading) {
+  const std::string raw = generated_text(4, 1'000'000) + "\x1a more \r";
+  const std::string text = "\n" + text_as_read(raw, FROM_KEYBOARD);
+  const std::string keyboard_chosen = MAIN_MENU + INPUT_MENU + MAIN_MENU + ENTER_TEXT;
+  ProgramResult words = run_program(work.path(), "1\n1\n3\n" + raw);
+  EXPECT_EQ(words.output, keyboard_chosen + "Dumite sa " + std::to_string(count_runs(text, is_word_separator)) +
+                              "\n" + MAIN_MENU + FAREWELL);
+  ProgramResult sentences = run_program(work.path(), "1\n1\n4\n" + raw);
+  EXPECT_EQ(sentences.output, keyboard_chosen + "Izrecheniqta sa " +
+                                  std::to_string(count_runs(text, is_sentence_end)) + "\n" + MAIN_MENU + FAREWELL);
+  ProgramResult report = run_program(work.path(), "1\n1\n2\n" + raw);
+  EXPECT_EQ(report.output, keyboard_chosen + MAIN_MENU + FAREWELL);
+  EXPECT_TRUE(read_file(report_path(work)) == report_of(text)) << "the character report differs";
 }
 
 }  // namespace

@@ -214,6 +214,14 @@ void RunningProgram::close_input() {
   }
 }
 
+void RunningProgram::close_output() {
+  if (output_fd_ >= 0 && input_fd_ != output_fd_) {
+    ::close(output_fd_);
+    output_fd_ = -1;
+    output_ended_ = true;
+  }
+}
+
 bool RunningProgram::read_some(Clock::time_point deadline) {
   if (output_ended_ || output_fd_ < 0) return false;
   pollfd fd = {output_fd_, POLLIN, 0};

@@ -66,6 +66,8 @@ class RunningProgram {
   bool press_ctrl_d() { return type("\x04"); }
   /// Through pipes: closes standard input, the end of all input.
   void close_input();
+  /// Through pipes: stops reading the program's output, so that its writes fail.
+  void close_output();
   /// Waits until the program's output since the previous wait ends with `text`;
   /// false on a timeout or when the program ends first.
   bool wait_for(std::string_view text);

@@ -353,4 +353,17 @@ TEST_F(PipeSession, InputFileGoneAfterItWasChosen) {
   }
 }
 
+// Nobody reads the program's output any more: it must end, and say by its
+// exit status that something went wrong, rather than run on.
+TEST_F(PipeSession, OutputNobodyReadsEndsTheProgramWithAFailure) {
+  RunningProgram program(work.path(), RunningProgram::PIPES);
+  program.close_output();
+  std::string replies;
+  for (int i = 0; i < 2000; ++i) replies += "x\n";
+  program.type(replies);  // may stop early: the program is gone
+  int status = program.finish();
+  EXPECT_NE(status, STATUS_TIMED_OUT);
+  EXPECT_NE(status, 0);
+}
+
 }  // namespace
