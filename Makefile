@@ -30,3 +30,19 @@ microbench: build-bench/CMakeCache.txt
 
 clean:
 	rm -rf build
+
+# Every test again with the sanitizers (AddressSanitizer, LeakSanitizer,
+# UndefinedBehaviorSanitizer), in build-asan; and each fuzz target for
+# FUZZ_SECONDS seconds, in build-fuzz.
+.PHONY: test-asan fuzz
+FUZZ_SECONDS ?= 60
+
+build-asan/CMakeCache.txt:
+	cmake --preset asan
+
+test-asan: build-asan/CMakeCache.txt
+	cmake --build --preset asan
+	ctest --preset asan
+
+fuzz:
+	bash fuzz/run.sh $(FUZZ_SECONDS)

@@ -1,0 +1,112 @@
+// The dictionary build on arbitrary text: the entries are exactly the distinct
+// folded words in the order of their first occurrence, with their counts; the
+// counts add up to the word count; the sorts give a stable sort's order; and a
+// build whose k-th allocation fails leaves nothing behind.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+#include "console/text_source.h"
+#include "dictionary/dictionary.h"
+#include "dictionary/sort.h"
+#include "fake_host.h"
+#include "text_stats/counts.h"
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, std::int64_t>>;
+
+bool is_separator(unsigned char c) {
+  return std::strchr("\t\n !(),./:;?[\\]{}", c) != nullptr && c != '\0';
+}
+
+// The plain way: decode the file's text, split it, fold it, keep each word up
+// to its first zero byte, and count in the order of first occurrence.
+Entries reference_entries(const std::string& raw, std::uint64_t* words) {
+  std::string text;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\x1A') break;
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    text.push_back(raw[i]);
+  }
+  Entries entries;
+  std::map<std::string, std::size_t> position;
+  std::string word;
+  *words = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !is_separator(static_cast<unsigned char>(text[i]))) {
+      word.push_back(static_cast<char>(fold_byte(static_cast<unsigned char>(text[i]))));
+      continue;
+    }
+    if (word.empty()) continue;
+    ++*words;
+    std::string key = word.substr(0, word.find('\0'));
+    word.clear();
+    auto [found, is_new] = position.emplace(key, entries.size());
+    if (is_new) entries.emplace_back(key, 0);
+    ++entries[found->second].second;
+  }
+  return entries;
+}
+
+Entries entries_of(const Dictionary& d) {
+  Entries entries;
+  for (std::size_t i = 0; i < d.size; ++i) entries.emplace_back(d.words[i], d.counts[i]);
+  return entries;
+}
+
+bool holds_no_storage(const Dictionary& d) { return d.words == nullptr && d.counts == nullptr && d.size == 0; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::size_t piece_size = 1 + data[0] % 64;
+  const long fail_at = data[1];
+  const std::string raw(reinterpret_cast<const char*>(data + 2), size - 2);
+  std::uint64_t words = 0;
+  const Entries expected = reference_entries(raw, &words);
+
+  ScriptedInput console_in({});
+  StringOutput console_out;
+  Console console(console_in, false, console_out);
+
+  Dictionary dictionary;
+  TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, piece_size), 1 + data[0] % 16);
+  if (!build_dictionary(source, console, dictionary)) std::abort();
+  if (entries_of(dictionary) != expected) std::abort();
+
+  TextSource again(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, piece_size));
+  if (count_words(again) != words) std::abort();
+  std::uint64_t sum = 0;
+  for (std::size_t i = 0; i < dictionary.size; ++i) sum += static_cast<std::uint64_t>(dictionary.counts[i]);
+  if (sum != words) std::abort();
+
+  // Alphabetical, then by count descending: ties keep the alphabetical order.
+  Entries sorted = expected;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+    return std::strcmp(a.first.c_str(), b.first.c_str()) < 0;
+  });
+  sort_alphabetical_ascending(dictionary, console);
+  if (entries_of(dictionary) != sorted) std::abort();
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  sort_by_count_descending(dictionary, console);
+  if (entries_of(dictionary) != sorted) std::abort();
+
+  // The same text with one allocation failing: no dictionary and no leak, or,
+  // when the build makes fewer allocations, the same dictionary.
+  AllocationBudget budget{fail_at, 0};
+  TextSource third(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, piece_size));
+  Dictionary failed;
+  bool built = build_dictionary(third, console, failed, &budget);
+  if (built != (budget.made < fail_at || fail_at == 0)) std::abort();
+  if (built ? entries_of(failed) != expected : !holds_no_storage(failed)) std::abort();
+  return 0;
+}
