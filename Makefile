@@ -40,9 +40,14 @@ FUZZ_SECONDS ?= 60
 build-asan/CMakeCache.txt:
 	cmake --preset asan
 
+# The sanitizers write their reports to files, so that a report from a program
+# that a test runs as a child process fails the run too.
 test-asan: build-asan/CMakeCache.txt
 	cmake --build --preset asan
-	ctest --preset asan
+	rm -rf build-asan/sanitizer-reports && mkdir -p build-asan/sanitizer-reports
+	status=0; ctest --preset asan || status=1; \
+	if [ -n "$$(ls build-asan/sanitizer-reports)" ]; then cat build-asan/sanitizer-reports/*; status=1; fi; \
+	exit $$status
 
 fuzz:
 	bash fuzz/run.sh $(FUZZ_SECONDS)
