@@ -23,7 +23,7 @@ std::vector<std::string> program_command() {
   if (const char* prefix = std::getenv("TEXTAN_E2E_COMMAND"); prefix != nullptr && *prefix != '\0') {
     std::istringstream words(prefix);
     for (std::string word; words >> word;) command.push_back(word);
-    return command;
+    if (!command.empty()) return command;
   }
   command.push_back(TEXTAN_PROGRAM);
   return command;

@@ -13,7 +13,8 @@
 /// How long any single wait on the program may take before the test gives up.
 inline constexpr std::chrono::milliseconds PROGRAM_TIMEOUT{10'000};
 
-/// The exit status given when the program missed its deadline and was killed.
+/// The exit status given when the program missed its deadline and was killed,
+/// or could not be started.
 inline constexpr int STATUS_TIMED_OUT = -1;
 
 /// The command that starts the program: TEXTAN_E2E_COMMAND split on spaces
@@ -68,8 +69,8 @@ class RunningProgram {
   void close_input();
   /// Through pipes: stops reading the program's output, so that its writes fail.
   void close_output();
-  /// Waits until the program's output since the previous wait ends with `text`;
-  /// false on a timeout or when the program ends first.
+  /// Waits until `text` appears in the program's output after what the previous
+  /// wait found; false on a timeout or when the output ends first.
   bool wait_for(std::string_view text);
   /// Waits for the program to exit, collecting the rest of its output; returns
   /// its exit status.
