@@ -29,10 +29,7 @@ std::vector<std::string> program_command() {
   return command;
 }
 
-bool program_is_foreign() {
-  const char* prefix = std::getenv("TEXTAN_E2E_COMMAND");
-  return prefix != nullptr && *prefix != '\0';
-}
+bool program_is_foreign() { return program_command() != std::vector<std::string>{TEXTAN_PROGRAM}; }
 
 ProgramResult run_program(const std::string& directory, std::string_view input, StandardInput kind) {
   if (kind == StandardInput::REGULAR_FILE) {

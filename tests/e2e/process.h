@@ -22,8 +22,8 @@ inline constexpr int STATUS_TIMED_OUT = -1;
 /// textan binary of this build.
 std::vector<std::string> program_command();
 
-/// True when the program runs through TEXTAN_E2E_COMMAND rather than being
-/// this build's own POSIX binary.
+/// True when TEXTAN_E2E_COMMAND starts something else than this build's own
+/// POSIX binary.
 bool program_is_foreign();
 
 /// What a finished run left behind.
