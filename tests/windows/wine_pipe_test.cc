@@ -1,0 +1,82 @@
+// The Windows build through pipes, with the names a Windows user types: drive
+// letters and backslashes, used as typed. run.sh starts Wine with drive D: at
+// the working directory of each run, so "d:\kur.c" is the report next to the
+// other files. Skips unless TEXTAN_E2E_COMMAND names the Windows build.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "process.h"
+#include "scratch_dir.h"
+#include "texts.h"
+
+using namespace text;
+
+namespace {
+
+class WinePipeSession : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!program_is_foreign()) GTEST_SKIP() << "TEXTAN_E2E_COMMAND names no Windows build";
+    ASSERT_FALSE(work.path().empty()) << "no scratch directory";
+  }
+
+  std::string run(const std::string& input) {
+    ProgramResult result = run_program(work.path(), input);
+    EXPECT_EQ(result.exit_status, 0) << "input: " << testing::PrintToString(input);
+    return result.output;
+  }
+
+  ScratchDir work;
+};
+
+TEST_F(WinePipeSession, NamesWithDriveLettersOpenAndTheReportIsDriveDKurC) {
+  work.write("book.txt", "ab\r\nba");
+  std::filesystem::create_directory(work / "sub");
+  const std::string input =
+      "1\n2\n"
+      "d:\\sub\n"           // a directory is no input file
+      "d:\\nothere.txt\n"
+      "d:\\book.txt\n"
+      "2\n"
+      "9\n";
+  EXPECT_EQ(run(input), MAIN_MENU + INPUT_MENU +
+                            ENTER_NAME + OPEN_FAILED +
+                            ENTER_NAME + OPEN_FAILED +
+                            ENTER_NAME + INPUT_OPENED +
+                            MAIN_MENU + MAIN_MENU + FAREWELL);
+  EXPECT_EQ(work.read("kur.c"),
+            "Simvolyt: \r\n  se sreshta 1 pyti\r\n"
+            "Simvolyt: a  se sreshta 2 pyti\r\n"
+            "Simvolyt: b  se sreshta 2 pyti\r\n");
+}
+
+TEST_F(WinePipeSession, DictionaryFileNamedWithADriveLetterNamesTheInputAsTyped) {
+  std::filesystem::create_directory(work / "sub");
+  work.write("sub/book.txt", "Dog cat DOG.\r\n");
+  const std::string input =
+      "1\n2\nD:\\sub\\..\\sub\\book.txt\n"
+      "5\n"
+      "6\nd:\\sub\nd:\\sub\\dict.txt\n"
+      "9\n";
+  EXPECT_EQ(run(input), MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED +
+                            MAIN_MENU + BUILT +
+                            MAIN_MENU + ENTER_SAVE_NAME + OPEN_FAILED +  // a directory cannot be written
+                            ENTER_SAVE_NAME + SAVE_OPENED + SAVED +
+                            MAIN_MENU + FAREWELL);
+  EXPECT_EQ(work.read("sub/dict.txt"),
+            "< D:\\sub\\..\\sub\\book.txt >\r\n"
+            "<nesortiran>\r\n"
+            "No.1\t   dog   2\r\n"
+            "No.2\t   cat   1\r\n");
+}
+
+TEST_F(WinePipeSession, AReportThatCannotBeCreatedIsAnOpenFailure) {
+  std::filesystem::create_directory(work / "kur.c");
+  work.write("book.txt", "ab");
+  EXPECT_EQ(run("1\n2\nbook.txt\n2\n9\n"),
+            MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED + MAIN_MENU + OPEN_FAILED + MAIN_MENU + FAREWELL);
+}
+
+}  // namespace
