@@ -51,3 +51,9 @@ test-asan: build-asan/CMakeCache.txt
 
 fuzz:
 	bash fuzz/run.sh $(FUZZ_SECONDS)
+
+# The Windows build (MinGW-w64, in build-windows) and its tests under Wine:
+# unit tests, the end-to-end sessions and the Windows console.
+.PHONY: windows-test
+windows-test: build
+	bash tests/windows/run.sh

@@ -228,6 +228,16 @@ TEST_F(WineConsoleSession, CtrlZInsideALineIsAnOrdinaryCharacter) {
   EXPECT_EQ(console->finish(), 0);
 }
 
+TEST_F(WineConsoleSession, CtrlZAtAMenuIsNoReply) {
+  ASSERT_TRUE(console->wait_for(MAIN_MENU));
+  answer("\x1a", MAIN_MENU);
+  answer("1", INPUT_MENU);
+  answer("\x1a", INPUT_MENU);
+  answer("3", BACK_TO_MAIN_MENU + MAIN_MENU);
+  answer("9", FAREWELL);
+  EXPECT_EQ(console->finish(), 0);
+}
+
 TEST_F(WineConsoleSession, CtrlZAtTheNamePromptLeavesNoInputAndTheMenuReadsOn) {
   ASSERT_TRUE(console->wait_for(MAIN_MENU));
   answer("1", INPUT_MENU);
