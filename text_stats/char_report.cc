@@ -1,32 +1,47 @@
 #include "text_stats/char_report.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "console/main_loop.h"
 #include "console/texts.h"
 #include "console/writer.h"
 
 namespace {
 constexpr char REPORT_LINE[] = "Simvolyt: %c  se sreshta %d pyti\n";
+
+// Counts the bytes of one stretch of at most 2^32 - 1 bytes into `counts`.
+// Eight bytes are read at once and taken apart by shifts, and spread over
+// four 32-bit tables, so that a run of one byte value does not wait on one
+// counter and the tables stay small in the cache.
+void count_stretch(const unsigned char* data, std::size_t size, ByteCounts& counts) {
+  std::uint32_t partial[4][256] = {};
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, data + i, 8);
+    ++partial[0][eight & 0xFF];
+    ++partial[1][(eight >> 8) & 0xFF];
+    ++partial[2][(eight >> 16) & 0xFF];
+    ++partial[3][(eight >> 24) & 0xFF];
+    ++partial[0][(eight >> 32) & 0xFF];
+    ++partial[1][(eight >> 40) & 0xFF];
+    ++partial[2][(eight >> 48) & 0xFF];
+    ++partial[3][eight >> 56];
+  }
+  for (; i < size; ++i) ++partial[0][data[i]];
+  for (int b = 0; b < 256; ++b) counts[b] += std::uint64_t{partial[0][b]} + partial[1][b] + partial[2][b] + partial[3][b];
+}
+
 }  // namespace
 
 ByteCounts count_bytes(TextSource& source) {
-  // Four tables side by side, so that runs of one byte value do not wait on
-  // one counter; summed at the end.
-  std::array<ByteCounts, 4> partial{};
+  constexpr std::size_t STRETCH = std::size_t{1} << 30;  // well below what a 32-bit counter holds
+  ByteCounts counts{};
   const unsigned char* data;
   std::size_t size;
   while (source.next_block(&data, &size)) {
-    std::size_t i = 0;
-    for (; i + 4 <= size; i += 4) {
-      ++partial[0][data[i]];
-      ++partial[1][data[i + 1]];
-      ++partial[2][data[i + 2]];
-      ++partial[3][data[i + 3]];
-    }
-    for (; i < size; ++i) ++partial[0][data[i]];
-  }
-  ByteCounts counts{};
-  for (const ByteCounts& table : partial) {
-    for (int b = 0; b < 256; ++b) counts[b] += table[b];
+    for (std::size_t at = 0; at < size; at += STRETCH) count_stretch(data + at, std::min(STRETCH, size - at), counts);
   }
   return counts;
 }
