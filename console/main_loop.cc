@@ -1,8 +1,11 @@
 #include "console/main_loop.h"
 
+#include <new>
+
 #include "console/texts.h"
 #include "dictionary/dictionary_file.h"
 #include "dictionary/sort.h"
+#include "dictionary/texts.h"
 #include "text_stats/char_report.h"
 #include "text_stats/counts.h"
 
@@ -22,8 +25,7 @@ bool can_run(int command, Session& session) {
   return true;
 }
 
-void run_command(int command, Session& session) {
-  if (!can_run(command, session)) return;
+void carry_out(int command, Session& session) {
   switch (command) {
     case 1: choose_input(session); break;                 // Izbor na vhod
     case 2: run_character_report(session); break;         // Broene simvoli
@@ -37,12 +39,32 @@ void run_command(int command, Session& session) {
   }
 }
 
+void run_command(int command, Session& session) {
+  if (!can_run(command, session)) return;
+  // Memory that runs out for a command's read buffer or an open file ends
+  // that command alone. Whatever it had allocated is owned by objects that
+  // release it on the way out, and the state of the program is as before the
+  // command, less a dictionary that a keyboard build had already let go.
+  try {
+    carry_out(command, session);
+  } catch (const std::bad_alloc&) {
+    session.console.print(TEXT_NO_MEMORY_BUFFER);
+    if (command == 5 && !session.state.has_dictionary) session.console.print(TEXT_NO_DICTIONARY);
+  }
+}
+
 }  // namespace
 
 int run_main_loop(Host& host) {
-  Console console(host.console_input(), host.console_is_terminal(), host.console_output());
-  Session session(host, console);
-  return run_session(session);
+  try {
+    Console console(host.console_input(), host.console_is_terminal(), host.console_output());
+    Session session(host, console);
+    return run_session(session);
+  } catch (const std::bad_alloc&) {
+    // Not even the console's buffer could be had.
+    host.console_output().write(TEXT_NO_MEMORY_BUFFER, sizeof TEXT_NO_MEMORY_BUFFER - 1);
+    return 1;
+  }
 }
 
 int run_session(Session& session) {
@@ -118,9 +140,12 @@ void exit_program(Session& session) {
 
 std::unique_ptr<TextSource> open_text_source(Session& session) {
   if (session.state.input_mode == INPUT_KEYBOARD) {
-    // The rest of the menu reply's line, its line end at least, starts the text.
+    // The rest of the menu reply's line, its line end at least, starts the
+    // text. The source is made before the prompt: once the user is asked for a
+    // text, nothing may fail before the text is read.
+    auto keyboard = std::make_unique<TextSource>(session.console);
     session.console.print(TEXT_ENTER_TEXT);
-    return std::make_unique<TextSource>(session.console);
+    return keyboard;
   }
   std::unique_ptr<InputStream> file = session.host.open_file(session.state.input_name);
   if (file == nullptr) {

@@ -403,6 +403,13 @@ bool Builder::add_entry(const unsigned char* key, std::size_t length, std::uint6
   return true;
 }
 
+void skip_rest_of_text(TextSource& source) {
+  const unsigned char* data;
+  std::size_t size;
+  while (source.next_block(&data, &size)) {
+  }
+}
+
 }  // namespace
 
 bool build_dictionary(TextSource& source, Console& console, Dictionary& result, AllocationBudget* budget) {
@@ -439,10 +446,12 @@ void run_dictionary_build(Session& session) {
     source = std::make_unique<TextSource>(std::move(file));
   } else {
     // A new keyboard text always builds a new dictionary in place of the old.
+    // The source is made before the prompt, so that nothing fails between
+    // asking for the text and reading it.
+    source = std::make_unique<TextSource>(console);
     console.print(TEXT_ENTER_TEXT);
     console.discard_pending_input();
     forget_dictionary(state);
-    source = std::make_unique<TextSource>(console);
   }
   Dictionary built;
   if (build_dictionary(*source, console, built, session.allocation_budget)) {
@@ -451,6 +460,9 @@ void run_dictionary_build(Session& session) {
     console.print(TEXT_BUILT);
   } else {
     state.has_dictionary = false;
+    // A build that failed in the middle of a keyboard text leaves the rest of
+    // the text unread; it belongs to this command, not to the menus after it.
+    if (state.input_mode == INPUT_KEYBOARD) skip_rest_of_text(*source);
     console.print(TEXT_NO_DICTIONARY);
   }
 }

@@ -14,6 +14,8 @@
 #include <malloc.h>
 #endif
 
+#include <new>
+
 #include "host/host.h"
 
 const char REPORT_FILE_NAME[] = "kur.c";
@@ -97,6 +99,15 @@ int open_without_waiting(const std::string& path, int flags) {
   return fd;
 }
 
+// Opens a name as typed. Short of memory for its path, the file does not open.
+int open_typed(const char* typed_name, int flags) {
+  try {
+    return open_without_waiting(host_path(typed_name), flags);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+
 class PosixHost : public Host {
  public:
   PosixHost() {
@@ -125,15 +136,20 @@ class PosixHost : public Host {
   OutputStream& console_output() override { return stdout_; }
 
   std::unique_ptr<InputStream> open_file(const char* typed_name) override {
-    int fd = open_without_waiting(host_path(typed_name), O_RDONLY);
+    int fd = open_typed(typed_name, O_RDONLY);
     if (fd < 0) return nullptr;
-    return std::make_unique<FdInput>(fd, true);
+    // Short of memory for the stream, the file does not open, and is closed.
+    auto* file = new (std::nothrow) FdInput(fd, true);
+    if (file == nullptr) ::close(fd);
+    return std::unique_ptr<InputStream>(file);
   }
 
   std::unique_ptr<OutputStream> create_file(const char* typed_name) override {
-    int fd = open_without_waiting(host_path(typed_name), O_WRONLY | O_CREAT | O_TRUNC);
+    int fd = open_typed(typed_name, O_WRONLY | O_CREAT | O_TRUNC);
     if (fd < 0) return nullptr;
-    return std::make_unique<FdOutput>(fd, true);
+    auto* file = new (std::nothrow) FdOutput(fd, true);
+    if (file == nullptr) ::close(fd);
+    return std::unique_ptr<OutputStream>(file);
   }
 
  private:

@@ -1,0 +1,406 @@
+// Memory that runs out and files that fail, wherever it happens: each command
+// ends with a message, nothing leaks (the sanitizer build checks that), and the
+// program goes on as if the command had not been given.
+//
+// This test program replaces the global operator new, so that a test can make
+// allocations fail; it runs as an executable of its own for that reason.
+#include <dirent.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "console/main_loop.h"
+#include "dictionary/dictionary.h"
+#include "dictionary/sort.h"
+#include "fake_host.h"
+
+// ---------------------------------------------------------------------------
+// Allocations that fail on request.
+
+namespace {
+
+struct FailurePlan {
+  bool armed = false;
+  long fail_at = 0;              // the n-th counted allocation fails (0: none by number)
+  bool fail_all = false;         // every counted allocation fails
+  std::size_t min_size = 0;      // only allocations of at least this many bytes count
+  long made = 0;                 // counted allocations so far
+};
+FailurePlan plan;
+
+bool allocation_fails(std::size_t size) {
+  if (!plan.armed || size < plan.min_size) return false;
+  ++plan.made;
+  return plan.fail_all || plan.made == plan.fail_at;
+}
+
+void* allocate_or_null(std::size_t size) {
+  if (allocation_fails(size)) return nullptr;
+  return std::malloc(size == 0 ? 1 : size);
+}
+
+void* allocate_or_throw(std::size_t size) {
+  void* block = allocate_or_null(size);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+void* allocate_aligned(std::size_t size, std::align_val_t alignment) {
+  if (allocation_fails(size)) return nullptr;
+  auto align = static_cast<std::size_t>(alignment);
+  return std::aligned_alloc(align, (size + align - 1) / align * align);
+}
+
+/// Makes allocations fail while it lives.
+class FailingAllocations {
+ public:
+  explicit FailingAllocations(FailurePlan wanted) {
+    plan = wanted;
+    plan.armed = true;
+  }
+  ~FailingAllocations() { plan.armed = false; }
+  FailingAllocations(const FailingAllocations&) = delete;
+  FailingAllocations& operator=(const FailingAllocations&) = delete;
+  long made() const { return plan.made; }
+};
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate_or_throw(size); }
+void* operator new[](std::size_t size) { return allocate_or_throw(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate_or_null(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate_or_null(size); }
+void* operator new(std::size_t size, std::align_val_t alignment) {
+  void* block = allocate_aligned(size, alignment);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+void* operator new[](std::size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return allocate_aligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+  return allocate_aligned(size, alignment);
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { std::free(block); }
+
+namespace {
+
+// What the user sees, spelled out here on its own.
+const std::string MAIN_MENU =
+    "\nIzberete:\n1) Izbor na vhod\n2) Broene simvoli\n3) Broene dumi\n4) Broene izrecheniq\n"
+    "5) Syzdavane na dinamichen rechnik\n6) Zapisvane na rechnika v fail\n"
+    "7) Sortirane na rechnika po azbuchen red\n"
+    "8) Sortirane na rechnika spored chestotata na sreshtane na dumite\n9) Izhod\n";
+const std::string INPUT_MENU =
+    "\nIzberete vhod:\n1) Chetene ot klaviatura\n2) Chetene ot fail\n3) Vryshtane kym glavnoto menu\n";
+const std::string FAREWELL = "\nBlagodarq, che polzvahte nashata programa. Priqten den.\n\n";
+const std::string ENTER_NAME = "Vyvedete ime: ";
+const std::string OPENED = "Uspeshno otvarqne na fila\n";
+const std::string ENTER_TEXT = "Vyvedete tekst:\n";
+const std::string BUILT = "Rechnikyt e syzdaden\n";
+const std::string NOT_BUILT = "Ne e syzdaden rechnik\n";
+const std::string READ_ERROR = "Greshka pri chetene na faila\n";
+const std::string WRITE_ERROR = "Greshka pri zapisa na faila\n";
+const std::string NO_MEMORY_FOR_BUFFER = "Nqma dostatychno pamet za bufer\n";
+const std::vector<std::string> BUILD_FAILURES = {
+    "Nqma dostatychno pamet za syzdavane na rechnik\n",
+    "Nqma dostatychno pamet za bufer\n",
+    "Nqma dostatychno pamet za masiv za broqchi\n",
+    "Nqma dostatychno pamet za realloc na bufera\n",
+    "nqma mqsto za masiv temp\n",
+    "Nqma dostatychno pamet za novi ukazateli\n",
+    "Nqma dostatychno pamet za realloc na masiva s broqchi\n",
+};
+
+// A text like a real one, the same on every run: a few thousand distinct words
+// in mixed case, among them some of 101 to 400 bytes, most of them repeated,
+// between varied separators and line ends.
+std::string generated_book() {
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t below) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % below;
+  };
+  auto word = [](std::uint32_t n) {
+    std::string w;
+    do {
+      w.push_back(static_cast<char>((n % 3 == 0 ? 'A' : 'a') + n % 26));
+      n /= 26;
+    } while (n != 0);
+    return w;
+  };
+  const char* separators[] = {" ", ", ", ".\r\n", "!\n", " (", ") ", "\t", "? ", ":", ";\r\n"};
+  std::string text;
+  for (std::uint32_t i = 0; i < 9000; ++i) {
+    std::uint32_t n = i < 3000 ? i : next(3000);
+    std::string w = word(n * 7 + 3);
+    if (n % 61 == 7) w.append(101 + n % 300, 'q');
+    text += w;
+    text += separators[next(10)];
+  }
+  return text;
+}
+
+// A console that types `chunks`, each but the last ended by the end-of-input
+// key, and then fails: a session that waits for more reads an error and ends
+// instead of waiting for ever.
+class Typing : public InputStream {
+ public:
+  explicit Typing(std::vector<std::string> chunks) : chunks_(std::move(chunks)) {}
+  long read(unsigned char* buffer, std::size_t capacity) override {
+    if (next_ >= chunks_.size()) return -1;
+    const std::string& chunk = chunks_[next_];
+    std::size_t n = std::min(capacity, chunk.size() - pos_);
+    std::copy_n(chunk.data() + pos_, n, buffer);
+    pos_ += n;
+    if (n == 0) {
+      ++next_;
+      pos_ = 0;
+    }
+    return static_cast<long>(n);
+  }
+
+ private:
+  std::vector<std::string> chunks_;
+  std::size_t next_ = 0;
+  std::size_t pos_ = 0;
+};
+
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (readdir(dir) != nullptr) ++count;
+    closedir(dir);
+  }
+  return count;
+}
+
+// ---------------------------------------------------------------------------
+// The dictionary build, with each of its allocations failing in turn.
+
+TEST(BuildAllocations, EachFailureIsReportedAndTheNextBuildSucceeds) {
+  const std::string book = generated_book();
+  const std::string session_input = "1\n2\nbook.txt\n5\n5\n8\n2\n6\nout.txt\n9\n";
+
+  FakeHost clean({session_input});
+  clean.files["book.txt"] = book;
+  AllocationBudget counting;
+  run_session_on(clean, &counting);
+  const std::string saved = clean.written("out.txt");
+  ASSERT_GT(counting.made, 2000) << "the text should make thousands of allocations";
+  ASSERT_NE(saved.find("qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"),
+            std::string::npos) << "the text should hold words longer than 100 bytes";
+
+  std::set<std::string> seen;
+  for (long k = 1; k <= counting.made; ++k) {
+    FakeHost host({session_input});
+    host.files["book.txt"] = book;
+    AllocationBudget budget{k, 0};
+    const std::string shown = run_session_on(host, &budget);
+
+    const std::string before = MAIN_MENU + INPUT_MENU + ENTER_NAME + OPENED + MAIN_MENU;
+    const std::string after = MAIN_MENU + BUILT + MAIN_MENU;
+    std::string failure;
+    for (const std::string& message : BUILD_FAILURES) {
+      if (shown.compare(before.size(), message.size() + NOT_BUILT.size(), message + NOT_BUILT) == 0) failure = message;
+    }
+    ASSERT_FALSE(failure.empty()) << "allocation " << k << ":\n" << shown;
+    seen.insert(failure);
+    ASSERT_EQ(shown.substr(0, before.size()), before) << "allocation " << k;
+    ASSERT_EQ(shown.substr(before.size() + failure.size() + NOT_BUILT.size(), after.size()), after)
+        << "allocation " << k;
+    ASSERT_EQ(host.written("out.txt"), saved) << "allocation " << k;
+  }
+  EXPECT_EQ(seen.size(), BUILD_FAILURES.size()) << "every step's failure should have been met";
+}
+
+TEST(BuildAllocations, AFailedKeyboardBuildConsumesItsText) {
+  // The text's lines look like menu replies; none of them may be taken as one.
+  Typing keyboard({"1\n1\n5\nalpha\n4\n2\n", "9\n"});
+  StringOutput screen;
+  FakeHost host({});
+  Console console(keyboard, true, screen);
+  Session session(host, console);
+  AllocationBudget budget{1, 0};
+  session.allocation_budget = &budget;
+  run_session(session);
+  EXPECT_EQ(screen.text, MAIN_MENU + INPUT_MENU + MAIN_MENU + ENTER_TEXT + BUILD_FAILURES[0] + NOT_BUILT + MAIN_MENU +
+                             FAREWELL);
+}
+
+// ---------------------------------------------------------------------------
+// Allocations outside the build.
+
+TEST(OtherAllocations, NoReadBufferEndsEachTextCommandWithAMessage) {
+  FakeHost host({"1\n2\nbook.txt\n2\n3\n4\n5\n1\n1\n3\nkeyboard words\n"});
+  host.files["book.txt"] = "some text.";
+  Console console(host.console_input(), false, host.console_output());
+  Session session(host, console);
+  {
+    // Only the read buffers of input files are this large.
+    FailingAllocations no_large_blocks({.fail_all = true, .min_size = 64 * 1024});
+    run_session(session);
+  }
+  EXPECT_EQ(host.shown(), MAIN_MENU + INPUT_MENU + ENTER_NAME + OPENED +                  //
+                              MAIN_MENU + NO_MEMORY_FOR_BUFFER +                          // 2
+                              MAIN_MENU + NO_MEMORY_FOR_BUFFER +                          // 3
+                              MAIN_MENU + NO_MEMORY_FOR_BUFFER +                          // 4
+                              MAIN_MENU + NO_MEMORY_FOR_BUFFER + NOT_BUILT +              // 5
+                              MAIN_MENU + INPUT_MENU + MAIN_MENU + ENTER_TEXT + "Dumite sa 2\n" + MAIN_MENU +
+                              FAREWELL);
+  EXPECT_EQ(host.written("kur.c"), "<none>");
+}
+
+TEST(OtherAllocations, TheSortFallsBackToTheExchangeSortWithTheSameOrder) {
+  FakeHost host({});
+  Console console(host.console_input(), false, host.console_output());
+  auto build = [&console](const std::string& text) {
+    Dictionary d;
+    TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{text}));
+    EXPECT_TRUE(build_dictionary(source, console, d));
+    return d;
+  };
+  auto entries = [](const Dictionary& d) {
+    std::vector<std::pair<std::string, std::int64_t>> list;
+    for (std::size_t i = 0; i < d.size; ++i) list.emplace_back(d.words[i], d.counts[i]);
+    return list;
+  };
+  const std::string text = generated_book().substr(0, 6000);
+  using Sort = void (*)(Dictionary&, Console&);
+  for (Sort first : {sort_alphabetical_ascending, sort_alphabetical_descending}) {
+    for (Sort second : {sort_by_count_ascending, sort_by_count_descending, sort_alphabetical_ascending}) {
+      Dictionary fast = build(text);
+      first(fast, console);
+      second(fast, console);
+      Dictionary slow = build(text);
+      {
+        FailingAllocations nothing_at_all({.fail_all = true});
+        first(slow, console);
+        second(slow, console);
+      }
+      EXPECT_EQ(entries(slow), entries(fast));
+    }
+  }
+}
+
+TEST(OtherAllocations, AFileThatCannotGetMemoryDoesNotOpenAndLeavesNoDescriptor) {
+  char path[] = "/tmp/textan_reliability_XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  const std::size_t descriptors = open_descriptors();
+  Host& host = system_host();
+  for (long k = 1;; ++k) {
+    bool opened;
+    long made;
+    {
+      FailingAllocations kth({.fail_at = k});
+      opened = host.open_file(path) != nullptr && host.create_file(path) != nullptr;
+      made = plan.made;
+    }
+    EXPECT_EQ(open_descriptors(), descriptors) << "allocation " << k;
+    if (made < k) {
+      EXPECT_TRUE(opened);
+      break;
+    }
+    EXPECT_FALSE(opened) << "allocation " << k;
+  }
+  unlink(path);
+}
+
+// Every allocation of a whole session, made to fail in turn: the session
+// always ends with the farewell and exit status 0, and the file it saves at
+// the end, after the failure, is whole.
+TEST(OtherAllocations, AnyFailedAllocationInASessionEndsOnlyItsCommand) {
+  const std::string session_input =
+      "1\n2\nbook.txt\n2\n3\n4\n5\n7\n1\n8\n2\n6\nout.txt\n1\n1\n5\nkeyboard words words\n";
+  const std::string book = "The cat saw THE dog.\r\nA dog, a cat!\n";
+  auto run = [&](long fail_at, long* made) {
+    FakeHost host({session_input});
+    host.files["book.txt"] = book;
+    host.console_out().text.reserve(1 << 16);  // the screen itself never runs out
+    Console console(host.console_input(), false, host.console_output());
+    Session session(host, console);
+    int status;
+    {
+      FailingAllocations kth({.fail_at = fail_at});
+      status = run_session(session);
+      *made = plan.made;
+    }
+    EXPECT_EQ(status, 0) << "allocation " << fail_at;
+    const std::string& shown = host.shown();
+    EXPECT_TRUE(shown.size() >= FAREWELL.size() && shown.compare(shown.size() - FAREWELL.size(), FAREWELL.size(),
+                                                                 FAREWELL) == 0)
+        << "allocation " << fail_at << ":\n" << shown;
+    return shown;
+  };
+  long total = 0;
+  run(0, &total);
+  ASSERT_GT(total, 5);
+  for (long k = 1; k <= total; ++k) {
+    long made = 0;
+    run(k, &made);
+    EXPECT_GE(made, k) << "the allocation that was to fail was never made";
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Read errors in the middle of an input file.
+
+struct ReadErrorCase {
+  const char* command;
+  std::string shown_after_name;  // from the menu after the input choice to the end
+};
+
+class ReadErrors : public testing::TestWithParam<ReadErrorCase> {};
+
+TEST_P(ReadErrors, EndTheCommandWithoutAResult) {
+  const std::string book = generated_book();
+  const auto size = static_cast<long>(book.size());
+  for (long fail_after : {0L, 1L, 4096L, size / 2, size - 1}) {
+    FakeHost host({std::string("1\n2\nbook.txt\n") + GetParam().command + "\n6\n9\n"});
+    host.files["book.txt"] = book;
+    host.fail_reading_after["book.txt"] = fail_after;
+    const std::string shown = run_session_on(host);
+    EXPECT_EQ(shown, MAIN_MENU + INPUT_MENU + ENTER_NAME + OPENED + GetParam().shown_after_name)
+        << "failing after " << fail_after << " bytes";
+    EXPECT_EQ(host.written("kur.c"), "<none>");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ReadErrors,
+                         testing::Values(ReadErrorCase{"2", MAIN_MENU + READ_ERROR + MAIN_MENU + NOT_BUILT + MAIN_MENU + FAREWELL},
+                                         ReadErrorCase{"3", MAIN_MENU + READ_ERROR + MAIN_MENU + NOT_BUILT + MAIN_MENU + FAREWELL},
+                                         ReadErrorCase{"4", MAIN_MENU + READ_ERROR + MAIN_MENU + NOT_BUILT + MAIN_MENU + FAREWELL},
+                                         ReadErrorCase{"5", MAIN_MENU + READ_ERROR + NOT_BUILT + MAIN_MENU + NOT_BUILT +
+                                                                MAIN_MENU + FAREWELL}));
+
+TEST(WriteErrors, AFullDiskIsReportedForTheReportAndTheDictionary) {
+  FakeHost host({"1\n2\nbook.txt\n2\n5\n6\nout.txt\n9\n"});
+  host.files["book.txt"] = "a b a";
+  host.full_disk = true;
+  const std::string shown = run_session_on(host);
+  EXPECT_EQ(shown, MAIN_MENU + INPUT_MENU + ENTER_NAME + OPENED + MAIN_MENU + WRITE_ERROR + MAIN_MENU + BUILT +
+                       MAIN_MENU + "Vyvedete ime za zapis na rechnika: USPESHNO otvarqne na faila\n" + WRITE_ERROR +
+                       MAIN_MENU + FAREWELL);
+}
+
+}  // namespace
