@@ -124,6 +124,15 @@ std::uint64_t fold_8(std::uint64_t v) {
   return v + ((latin | cyrillic) >> 2);
 }
 
+// The rest of a word past its first eight bytes, equal byte for byte to the
+// bytes of `tail` (low byte first), terminators included.
+bool same_tail(const char* stored, std::uint64_t tail, std::size_t length) {
+  for (std::size_t i = 0; i <= length; ++i, tail >>= 8) {
+    if (static_cast<unsigned char>(stored[i]) != (tail & 0xFF)) return false;
+  }
+  return true;
+}
+
 // Equal byte for byte, terminators included; the rests of words are short,
 // so a plain loop beats a call.
 bool same_word(const char* stored, const unsigned char* word, std::size_t length) {
@@ -272,13 +281,16 @@ bool Builder::add_text(const unsigned char* text, std::size_t size) {
   return true;
 }
 
-// Words are found from the separator masks of the piece. A short word lying
-// whole in the piece is folded and looked up eight bytes at a time; a word
-// that goes on past the piece, a long one, and every word of a piece with a
-// zero byte go byte by byte through the scratch buffer.
+// Words are found from the separator masks of the piece: a word starts at a
+// byte outside the class whose previous byte is in it, and ends at the next
+// byte in it. A short word lying whole in the piece is folded, hashed and
+// compared eight bytes at a time; a word that goes on past the piece, a long
+// one, and every word of a piece with a zero byte go byte by byte through
+// the scratch buffer.
 bool Builder::add_piece(const unsigned char* text, std::size_t size, const unsigned char* readable_end) {
   std::uint64_t masks[PIECE / 64];
   mark_members(separators_, text, size, masks);
+  const std::size_t mask_count = (size + 63) / 64;
   const bool zero_free = std::memchr(text, 0, size) == nullptr;
   std::size_t at = 0;
   if (length_ > 0) {
@@ -288,41 +300,58 @@ bool Builder::add_piece(const unsigned char* text, std::size_t size, const unsig
     if (!end_word()) return false;
     at = stop;
   }
-  for (;;) {
-    std::size_t start = next_with_bit(masks, at, size, false);
-    if (start == size) return true;
-    std::size_t stop = next_with_bit(masks, start, size, true);
-    std::size_t length = stop - start;
-    if (stop == size) return append(text + start, length);
-    if (zero_free && length < 16 && readable_end - (text + start) >= 16) {
-      if (!add_short_word(text + start, length)) return false;
-    } else if (!append(text + start, length) || !end_word()) {
-      return false;
+  for (std::size_t k = at / 64; k < mask_count; ++k) {
+    const std::uint64_t separators = masks[k];
+    const std::uint64_t before = k == 0 ? 1 : masks[k - 1] >> 63;  // the byte before is a separator
+    std::uint64_t starts = ~separators & ((separators << 1) | before);
+    if (k == at / 64) starts &= ~std::uint64_t{0} << (at % 64);
+    while (starts != 0) {
+      const std::size_t offset = static_cast<std::size_t>(std::countr_zero(starts));
+      starts &= starts - 1;
+      const std::size_t start = k * 64 + offset;
+      const std::uint64_t ends = separators & (~std::uint64_t{0} << offset);
+      const std::size_t stop = ends != 0 ? k * 64 + static_cast<std::size_t>(std::countr_zero(ends))
+                                         : next_with_bit(masks, (k + 1) * 64, size, true);
+      const std::size_t length = stop - start;
+      if (stop == size) return append(text + start, length);  // it may go on in the next piece
+      if (zero_free && length < 16 && readable_end - (text + start) >= 16) {
+        if (!add_short_word(text + start, length)) return false;
+      } else if (!append(text + start, length) || !end_word()) {
+        return false;
+      }
     }
-    at = stop;
   }
+  return true;
 }
 
 // A word of fewer than 16 bytes, no zero among them, with 16 bytes readable
-// from its start.
+// from its start. Its folded bytes stay in two numbers, zeros after them,
+// until it turns out to be new.
 bool Builder::add_short_word(const unsigned char* text, std::size_t length) {
   std::uint64_t first = fold_8(load_8(text));
-  std::uint64_t second = fold_8(load_8(text + 8));
-  std::uint64_t state = HASH_SEED;
-  std::uint64_t tail;
+  std::uint64_t second = 0;
+  std::uint32_t hash;
   if (length < 8) {
     first = low_bytes(first, length);
-    second = 0;
-    tail = first;
+    hash = finish_hash(HASH_SEED, first, length);
   } else {
-    second = low_bytes(second, length - 8);
-    state = mix(state, first);
-    tail = second;
+    second = low_bytes(fold_8(load_8(text + 8)), length - 8);
+    hash = finish_hash(mix(HASH_SEED, first), second, length);
+  }
+  for (std::size_t at = hash & index_.mask;; at = (at + 1) & index_.mask) {
+    const WordIndex::Slot& slot = index_.slots[at];
+    if (slot.entry_plus_one == 0) break;
+    std::size_t entry = slot.entry_plus_one - 1;
+    if (slot.hash == hash && slot.prefix == first &&
+        (length < 8 || same_tail(dictionary_.words[entry] + 8, second, length - 8))) {
+      ++dictionary_.counts[entry];
+      return true;
+    }
   }
   unsigned char key[16];  // the word and its terminator, then zeros
   std::memcpy(key, &first, 8);
   std::memcpy(key + 8, &second, 8);
-  return count_word(key, length, first, finish_hash(state, tail, length));
+  return add_entry(key, length, first, hash);
 }
 
 // Stores the folded bytes; the buffer grows by 100 characters at a time.
