@@ -91,9 +91,11 @@ int read_menu_reply(Console& console, std::string_view menu, int last) {
     console.print(menu);
     console.discard_pending_input();
     std::int64_t reply = 0;
-    if (read_menu_number(console, &reply) == MENU_NUMBER && reply >= 1 && reply <= last) {
-      return static_cast<int>(reply);
-    }
+    MenuRead read = read_menu_number(console, &reply);
+    // Once the screen cannot be written, no reply is taken: the user cannot
+    // see what it would answer, and the program would run on unseen.
+    if (console.output_failed()) return 0;
+    if (read == MENU_NUMBER && reply >= 1 && reply <= last) return static_cast<int>(reply);
     if (console.closed()) return 0;
   }
 }

@@ -363,6 +363,21 @@ TEST(OtherAllocations, AnyFailedAllocationInASessionEndsOnlyItsCommand) {
 }
 
 // ---------------------------------------------------------------------------
+// A screen that cannot be written.
+
+TEST(WriteErrors, NoReplyIsTakenOnceTheScreenCannotBeWritten) {
+  // At a terminal the replies would keep coming; the program must not act on them.
+  Typing keyboard({"1\n1\n3\nwords\n"});
+  StringOutput screen;
+  screen.full = true;
+  FakeHost host({});
+  Console console(keyboard, true, screen);
+  Session session(host, console);
+  EXPECT_EQ(run_session(session), 1);
+  EXPECT_EQ(session.state.input_mode, INPUT_NONE);
+}
+
+// ---------------------------------------------------------------------------
 // Read errors in the middle of an input file.
 
 struct ReadErrorCase {

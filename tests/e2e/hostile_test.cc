@@ -1,0 +1,341 @@
+// Hostile input for the real program: files that are not files, names and
+// texts far beyond any sensible size, bytes that are not text, line ends and
+// end-of-file bytes at every position, input that ends at every prompt, random
+// bytes as a whole session, and a standard output that cannot be written. The
+// program must answer each as its rules say, and never hang or crash.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process.h"
+#include "scratch_dir.h"
+#include "texts.h"
+
+using namespace text;
+using namespace std::string_literals;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string FILE_CHOSEN = MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED;
+const std::string KEYBOARD_CHOSEN = MAIN_MENU + INPUT_MENU;
+
+class Hostile : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(work.path().empty()) << "no scratch directory"; }
+
+  std::string run(const std::string& input) {
+    ProgramResult result = run_program(work.path(), input);
+    EXPECT_EQ(result.exit_status, 0) << "input: " << testing::PrintToString(input.substr(0, 200));
+    return result.output;
+  }
+  void expect_file_session(const std::string& raw);
+
+  ScratchDir work;
+};
+
+// What needs this build's own program on a POSIX host.
+class PosixHostile : public Hostile {
+ protected:
+  void SetUp() override {
+    if (program_is_foreign()) GTEST_SKIP() << "needs this build's own program on a POSIX host";
+    Hostile::SetUp();
+  }
+};
+
+// ---- The reference: the text as the rules read it, one byte at a time ----
+
+std::string text_as_read(const std::string& raw, bool from_file) {
+  std::string text;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (from_file && raw[i] == '\x1a') break;
+    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    text += raw[i];
+  }
+  return text;
+}
+
+bool is_word_separator(char c) { return c != '\0' && std::string("\t\n !(),./:;?[\\]{}").find(c) != std::string::npos; }
+bool is_sentence_end(char c) { return c == '.' || c == '!' || c == '?' || c == ':'; }
+
+template <typename IsEnd>
+std::uint64_t runs(const std::string& text, IsEnd is_end) {
+  std::uint64_t count = 0;
+  bool inside = false;
+  for (char c : text) {
+    if (inside && is_end(c)) ++count;
+    inside = !is_end(c);
+  }
+  return count + (inside ? 1 : 0);
+}
+
+std::string report_of(const std::string& text) {
+  std::array<std::uint64_t, 256> counts{};
+  for (char c : text) ++counts[static_cast<unsigned char>(c)];
+  std::string report;
+  for (int b = 0; b < 256; ++b) {
+    if (counts[b] == 0) continue;
+    report += "Simvolyt: "s + (b == '\n' ? "\r\n"s : std::string(1, static_cast<char>(b))) + "  se sreshta " +
+              std::to_string(counts[b]) + " pyti\r\n";
+  }
+  return report;
+}
+
+std::string unsorted_dictionary_file(const std::string& label, const std::string& text) {
+  std::vector<std::string> order;
+  std::map<std::string, std::uint64_t> counts;
+  std::string word;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !is_word_separator(text[i])) {
+      char c = text[i];
+      auto u = static_cast<unsigned char>(c);
+      if ((c >= 'A' && c <= 'Z') || (u >= 0xC0 && u <= 0xDF)) c = static_cast<char>(u + 0x20);
+      word += c;
+      continue;
+    }
+    if (word.empty()) continue;
+    std::string key = word.substr(0, word.find('\0'));
+    word.clear();
+    if (counts[key]++ == 0) order.push_back(key);
+  }
+  std::string file = "< " + label + " >\r\n<nesortiran>\r\n";
+  if (order.empty()) file += "V rechnika ne sa zapisani dumi\r\n";
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    file += "No." + std::to_string(i + 1) + "\t   " + order[i] + "   " + std::to_string(counts[order[i]]) + "\r\n";
+  }
+  return file;
+}
+
+// A whole file session: words, sentences, report, dictionary saved unsorted.
+const std::string FILE_SESSION = "1\n2\nt.txt\n3\n4\n2\n5\n6\nout.txt\n9\n";
+
+std::string file_session_shown(const std::string& text) {
+  return FILE_CHOSEN + MAIN_MENU + "Dumite sa " + std::to_string(runs(text, is_word_separator)) + "\n" + MAIN_MENU +
+         "Izrecheniqta sa " + std::to_string(runs(text, is_sentence_end)) + "\n" + MAIN_MENU + MAIN_MENU + BUILT +
+         MAIN_MENU + ENTER_SAVE_NAME + SAVE_OPENED + SAVED + MAIN_MENU + FAREWELL;
+}
+
+// The input file `raw` through every file command, against the reference.
+void Hostile::expect_file_session(const std::string& raw) {
+  work.write("t.txt", raw);
+  const std::string text = text_as_read(raw, true);
+  EXPECT_EQ(run(FILE_SESSION), file_session_shown(text));
+  EXPECT_EQ(read_file(report_path(work)), report_of(text));
+  EXPECT_EQ(work.read("out.txt"), unsorted_dictionary_file("t.txt", text));
+}
+
+// ---- Files that are not ordinary text files ----
+
+TEST_F(PosixHostile, DirectoryFifoAndDevNullAsTheInputFile) {
+  fs::create_directory(work / "d");
+  ASSERT_EQ(mkfifo((work / "f").c_str(), 0600), 0);
+  // A directory does not open; a FIFO without a writer and /dev/null open,
+  // and read as empty texts at once.
+  for (const char* name : {"f", "c:\\dev\\null"}) {
+    SCOPED_TRACE(name);
+    fs::remove(report_path(work));
+    EXPECT_EQ(run("1\n2\nd\n"s + name + "\n3\n4\n2\n5\n6\nout.txt\n9\n"),
+              MAIN_MENU + INPUT_MENU + ENTER_NAME + OPEN_FAILED + ENTER_NAME + INPUT_OPENED + MAIN_MENU +
+                  "Dumite sa 0\n" + MAIN_MENU + "Izrecheniqta sa 0\n" + MAIN_MENU + MAIN_MENU + BUILT + MAIN_MENU +
+                  ENTER_SAVE_NAME + SAVE_OPENED + SAVED + MAIN_MENU + FAREWELL);
+    EXPECT_EQ(read_file(report_path(work)), "");
+  }
+}
+
+TEST_F(Hostile, TextOfOnlyZeroBytes) {
+  expect_file_session(std::string(100000, '\0'));
+  EXPECT_EQ(work.read("out.txt"), "< t.txt >\r\n<nesortiran>\r\nNo.1\t      1\r\n");
+}
+
+TEST_F(Hostile, BinaryFile) {
+  std::mt19937 rng(2026);
+  std::string raw(1 << 20, '\0');
+  for (char& c : raw) {
+    c = static_cast<char>(rng() & 0xFF);
+    if (c == '\x1a') c = '\x1b';  // an end of file only near the end
+  }
+  raw[raw.size() - 1000] = '\x1a';
+  expect_file_session(raw);
+}
+
+// CR, CR LF and 0x1A inserted at every position of a short text, in a file
+// (where 0x1A ends the text) and typed (where it is an ordinary byte).
+TEST_F(Hostile, LineEndsAndEndOfFileBytesAtEveryPosition) {
+  const std::string base = "Ab c.D!\n(x)";
+  for (const std::string& insert : {"\r"s, "\r\n"s, "\x1a"s, "\r\r\n\x1a"s}) {
+    for (std::size_t at = 0; at <= base.size(); ++at) {
+      const std::string raw = base.substr(0, at) + insert + base.substr(at);
+      SCOPED_TRACE(testing::PrintToString(raw));
+      expect_file_session(raw);
+      const std::string typed = "\n" + text_as_read(raw, false);
+      EXPECT_EQ(run("1\n1\n3\n" + raw),
+                KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + "Dumite sa " + std::to_string(runs(typed, is_word_separator)) +
+                    "\n" + MAIN_MENU + FAREWELL);
+      EXPECT_EQ(run("1\n1\n2\n" + raw), KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + MAIN_MENU + FAREWELL);
+      EXPECT_EQ(read_file(report_path(work)), report_of(typed));
+    }
+  }
+}
+
+// ---- Sizes far beyond the ordinary ----
+
+TEST_F(Hostile, FileNameLinesOfAMegabyte) {
+  work.write("t.txt", "one");
+  const std::string letters(1 << 20, 'a');
+  std::string directories;
+  while (directories.size() < (1 << 20)) directories += "a\\";
+  directories += "b";  // the rules accept it, but it is far too long
+  const std::string blanks(1 << 20, ' ');
+  EXPECT_EQ(run("1\n2\n" + letters + "\n" + directories + "\n" + blanks + "\nt.txt\n5\n6\n" + letters + "\n" +
+                directories + "\nout.txt\n9\n"),
+            MAIN_MENU + INPUT_MENU + ENTER_NAME + INVALID_NAME + ENTER_NAME + INVALID_NAME + ENTER_NAME + EMPTY_NAME +
+                ENTER_NAME + INPUT_OPENED + MAIN_MENU + BUILT + MAIN_MENU + ENTER_SAVE_NAME + INVALID_NAME +
+                ENTER_SAVE_NAME + INVALID_NAME + ENTER_SAVE_NAME + SAVE_OPENED + SAVED + MAIN_MENU + FAREWELL);
+  EXPECT_EQ(work.read("out.txt"), "< t.txt >\r\n<nesortiran>\r\nNo.1\t   one   1\r\n");
+}
+
+TEST_F(Hostile, KeyboardTextOfOneFiftyMegabyteWord) {
+  const std::size_t size = 50u << 20;
+  const std::string word(size, 'x');
+  EXPECT_EQ(run("1\n1\n3\n" + word), KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + "Dumite sa 1\n" + MAIN_MENU + FAREWELL);
+  EXPECT_EQ(run("1\n1\n5\n" + word), KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + BUILT + MAIN_MENU + FAREWELL);
+  EXPECT_EQ(run("1\n1\n2\n" + word), KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + MAIN_MENU + FAREWELL);
+  EXPECT_EQ(read_file(report_path(work)),
+            "Simvolyt: \r\n  se sreshta 1 pyti\r\nSimvolyt: x  se sreshta " + std::to_string(size) + " pyti\r\n");
+}
+
+// ---- The end of input at every prompt and submenu ----
+
+TEST_F(Hostile, EndOfInputAtEveryPromptThroughAPipe) {
+  work.write("t.txt", "a b");
+  const std::string built = FILE_CHOSEN + MAIN_MENU + BUILT;
+  struct Case {
+    std::string input;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"", MAIN_MENU + FAREWELL},
+      {"1\n", MAIN_MENU + INPUT_MENU + FAREWELL},
+      {"1\n2\n", MAIN_MENU + INPUT_MENU + ENTER_NAME + NO_NAME + MAIN_MENU + FAREWELL},
+      {"1\n2\nt.txt", MAIN_MENU + INPUT_MENU + ENTER_NAME + NO_NAME + MAIN_MENU + FAREWELL},
+      {"1\n2\nt.txt\n5\n7\n", built + MAIN_MENU + ALPHA_MENU + FAREWELL},
+      {"1\n2\nt.txt\n5\n8\n", built + MAIN_MENU + COUNT_MENU + FAREWELL},
+      {"1\n2\nt.txt\n5\n6\n", built + MAIN_MENU + ENTER_SAVE_NAME + NO_NAME + MAIN_MENU + FAREWELL},
+      {"1\n2\nt.txt\n5\n6\nout", built + MAIN_MENU + ENTER_SAVE_NAME + NO_NAME + MAIN_MENU + FAREWELL},
+      {"1\n1\n3\n", KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + "Dumite sa 0\n" + MAIN_MENU + FAREWELL},
+      {"1\n1\n4", KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + "Izrecheniqta sa 0\n" + MAIN_MENU + FAREWELL},
+      {"1\n1\n5\n", KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + BUILT + MAIN_MENU + FAREWELL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.input));
+    EXPECT_EQ(run(c.input), c.shown);
+  }
+  EXPECT_FALSE(work.read("out").has_value());
+}
+
+// On a terminal Ctrl+D at a submenu is no reply, and at the save prompt it
+// gives the command up; the program goes on either way.
+TEST_F(PosixHostile, CtrlDAtTheSortMenusAndTheSavePrompt) {
+  work.write("t.txt", "b a b");
+  RunningProgram program(work.path(), RunningProgram::TERMINAL);
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.type("1\n2\nt.txt\n5\n"));
+  ASSERT_TRUE(program.wait_for(BUILT + MAIN_MENU)) << program.output();
+  for (const std::string& menu : {ALPHA_MENU, COUNT_MENU}) {
+    ASSERT_TRUE(program.type(menu == ALPHA_MENU ? "7\n" : "8\n"));
+    ASSERT_TRUE(program.wait_for(menu));
+    ASSERT_TRUE(program.press_ctrl_d());
+    ASSERT_TRUE(program.wait_for(menu)) << "the submenu should be shown again";
+    ASSERT_TRUE(program.type("2\n"));
+    ASSERT_TRUE(program.wait_for(MAIN_MENU));
+  }
+  ASSERT_TRUE(program.type("6\n"));
+  ASSERT_TRUE(program.wait_for(ENTER_SAVE_NAME));
+  ASSERT_TRUE(program.press_ctrl_d());
+  ASSERT_TRUE(program.wait_for(NO_NAME + MAIN_MENU));
+  ASSERT_TRUE(program.type("6\nout.txt\n9\n"));
+  EXPECT_EQ(program.finish(), 0);
+  EXPECT_EQ(work.read("out.txt"),
+            "< t.txt >\r\n<sortiran po broi na sreshtane na dumata v nizhodqsht>\r\nNo.1\t   b   2\r\nNo.2\t   a   1\r\n");
+}
+
+// ---- Random bytes as a whole session ----
+
+TEST_F(Hostile, RandomBytesAsStandardInputEndWithTheFarewell) {
+  work.write("t.txt", "The cat saw THE dog. A dog!");
+  // Mostly replies and names, so that commands really run; no backslash, so
+  // that no name leaves the scratch directory.
+  const std::string alphabet = "0123456789123456789\n\n\n\n  \tabt.xz_:\r\x1a\x04\xff";
+  std::mt19937 rng(7);
+  for (int session = 0; session < 40; ++session) {
+    std::string input;
+    const std::size_t length = rng() % 2000;
+    for (std::size_t i = 0; i < length; ++i) {
+      input += (rng() % 16 == 0) ? static_cast<char>(rng() & 0xFF) : alphabet[rng() % alphabet.size()];
+      if (input.back() == '\\') input.back() = '/';
+      if (rng() % 50 == 0) input += "1\n2\nt.txt\n";
+    }
+    SCOPED_TRACE(testing::PrintToString(input));
+    const std::string shown = run(input);
+    ASSERT_GE(shown.size(), FAREWELL.size());
+    EXPECT_EQ(shown.substr(shown.size() - FAREWELL.size()), FAREWELL);
+  }
+}
+
+// ---- Standard output that cannot be written ----
+
+// The program's standard output is /dev/full and its standard input a pipe
+// that stays open: unless it notices the failed writes and ends, it waits for
+// input for ever.
+TEST_F(PosixHostile, StandardOutputOnAFullDeviceEndsTheProgramWithAFailure) {
+  const std::vector<std::string> command = program_command();
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int full = open("/dev/full", O_WRONLY);
+    if (full < 0 || dup2(full, 1) < 0 || dup2(input[0], 0) < 0 || chdir(work.path().c_str()) != 0) _exit(125);
+    close(input[1]);
+    std::vector<char*> argv;
+    for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(126);
+  }
+  close(input[0]);
+  // Replies that would keep a program that ignores the failure busy.
+  const std::string replies = "1\n1\n3\nsome words\n";
+  (void)!write(input[1], replies.data(), replies.size());
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + PROGRAM_TIMEOUT;
+  pid_t done = 0;
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  close(input[1]);
+  ASSERT_NE(done, 0) << "the program went on waiting for input";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+}  // namespace
