@@ -1,10 +1,12 @@
 #include "dictionary/sort.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "console/main_loop.h"
 #include "console/texts.h"
@@ -120,9 +122,61 @@ bool fast_sort(Dictionary& d, SortBy by) {
   return true;
 }
 
+// By count, a stable radix sort: entries are dealt into 2048 piles by eleven
+// bits of their key at a time, lowest bits first, keeping their order within
+// a pile, between the dictionary's arrays and scratch arrays of the same size.
+// Only as many passes are made as the keys' spread needs: two for counts up to
+// four million. Returns false when the scratch arrays cannot be had.
+bool radix_sort_by_count(Dictionary& d, bool descending) {
+  constexpr unsigned DIGIT_BITS = 11;
+  constexpr std::size_t PILES = std::size_t{1} << DIGIT_BITS;
+  auto key_of = [descending](std::int64_t count) {
+    std::uint64_t key = static_cast<std::uint64_t>(count) ^ (std::uint64_t{1} << 63);  // signed order as unsigned
+    return descending ? ~key : key;
+  };
+  std::uint64_t lowest = ~std::uint64_t{0};
+  std::uint64_t highest = 0;
+  for (std::size_t i = 0; i < d.size; ++i) {
+    lowest = std::min(lowest, key_of(d.counts[i]));
+    highest = std::max(highest, key_of(d.counts[i]));
+  }
+  const int passes = static_cast<int>((std::bit_width(highest - lowest) + DIGIT_BITS - 1) / DIGIT_BITS);
+  if (passes == 0) return true;
+  std::unique_ptr<char*[]> spare_words(new (std::nothrow) char*[d.size]);
+  std::unique_ptr<std::int64_t[]> spare_counts(new (std::nothrow) std::int64_t[d.size]);
+  if (spare_words == nullptr || spare_counts == nullptr) return false;
+  char** from_words = d.words;
+  std::int64_t* from_counts = d.counts;
+  char** to_words = spare_words.get();
+  std::int64_t* to_counts = spare_counts.get();
+  for (int pass = 0; pass < passes; ++pass) {
+    const unsigned shift = DIGIT_BITS * static_cast<unsigned>(pass);
+    auto pile_of = [&](std::int64_t count) { return ((key_of(count) - lowest) >> shift) & (PILES - 1); };
+    std::size_t next[PILES] = {};
+    for (std::size_t i = 0; i < d.size; ++i) ++next[pile_of(from_counts[i])];
+    std::size_t start = 0;
+    for (std::size_t& pile : next) start += std::exchange(pile, start);
+    for (std::size_t i = 0; i < d.size; ++i) {
+      std::size_t to = next[pile_of(from_counts[i])]++;
+      to_words[to] = from_words[i];
+      to_counts[to] = from_counts[i];
+    }
+    std::swap(from_words, to_words);
+    std::swap(from_counts, to_counts);
+  }
+  if (from_words != d.words) {
+    std::copy(from_words, from_words + d.size, d.words);
+    std::copy(from_counts, from_counts + d.size, d.counts);
+  }
+  return true;
+}
+
 void sort_entries(Dictionary& d, SortBy by, Before before) {
   if (d.size < 2) return;
-  if (!fast_sort(d, by)) exchange_sort(d, before);
+  bool sorted = by == BY_COUNT_ASCENDING || by == BY_COUNT_DESCENDING
+                    ? radix_sort_by_count(d, by == BY_COUNT_DESCENDING)
+                    : fast_sort(d, by);
+  if (!sorted) exchange_sort(d, before);
 }
 
 struct SortChoice {
