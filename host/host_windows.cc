@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <new>
 
 #include "host/host.h"
 
@@ -184,16 +185,23 @@ class WindowsHost : public Host {
     HANDLE handle = CreateFileA(typed_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    auto file = std::make_unique<FileInput>(handle);
-    if (!is_plain_file(handle)) return nullptr;
-    return file;
+    if (!is_plain_file(handle)) {
+      CloseHandle(handle);
+      return nullptr;
+    }
+    // Short of memory for the stream, the file does not open, and is closed.
+    auto* file = new (std::nothrow) FileInput(handle);
+    if (file == nullptr) CloseHandle(handle);
+    return std::unique_ptr<InputStream>(file);
   }
 
   std::unique_ptr<OutputStream> create_file(const char* typed_name) override {
     HANDLE handle = CreateFileA(typed_name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<FileOutput>(handle);
+    auto* file = new (std::nothrow) FileOutput(handle);
+    if (file == nullptr) CloseHandle(handle);
+    return std::unique_ptr<OutputStream>(file);
   }
 
  private:

@@ -4,11 +4,10 @@
 //
 // This test program replaces the global operator new, so that a test can make
 // allocations fail; it runs as an executable of its own for that reason.
-#include <dirent.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <set>
@@ -19,6 +18,22 @@
 #include "dictionary/dictionary.h"
 #include "dictionary/sort.h"
 #include "fake_host.h"
+
+// After the program's headers: windows.h defines INPUT_KEYBOARD, a name of theirs.
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <malloc.h>
+#else
+#include <dirent.h>
+#include <unistd.h>
+#endif
 
 // ---------------------------------------------------------------------------
 // Allocations that fail on request.
@@ -54,7 +69,20 @@ void* allocate_or_throw(std::size_t size) {
 void* allocate_aligned(std::size_t size, std::align_val_t alignment) {
   if (allocation_fails(size)) return nullptr;
   auto align = static_cast<std::size_t>(alignment);
-  return std::aligned_alloc(align, (size + align - 1) / align * align);
+  std::size_t rounded = (size + align - 1) / align * align;
+#ifdef _WIN32
+  return _aligned_malloc(rounded == 0 ? align : rounded, align);  // the C runtime has no aligned_alloc
+#else
+  return std::aligned_alloc(align, rounded);
+#endif
+}
+
+void release_aligned(void* block) {
+#ifdef _WIN32
+  _aligned_free(block);
+#else
+  std::free(block);
+#endif
 }
 
 /// Makes allocations fail while it lives.
@@ -94,12 +122,12 @@ void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete(void* block, std::align_val_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
-void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { release_aligned(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { release_aligned(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { release_aligned(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { release_aligned(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept { release_aligned(block); }
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept { release_aligned(block); }
 
 namespace {
 
@@ -186,11 +214,33 @@ class Typing : public InputStream {
 
 std::size_t open_descriptors() {
   std::size_t count = 0;
+#ifdef _WIN32
+  DWORD handles = 0;
+  if (GetProcessHandleCount(GetCurrentProcess(), &handles)) count = handles;
+#else
   if (DIR* dir = opendir("/proc/self/fd")) {
     while (readdir(dir) != nullptr) ++count;
     closedir(dir);
   }
+#endif
   return count;
+}
+
+// Makes a new empty file in the temporary directory; returns its name, or an
+// empty string.
+std::string make_temporary_file() {
+#ifdef _WIN32
+  char directory[MAX_PATH + 1];
+  char path[MAX_PATH + 1];
+  if (GetTempPathA(sizeof directory, directory) == 0 || GetTempFileNameA(directory, "tx", 0, path) == 0) return "";
+  return path;
+#else
+  char path[] = "/tmp/textan_reliability_XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) return "";
+  close(fd);
+  return path;
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -302,10 +352,8 @@ TEST(OtherAllocations, TheSortFallsBackToTheExchangeSortWithTheSameOrder) {
 }
 
 TEST(OtherAllocations, AFileThatCannotGetMemoryDoesNotOpenAndLeavesNoDescriptor) {
-  char path[] = "/tmp/textan_reliability_XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  const std::string path = make_temporary_file();
+  ASSERT_FALSE(path.empty());
   const std::size_t descriptors = open_descriptors();
   Host& host = system_host();
   for (long k = 1;; ++k) {
@@ -313,7 +361,7 @@ TEST(OtherAllocations, AFileThatCannotGetMemoryDoesNotOpenAndLeavesNoDescriptor)
     long made;
     {
       FailingAllocations kth({.fail_at = k});
-      opened = host.open_file(path) != nullptr && host.create_file(path) != nullptr;
+      opened = host.open_file(path.c_str()) != nullptr && host.create_file(path.c_str()) != nullptr;
       made = plan.made;
     }
     EXPECT_EQ(open_descriptors(), descriptors) << "allocation " << k;
@@ -323,7 +371,7 @@ TEST(OtherAllocations, AFileThatCannotGetMemoryDoesNotOpenAndLeavesNoDescriptor)
     }
     EXPECT_FALSE(opened) << "allocation " << k;
   }
-  unlink(path);
+  std::remove(path.c_str());
 }
 
 // Every allocation of a whole session, made to fail in turn: the session
