@@ -6,7 +6,8 @@
 #                     Bible 25 times (110 MB), 10 million words over a million
 #                     distinct ones, a 50 MB word, 50 MB of separators
 #   BENCH_SIZE=small  the same cases on inputs small enough for CI
-#   BENCH_RUNS=N      timed runs per case after one warm-up (default 5, small 3)
+#   BENCH_RUNS=N      timed runs per case after one warm-up (default 5, small 3;
+#                     twice as many for runs under 0.2 s, 3 for runs over 2 s)
 #   BENCH_BUILD=DIR   the build tree with textan and bench_tool (build-bench)
 #   BENCH_DIR=DIR     the scratch folder for the inputs (BENCH_BUILD/scratch)
 #
@@ -82,6 +83,8 @@ time_runs() {
   local out n=$runs times=()
   out=$("$tool" measure "$@") || { echo "failed: $*" >&2; return 1; }
   if awk -v t="${out% *}" 'BEGIN { exit !(t > 2) }'; then ((n > 3)) && n=3; fi
+  # Short runs are the noisiest and cost little: twice as many.
+  if awk -v t="${out% *}" 'BEGIN { exit !(t < 0.2) }'; then n=$((n * 2)); fi
   peak=0
   for ((r = 0; r < n; r++)); do
     out=$("$tool" measure "$@") || { echo "failed: $*" >&2; return 1; }
@@ -103,10 +106,10 @@ textan_time() {
 peer_time() { time_runs -d "$scratch" -- sh -c "$1"; }
 
 rows=()
-# row CASE TEXTAN_SECONDS PEAK_KIB PEER PEER_SECONDS TARGET VERDICT
+# row CASE TEXTAN_SECONDS PEAK_KIB PEER PEER_SECONDS TARGET VERDICT [RATIO]
 row() {
-  local ratio="-"
-  [[ $5 != "-" ]] && ratio=$(awk -v p="$5" -v t="$2" 'BEGIN { printf "%.1fx", p / t }')
+  local ratio=${8:-"-"}
+  [[ $5 != "-" && -z ${8:-} ]] && ratio=$(awk -v p="$5" -v t="$2" 'BEGIN { printf "%.1fx", p / t }')
   local mib=$3
   [[ $3 != "-" && -n $3 ]] && mib=$(awk -v k="$3" 'BEGIN { printf "%.1f", k / 1024 }')
   rows+=("| $1 | $2 | $mib | $4 | $5 | $ratio | $6 | $7 |")
@@ -150,7 +153,7 @@ if ((have_book)); then
     row "" "$book_5" "" "mawk word frequencies" "$median" "10x mawk" "$(at_least 10 "$median" "$book_5")"
   fi
   if have sort && have uniq; then
-    [[ -s book.words ]] || words_of book.txt book.words
+    [[ book.words -nt book.txt ]] || words_of book.txt book.words
     peer_time 'sort book.words | uniq -c > /dev/null'
     row "" "$book_5" "" "sort \\| uniq -c" "$median" "" ""
   fi
@@ -162,7 +165,8 @@ if ((have_book)); then
     textan_time "keys$command.in" book.txt
     eval "t=\$book_$command"
     row "book piped as keyboard text ($command)" "$median" "$peak" "textan on the file" "$t" \
-        "at most 1.5x the file" "$(awk -v k="$median" -v f="$t" 'BEGIN { print (k <= 1.5 * f ? "met" : "NOT met") }')"
+        "piped at most 1.5x the file" "$(awk -v k="$median" -v f="$t" 'BEGIN { print (k <= 1.5 * f ? "met" : "NOT met") }')" \
+        "piped $(awk -v k="$median" -v f="$t" 'BEGIN { printf "%.2fx", k / f }') the file"
   done
 fi
 
@@ -240,7 +244,7 @@ done
 
 # ---------------------------------------------------------------- the table
 echo
-echo "textan $(git -C "$root" describe --always --dirty 2>/dev/null || echo '?'), BENCH_SIZE=$size, median of $runs runs after a warm-up (3 for runs over 2 s)"
+echo "textan $(git -C "$root" describe --always --dirty 2>/dev/null || echo '?'), BENCH_SIZE=$size, median of $runs runs after a warm-up (twice as many under 0.2 s, 3 over 2 s)"
 echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(uname -sr)"
 echo
 echo "| case (command) | textan s | textan peak MiB | peer | peer s | peer / textan | target | |"
