@@ -246,6 +246,7 @@ done
 echo
 echo "textan $(git -C "$root" describe --always --dirty 2>/dev/null || echo '?'), BENCH_SIZE=$size, median of $runs runs after a warm-up (twice as many under 0.2 s, 3 over 2 s)"
 echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(uname -sr)"
+[[ $size == small ]] && echo "The targets are meant for BENCH_SIZE=full; on the small inputs start-up and noise weigh more."
 echo
 echo "| case (command) | textan s | textan peak MiB | peer | peer s | peer / textan | target | |"
 echo "| --- | --- | --- | --- | --- | --- | --- | --- |"
