@@ -171,9 +171,24 @@ if ((have_book)); then
 fi
 
 # ---------------------------------------------------------------- large vocabulary
+# One command's own time is the difference between two sessions that differ
+# by it, which is small beside the build; so each of these sessions repeats
+# its command ten times, and the difference is divided by ten. Sorting by
+# count takes the same time whatever the order before; the alphabetical sorts
+# follow sorts by count, so each starts from an order that is not alphabetical.
+repeat=10
 session vocab5.in vocab.txt 5
-session vocab58.in vocab.txt 5 8 2
-session vocab587.in vocab.txt 5 8 2 7 1
+counts=()
+alphabetical=()
+saves=()
+for ((i = 0; i < repeat / 2; i++)); do
+  counts+=(8 2 8 1)
+  alphabetical+=(8 2 7 1 8 1 7 2)
+done
+for ((i = 0; i < repeat; i++)); do saves+=(6 vocab.dic); done
+session vocab_counts.in vocab.txt 5 "${counts[@]}"
+session vocab_alphabetical.in vocab.txt 5 "${alphabetical[@]}"
+session vocab_saves.in vocab.txt 5 "${saves[@]}"
 session vocab5876.in vocab.txt 5 8 2 7 1 6 vocab.dic
 session vocab_unsorted.in vocab.txt 5 6 unsorted.dic
 "$textan" < vocab_unsorted.in > /dev/null
@@ -185,32 +200,31 @@ budget_kib=$(((3 * word_bytes + 64 * entries) / 1024))
 
 textan_time vocab5.in
 t5=$median
-textan_time vocab58.in
-t58=$median
-textan_time vocab587.in
-t587=$median
+textan_time vocab_counts.in
+sort8=$(awk -v a="$median" -v b="$t5" -v n="$repeat" 'BEGIN { printf "%.4f", (a - b) / n }')
+textan_time vocab_alphabetical.in
+sort7=$(awk -v a="$median" -v b="$t5" -v n="$repeat" -v c="$sort8" 'BEGIN { printf "%.4f", (a - b) / n - c }')
+textan_time vocab_saves.in
+save=$(awk -v a="$median" -v b="$t5" -v n="$repeat" 'BEGIN { printf "%.4f", (a - b) / n }')
 textan_time vocab5876.in
 t_all=$median
 peak_all=$peak
-net() { awk -v a="$1" -v b="$2" 'BEGIN { d = a - b; printf "%.4f", d < 0.0001 ? 0.0001 : d }'; }
 label="vocabulary $(awk -v w="$vocab_words" -v e="$entries" 'BEGIN { printf "%.1fM words, %dk distinct", w / 1e6, e / 1000 }')"
 row "$label: build (5)" "$t5" "-" "-" "-" "" ""
 if have mawk; then
   peer_time "mawk '{for(i=1;i<=NF;i++) c[tolower(\$i)]++}' vocab.txt"
   row "" "$t5" "" "mawk word frequencies" "$median" "" ""
 fi
-sort8=$(net "$t58" "$t5")
-sort7=$(net "$t587" "$t58")
 if have sort; then
   peer_time 'sort -s -k2,2nr vocab.entries > /dev/null'
-  row "vocabulary: sort by count (8), net" "$sort8" "-" "sort -s -k2,2nr" "$median" "1x sort -s" "$(at_least 1 "$median" "$sort8")"
+  row "vocabulary: sort by count (8), each" "$sort8" "-" "sort -s -k2,2nr" "$median" "1x sort -s" "$(at_least 1 "$median" "$sort8")"
   peer_time 'sort -s -k1,1 vocab.entries > /dev/null'
-  row "vocabulary: sort alphabetically (7), net" "$sort7" "-" "sort -s -k1,1" "$median" "1x sort -s" "$(at_least 1 "$median" "$sort7")"
+  row "vocabulary: sort alphabetically (7), each" "$sort7" "-" "sort -s -k1,1" "$median" "1x sort -s" "$(at_least 1 "$median" "$sort7")"
 else
-  row "vocabulary: sort by count (8), net" "$sort8" "-" "sort (missing)" "-" "1x sort -s" "?"
-  row "vocabulary: sort alphabetically (7), net" "$sort7" "-" "sort (missing)" "-" "1x sort -s" "?"
+  row "vocabulary: sort by count (8), each" "$sort8" "-" "sort (missing)" "-" "1x sort -s" "?"
+  row "vocabulary: sort alphabetically (7), each" "$sort7" "-" "sort (missing)" "-" "1x sort -s" "?"
 fi
-row "vocabulary: save (6), net" "$(net "$t_all" "$t587")" "-" "-" "-" "" ""
+row "vocabulary: save (6), each" "$save" "-" "-" "-" "" ""
 row "vocabulary: 5, 8, 7 and 6 in one session" "$t_all" "$peak_all" "-" "-" "within 5 s" "$(within 5 "$t_all")"
 # The budget is meant for the full size; on the small inputs the program's own
 # couple of MiB outweigh it.
