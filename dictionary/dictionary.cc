@@ -101,9 +101,15 @@ std::uint32_t hash_word(const unsigned char* p, std::size_t n) {
   return finish_hash(state, chunk_of(p + i, n - i), n);
 }
 
+// Eight bytes as a little-endian number, as chunk_of takes them.
 std::uint64_t load_8(const unsigned char* p) {
   std::uint64_t v;
   std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i, v >>= 8) swapped = (swapped << 8) | (v & 0xFF);
+    v = swapped;
+  }
   return v;
 }
 
@@ -349,8 +355,10 @@ bool Builder::add_short_word(const unsigned char* text, std::size_t length) {
     }
   }
   unsigned char key[16];  // the word and its terminator, then zeros
-  std::memcpy(key, &first, 8);
-  std::memcpy(key + 8, &second, 8);
+  for (int i = 0; i < 8; ++i) {
+    key[i] = static_cast<unsigned char>(first >> (8 * i));
+    key[8 + i] = static_cast<unsigned char>(second >> (8 * i));
+  }
   return add_entry(key, length, first, hash);
 }
 
