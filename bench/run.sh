@@ -75,35 +75,56 @@ session() {
 words_of() { tr -s '\t\n !(),./:;?[\\]{}' '\n' < "$1" | tr 'A-Z' 'a-z' > "$2"; }
 
 # ---------------------------------------------------------------- timing
-median=0
-peak=0
-# time_runs ARGS...: bench_tool measure ARGS, once to warm up and then $runs
-# times (3 at most when a run takes over 2 s); sets median and peak (KiB).
-time_runs() {
-  local out n=$runs times=()
-  out=$("$tool" measure "$@") || { echo "failed: $*" >&2; return 1; }
-  if awk -v t="${out% *}" 'BEGIN { exit !(t > 2) }'; then ((n > 3)) && n=3; fi
-  # Short runs are the noisiest and cost little: twice as many.
-  if awk -v t="${out% *}" 'BEGIN { exit !(t < 0.2) }'; then n=$((n * 2)); fi
-  peak=0
-  for ((r = 0; r < n; r++)); do
-    out=$("$tool" measure "$@") || { echo "failed: $*" >&2; return 1; }
-    times+=("${out% *}")
-    ((${out#* } > peak)) && peak=${out#* }
+# A spec is "textan:FILE,FILE..." (textan with those files, one after another,
+# piped to its standard input) or "peer:COMMAND" (a shell command); both run
+# in the scratch folder. run_one prints "seconds peak-KiB".
+run_one() {
+  local spec=$1 args=() files=()
+  if [[ $spec == textan:* ]]; then
+    IFS=, read -ra files <<< "${spec#textan:}"
+    for file in "${files[@]}"; do args+=(-i "$file"); done
+    "$tool" measure -d "$scratch" "${args[@]}" -- "$textan"
+  else
+    "$tool" measure -d "$scratch" -- sh -c "${spec#peer:}"
+  fi
+}
+
+median_of() { printf '%s\n' "$@" | sort -g | awk '{ t[NR] = $1 } END { printf "%.4f", t[int((NR + 1) / 2)] }'; }
+
+# alternate SPEC...: runs each spec once to warm up, then $runs rounds in
+# which each runs once in turn (3 rounds when one takes over 2 s, twice as
+# many when all take under 0.2 s), so that a change in the machine's load
+# touches all alike. Sets medians[i] and peaks[i] (KiB) for spec i, and delta:
+# the median of the round-by-round differences of spec 1 minus spec 0.
+alternate() {
+  local specs=("$@") count=$# n=$runs slowest=0 out i r
+  for spec in "${specs[@]}"; do
+    out=$(run_one "$spec") || { echo "failed: $spec" >&2; return 1; }
+    slowest=$(awk -v a="$slowest" -v b="${out% *}" 'BEGIN { print (b > a ? b : a) }')
   done
-  median=$(printf '%s\n' "${times[@]}" | sort -g | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }')
+  if awk -v t="$slowest" 'BEGIN { exit !(t > 2) }'; then ((n > 3)) && n=3; fi
+  if awk -v t="$slowest" 'BEGIN { exit !(t < 0.2) }'; then n=$((n * 2)); fi
+  local -a times=() differences=()
+  medians=()
+  peaks=()
+  for ((i = 0; i < count; i++)); do peaks[i]=0; done
+  for ((r = 0; r < n; r++)); do
+    for ((i = 0; i < count; i++)); do
+      out=$(run_one "${specs[i]}") || { echo "failed: ${specs[i]}" >&2; return 1; }
+      times[r * count + i]=${out% *}
+      ((${out#* } > peaks[i])) && peaks[i]=${out#* }
+    done
+    ((count > 1)) && differences+=("$(awk -v a="${times[r * count]}" -v b="${times[r * count + 1]}" 'BEGIN { print b - a }')")
+  done
+  for ((i = 0; i < count; i++)); do
+    local own=()
+    for ((r = 0; r < n; r++)); do own+=("${times[r * count + i]}"); done
+    medians[i]=$(median_of "${own[@]}")
+  done
+  delta=0
+  ((count > 1)) && delta=$(median_of "${differences[@]}")
+  return 0
 }
-
-# textan_time SCRIPT [INPUT...]: times textan on the replies in SCRIPT (and
-# what follows them on its standard input).
-textan_time() {
-  local inputs=()
-  for input in "$@"; do inputs+=(-i "$input"); done
-  time_runs -d "$scratch" "${inputs[@]}" -- "$textan"
-}
-
-# peer_time COMMAND: times a shell command in the scratch folder.
-peer_time() { time_runs -d "$scratch" -- sh -c "$1"; }
 
 rows=()
 # row CASE TEXTAN_SECONDS PEAK_KIB PEER PEER_SECONDS TARGET VERDICT [RATIO]
@@ -118,64 +139,65 @@ row() {
 at_least() { awk -v r="$1" -v p="$2" -v t="$3" 'BEGIN { print (p / t >= r ? "met" : "NOT met") }'; }
 within() { awk -v limit="$1" -v t="$2" 'BEGIN { print (t <= limit ? "met" : "NOT met") }'; }
 
+mawk_words="mawk '{for(i=1;i<=NF;i++) c[tolower(\$i)]++}'"
+
 # ---------------------------------------------------------------- the book
 if ((have_book)); then
   book_mb=$(awk -v b="$(stat -c %s book.txt)" 'BEGIN { printf "%.0f", b / 1e6 }')
-  wc_w=-
+  for command in 2 3 4 5; do session "book$command.in" book.txt "$command"; done
   if have wc; then
-    peer_time 'wc -w book.txt'
-    wc_w=$median
+    alternate textan:book3.in 'peer:wc -w book.txt'
+    row "book ${book_mb} MB: word count (3)" "${medians[0]}" "${peaks[0]}" "wc -w" "${medians[1]}" "10x wc -w" \
+        "$(at_least 10 "${medians[1]}" "${medians[0]}")"
+    alternate textan:book4.in 'peer:wc -w book.txt' 'peer:wc -l book.txt'
+    row "book: sentence count (4)" "${medians[0]}" "${peaks[0]}" "wc -w" "${medians[1]}" "10x wc -w" \
+        "$(at_least 10 "${medians[1]}" "${medians[0]}")"
+    row "" "${medians[0]}" "" "wc -l" "${medians[2]}" "" ""
+    alternate textan:book2.in 'peer:wc -w book.txt'
+    row "book: character report (2)" "${medians[0]}" "${peaks[0]}" "wc -w" "${medians[1]}" "5x wc -w" \
+        "$(at_least 5 "${medians[1]}" "${medians[0]}")"
   fi
-  for command in 3 4 2 5; do
-    session "book$command.in" book.txt "$command"
-    textan_time "book$command.in"
-    eval "book_$command=$median book_peak_$command=$peak"
-  done
-  ratio_row() {  # CASE COMMAND NEEDED
-    local t p
-    eval "t=\$book_$2 p=\$book_peak_$2"
-    if [[ $wc_w == - ]]; then
-      row "$1" "$t" "$p" "wc -w (missing)" - "${3}x wc -w" "?"
-    else
-      row "$1" "$t" "$p" "wc -w" "$wc_w" "${3}x wc -w" "$(at_least "$3" "$wc_w" "$t")"
-    fi
-  }
-  ratio_row "book ${book_mb} MB: word count (3)" 3 10
-  ratio_row "book: sentence count (4)" 4 10
-  if have wc; then
-    peer_time 'wc -l book.txt'
-    row "" "$book_4" "" "wc -l" "$median" "" ""
-  fi
-  ratio_row "book: character report (2)" 2 5
-  ratio_row "book: dictionary build (5)" 5 1
-  if have mawk; then
-    peer_time "mawk '{for(i=1;i<=NF;i++) c[tolower(\$i)]++}' book.txt"
-    row "" "$book_5" "" "mawk word frequencies" "$median" "10x mawk" "$(at_least 10 "$median" "$book_5")"
-  fi
+  build_specs=(textan:book5.in)
+  build_peers=()
+  if have wc; then build_specs+=('peer:wc -w book.txt'); build_peers+=("wc -w;1x wc -w;1"); fi
+  if have mawk; then build_specs+=("peer:$mawk_words book.txt"); build_peers+=("mawk word frequencies;10x mawk;10"); fi
   if have sort && have uniq; then
     [[ book.words -nt book.txt ]] || words_of book.txt book.words
-    peer_time 'sort book.words | uniq -c > /dev/null'
-    row "" "$book_5" "" "sort \\| uniq -c" "$median" "" ""
+    build_specs+=('peer:sort book.words | uniq -c > /dev/null')
+    build_peers+=("sort \\| uniq -c;;")
   fi
+  alternate "${build_specs[@]}"
+  label="book: dictionary build (5)"
+  peak_cell=${peaks[0]}
+  if ((${#build_peers[@]} == 0)); then row "$label" "${medians[0]}" "$peak_cell" "-" "-" "" ""; fi
+  for ((i = 0; i < ${#build_peers[@]}; i++)); do
+    IFS=';' read -r name target needed <<< "${build_peers[i]}"
+    verdict=""
+    [[ -n $needed ]] && verdict=$(at_least "$needed" "${medians[i + 1]}" "${medians[0]}")
+    row "$label" "${medians[0]}" "$peak_cell" "$name" "${medians[i + 1]}" "$target" "$verdict"
+    label=""
+    peak_cell=""
+  done
 
   # The same text typed at the keyboard: replies 1 and 1, the command, then
   # the text, piped in; compared with the same command on the file.
   for command in 3 5; do
     printf '%s\n' 1 1 "$command" > "keys$command.in"
-    textan_time "keys$command.in" book.txt
-    eval "t=\$book_$command"
-    row "book piped as keyboard text ($command)" "$median" "$peak" "textan on the file" "$t" \
-        "piped at most 1.5x the file" "$(awk -v k="$median" -v f="$t" 'BEGIN { print (k <= 1.5 * f ? "met" : "NOT met") }')" \
-        "piped $(awk -v k="$median" -v f="$t" 'BEGIN { printf "%.2fx", k / f }') the file"
+    alternate "textan:book$command.in" "textan:keys$command.in,book.txt"
+    row "book piped as keyboard text ($command)" "${medians[1]}" "${peaks[1]}" "textan on the file" "${medians[0]}" \
+        "piped at most 1.5x the file" \
+        "$(awk -v k="${medians[1]}" -v f="${medians[0]}" 'BEGIN { print (k <= 1.5 * f ? "met" : "NOT met") }')" \
+        "piped $(awk -v k="${medians[1]}" -v f="${medians[0]}" 'BEGIN { printf "%.2fx", k / f }') the file"
   done
 fi
 
 # ---------------------------------------------------------------- large vocabulary
-# One command's own time is the difference between two sessions that differ
-# by it, which is small beside the build; so each of these sessions repeats
-# its command ten times, and the difference is divided by ten. Sorting by
-# count takes the same time whatever the order before; the alphabetical sorts
-# follow sorts by count, so each starts from an order that is not alphabetical.
+# A command's own time is the difference between two sessions that differ by
+# it, small beside the build; so these sessions repeat the command ten times,
+# run in turns with the plain build, and the median difference is divided by
+# ten. Sorting by count takes the same time whatever the order before it; the
+# alphabetical sorts follow sorts by count, so each starts from an order that
+# is not alphabetical.
 repeat=10
 session vocab5.in vocab.txt 5
 counts=()
@@ -197,34 +219,43 @@ tail -n +3 unsorted.dic | tr -d '\r' | awk '{ print $2, $3 }' > vocab.entries
 entries=$(wc -l < vocab.entries)
 word_bytes=$(awk '{ n += length($1) } END { print n + 0 }' vocab.entries)
 budget_kib=$(((3 * word_bytes + 64 * entries) / 1024))
-
-textan_time vocab5.in
-t5=$median
-textan_time vocab_counts.in
-sort8=$(awk -v a="$median" -v b="$t5" -v n="$repeat" 'BEGIN { printf "%.4f", (a - b) / n }')
-textan_time vocab_alphabetical.in
-sort7=$(awk -v a="$median" -v b="$t5" -v n="$repeat" -v c="$sort8" 'BEGIN { printf "%.4f", (a - b) / n - c }')
-textan_time vocab_saves.in
-save=$(awk -v a="$median" -v b="$t5" -v n="$repeat" 'BEGIN { printf "%.4f", (a - b) / n }')
-textan_time vocab5876.in
-t_all=$median
-peak_all=$peak
 label="vocabulary $(awk -v w="$vocab_words" -v e="$entries" 'BEGIN { printf "%.1fM words, %dk distinct", w / 1e6, e / 1000 }')"
-row "$label: build (5)" "$t5" "-" "-" "-" "" ""
+
 if have mawk; then
-  peer_time "mawk '{for(i=1;i<=NF;i++) c[tolower(\$i)]++}' vocab.txt"
-  row "" "$t5" "" "mawk word frequencies" "$median" "" ""
+  alternate textan:vocab5.in "peer:$mawk_words vocab.txt"
+  row "$label: build (5)" "${medians[0]}" "${peaks[0]}" "mawk word frequencies" "${medians[1]}" "" ""
+else
+  alternate textan:vocab5.in
+  row "$label: build (5)" "${medians[0]}" "${peaks[0]}" "-" "-" "" ""
 fi
+per_command() { awk -v d="$1" -v n="$repeat" -v less="${2:-0}" 'BEGIN { printf "%.4f", d / n - less }'; }
+by_count=()
+by_word=()
 if have sort; then
-  peer_time 'sort -s -k2,2nr vocab.entries > /dev/null'
-  row "vocabulary: sort by count (8), each" "$sort8" "-" "sort -s -k2,2nr" "$median" "1x sort -s" "$(at_least 1 "$median" "$sort8")"
-  peer_time 'sort -s -k1,1 vocab.entries > /dev/null'
-  row "vocabulary: sort alphabetically (7), each" "$sort7" "-" "sort -s -k1,1" "$median" "1x sort -s" "$(at_least 1 "$median" "$sort7")"
+  by_count=("peer:sort -s -k2,2nr vocab.entries > /dev/null")
+  by_word=("peer:sort -s -k1,1 vocab.entries > /dev/null")
+fi
+alternate textan:vocab5.in textan:vocab_counts.in "${by_count[@]}"
+sort8=$(per_command "$delta")
+if have sort; then
+  row "vocabulary: sort by count (8), each" "$sort8" "-" "sort -s -k2,2nr" "${medians[2]}" "1x sort -s" \
+      "$(at_least 1 "${medians[2]}" "$sort8")"
 else
   row "vocabulary: sort by count (8), each" "$sort8" "-" "sort (missing)" "-" "1x sort -s" "?"
+fi
+alternate textan:vocab5.in textan:vocab_alphabetical.in "${by_word[@]}"
+sort7=$(per_command "$delta" "$sort8")
+if have sort; then
+  row "vocabulary: sort alphabetically (7), each" "$sort7" "-" "sort -s -k1,1" "${medians[2]}" "1x sort -s" \
+      "$(at_least 1 "${medians[2]}" "$sort7")"
+else
   row "vocabulary: sort alphabetically (7), each" "$sort7" "-" "sort (missing)" "-" "1x sort -s" "?"
 fi
-row "vocabulary: save (6), each" "$save" "-" "-" "-" "" ""
+alternate textan:vocab5.in textan:vocab_saves.in
+row "vocabulary: save (6), each" "$(per_command "$delta")" "-" "-" "-" "" ""
+alternate textan:vocab5876.in
+t_all=${medians[0]}
+peak_all=${peaks[0]}
 row "vocabulary: 5, 8, 7 and 6 in one session" "$t_all" "$peak_all" "-" "-" "within 5 s" "$(within 5 "$t_all")"
 # The budget is meant for the full size; on the small inputs the program's own
 # couple of MiB outweigh it.
@@ -235,30 +266,34 @@ row "vocabulary: peak memory (5, 8, 7, 6)" "-" "$peak_all" "budget $(awk -v b="$
 
 # ---------------------------------------------------------------- the extremes
 big_mb=$(awk -v b="$big_bytes" 'BEGIN { printf "%.0f", b / 1e6 }')
-wc_word=-
-if have wc; then
-  peer_time 'wc -w word.txt'
-  wc_word=$median
-fi
+for command in 5 2 3 4; do session "word$command.in" word.txt "$command"; done
+for command in 3 5; do session "seps$command.in" seps.txt "$command"; done
+wc_peer=()
+have wc && wc_peer=('peer:wc -w word.txt')
+alternate textan:word5.in textan:word2.in textan:word3.in textan:word4.in "${wc_peer[@]}"
+i=0
 for command in 5 2 3 4; do
-  session "word$command.in" word.txt "$command"
-  textan_time "word$command.in"
-  row "one ${big_mb} MB word ($command)" "$median" "$peak" "wc -w" "$wc_word" "under 2 s" "$(within 2 "$median")"
+  if have wc; then
+    row "one ${big_mb} MB word ($command)" "${medians[i]}" "${peaks[i]}" "wc -w" "${medians[4]}" "under 2 s" "$(within 2 "${medians[i]}")"
+  else
+    row "one ${big_mb} MB word ($command)" "${medians[i]}" "${peaks[i]}" "-" "-" "under 2 s" "$(within 2 "${medians[i]}")"
+  fi
+  i=$((i + 1))
 done
-wc_seps=-
-if have wc; then
-  peer_time 'wc -w seps.txt'
-  wc_seps=$median
-fi
-for command in 3 5; do
-  session "seps$command.in" seps.txt "$command"
-  textan_time "seps$command.in"
-  row "${big_mb} MB of separators ($command)" "$median" "$peak" "wc -w" "$wc_seps" "" ""
+have wc && wc_peer=('peer:wc -w seps.txt')
+alternate textan:seps3.in textan:seps5.in "${wc_peer[@]}"
+for i in 0 1; do
+  command=$((i == 0 ? 3 : 5))
+  if have wc; then
+    row "${big_mb} MB of separators ($command)" "${medians[i]}" "${peaks[i]}" "wc -w" "${medians[2]}" "" ""
+  else
+    row "${big_mb} MB of separators ($command)" "${medians[i]}" "${peaks[i]}" "-" "-" "" ""
+  fi
 done
 
 # ---------------------------------------------------------------- the table
 echo
-echo "textan $(git -C "$root" describe --always --dirty 2>/dev/null || echo '?'), BENCH_SIZE=$size, median of $runs runs after a warm-up (twice as many under 0.2 s, 3 over 2 s)"
+echo "textan $(git -C "$root" describe --always --dirty 2>/dev/null || echo '?'), BENCH_SIZE=$size, medians of $runs runs after a warm-up, textan and its peers in turns (twice as many runs under 0.2 s, 3 over 2 s)"
 echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(uname -sr)"
 [[ $size == small ]] && echo "The targets are meant for BENCH_SIZE=full; on the small inputs start-up and noise weigh more."
 echo
