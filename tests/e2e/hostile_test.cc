@@ -209,8 +209,23 @@ TEST_F(Hostile, FileNameLinesOfAMegabyte) {
   EXPECT_EQ(work.read("out.txt"), "< t.txt >\r\n<nesortiran>\r\nNo.1\t   one   1\r\n");
 }
 
+// The word buffer grows 100 bytes at a time, by growing the block in place.
+// Under AddressSanitizer every such growth copies the whole word, which would
+// make a word of 50 MB take hours; the sanitizer build checks a smaller one.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t LONG_WORD_SIZE = 256u << 10;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr std::size_t LONG_WORD_SIZE = 256u << 10;
+#else
+constexpr std::size_t LONG_WORD_SIZE = 50u << 20;
+#endif
+#else
+constexpr std::size_t LONG_WORD_SIZE = 50u << 20;
+#endif
+
 TEST_F(Hostile, KeyboardTextOfOneFiftyMegabyteWord) {
-  const std::size_t size = 50u << 20;
+  const std::size_t size = LONG_WORD_SIZE;
   const std::string word(size, 'x');
   EXPECT_EQ(run("1\n1\n3\n" + word), KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + "Dumite sa 1\n" + MAIN_MENU + FAREWELL);
   EXPECT_EQ(run("1\n1\n5\n" + word), KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + BUILT + MAIN_MENU + FAREWELL);
