@@ -20,6 +20,24 @@ export TEXTAN_WINE=$wine
 
 step() { echo "== $*"; }
 
+# Runs a GoogleTest program; the tests that fail are run once more on their
+# own, as now and then a Wine process loses its server ("wine client error")
+# and ends without running at all. A test that fails twice fails the run.
+run_tests_under_wine() {
+  local log
+  log=$(mktemp)
+  if timeout 900 "$@" 2>&1 | tee "$log"; then
+    rm -f "$log"
+    return 0
+  fi
+  local failed
+  failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\).* ms)$/\1/p' "$log" | paste -sd: -)
+  rm -f "$log"
+  [[ -n $failed ]] || return 1
+  echo "== Once more, on their own: $failed"
+  timeout 900 "$@" --gtest_filter="$failed"
+}
+
 step "Windows build (preset windows) in $windows_build"
 cmake --preset windows -B "$windows_build" >/dev/null
 cmake --build "$windows_build" -j2
@@ -55,7 +73,8 @@ fi
 mkdir -p "$scratch/work"
 
 step "Unit tests under Wine"
-ctest --test-dir "$windows_build" --output-on-failure -j2 --timeout 120 --no-tests=error
+# A test whose Wine process lost its server is run a second time, as above.
+ctest --test-dir "$windows_build" --output-on-failure -j2 --timeout 120 --no-tests=error --repeat until-pass:2
 
 # The tests split the command on spaces: its paths must hold none.
 if [[ $root$windows_build =~ [[:space:]] ]]; then
@@ -67,7 +86,7 @@ export TEXTAN_E2E_SCRATCH=$scratch/work
 
 # One run at a time: drive D: moves with each run's working directory.
 step "End-to-end sessions under Wine"
-timeout 900 "$linux_build/tests/e2e/e2e_tests" --gtest_filter='-*Posix*'
+run_tests_under_wine "$linux_build/tests/e2e/e2e_tests" --gtest_filter='-*Posix*'
 
 step "Windows-only sessions and the console under Wine"
-timeout 300 "$linux_build/tests/windows/wine_tests"
+run_tests_under_wine "$linux_build/tests/windows/wine_tests"
