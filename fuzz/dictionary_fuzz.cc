@@ -68,7 +68,7 @@ bool holds_no_storage(const Dictionary& d) { return d.words == nullptr && d.coun
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const std::size_t piece_size = 1 + data[0] % 64;
+  const std::size_t piece_size = (data[0] & 0x80) != 0 ? std::size_t{1} << 20 : 1 + data[0] % 64;
   const long fail_at = data[1];
   const std::string raw(reinterpret_cast<const char*>(data + 2), size - 2);
   std::uint64_t words = 0;
@@ -79,7 +79,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Console console(console_in, false, console_out);
 
   Dictionary dictionary;
-  TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, piece_size), 1 + data[0] % 16);
+  // Tiny blocks put words across block edges; full ones take the fast paths.
+  const std::size_t block_size = (data[0] & 0x40) != 0 ? TextReader::DEFAULT_BLOCK_SIZE : 1 + data[0] % 16;
+  TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, piece_size), block_size);
   if (!build_dictionary(source, console, dictionary)) std::abort();
   if (entries_of(dictionary) != expected) std::abort();
 
