@@ -79,4 +79,19 @@ TEST_F(WinePipeSession, AReportThatCannotBeCreatedIsAnOpenFailure) {
             MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED + MAIN_MENU + OPEN_FAILED + MAIN_MENU + FAREWELL);
 }
 
+// Windows' device names pass the name check as any short name does. As input
+// they are no text (NUL would be an empty one, CON the console itself); a
+// dictionary may well go to NUL.
+TEST_F(WinePipeSession, DeviceNamesAreNoInputFiles) {
+  work.write("book.txt", "a b");
+  EXPECT_EQ(run("1\n2\nnul\ncon\naux\ncom1\nbook.txt\n5\n6\nnul\n9\n"),
+            MAIN_MENU + INPUT_MENU +
+                ENTER_NAME + OPEN_FAILED + ENTER_NAME + OPEN_FAILED + ENTER_NAME + OPEN_FAILED +
+                ENTER_NAME + OPEN_FAILED + ENTER_NAME + INPUT_OPENED +
+                MAIN_MENU + BUILT +
+                MAIN_MENU + ENTER_SAVE_NAME + SAVE_OPENED + SAVED +
+                MAIN_MENU + FAREWELL);
+  EXPECT_FALSE(work.read("nul").has_value());
+}
+
 }  // namespace
