@@ -94,4 +94,17 @@ TEST_F(WinePipeSession, DeviceNamesAreNoInputFiles) {
   EXPECT_FALSE(work.read("nul").has_value());
 }
 
+// Files that Wine writes to /dev/full fail as on a full disk.
+TEST_F(WinePipeSession, AFullDiskIsAWriteErrorForTheReportAndTheDictionary) {
+  work.write("book.txt", "a b");
+  std::filesystem::create_symlink("/dev/full", work / "kur.c");
+  std::filesystem::create_symlink("/dev/full", work / "dict.txt");
+  EXPECT_EQ(run("1\n2\nbook.txt\n2\n5\n6\nd:\\dict.txt\n9\n"),
+            MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED +
+                MAIN_MENU + WRITE_ERROR +
+                MAIN_MENU + BUILT +
+                MAIN_MENU + ENTER_SAVE_NAME + SAVE_OPENED + WRITE_ERROR +
+                MAIN_MENU + FAREWELL);
+}
+
 }  // namespace
