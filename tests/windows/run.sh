@@ -20,6 +20,13 @@ export TEXTAN_WINE=$wine
 
 step() { echo "== $*"; }
 
+for tool in "$wine" x86_64-w64-mingw32-g++-posix; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$tool is missing: install the Debian packages wine64 and g++-mingw-w64-x86-64" >&2
+    exit 1
+  fi
+done
+
 # Runs a GoogleTest program; the tests that fail are run once more on their
 # own, as now and then a Wine process loses its server ("wine client error")
 # and ends without running at all. A test that fails twice fails the run.
