@@ -5,12 +5,14 @@
 // program must answer each as its rules say, and never hang or crash.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -209,20 +211,22 @@ TEST_F(Hostile, FileNameLinesOfAMegabyte) {
   EXPECT_EQ(work.read("out.txt"), "< t.txt >\r\n<nesortiran>\r\nNo.1\t   one   1\r\n");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UNDER_ADDRESS_SANITIZER = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool UNDER_ADDRESS_SANITIZER = true;
+#else
+constexpr bool UNDER_ADDRESS_SANITIZER = false;
+#endif
+#else
+constexpr bool UNDER_ADDRESS_SANITIZER = false;
+#endif
+
 // The word buffer grows 100 bytes at a time, by growing the block in place.
 // Under AddressSanitizer every such growth copies the whole word, which would
 // make a word of 50 MB take hours; the sanitizer build checks a smaller one.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t LONG_WORD_SIZE = 256u << 10;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr std::size_t LONG_WORD_SIZE = 256u << 10;
-#else
-constexpr std::size_t LONG_WORD_SIZE = 50u << 20;
-#endif
-#else
-constexpr std::size_t LONG_WORD_SIZE = 50u << 20;
-#endif
+constexpr std::size_t LONG_WORD_SIZE = UNDER_ADDRESS_SANITIZER ? 256u << 10 : 50u << 20;
 
 TEST_F(Hostile, KeyboardTextOfOneFiftyMegabyteWord) {
   const std::size_t size = LONG_WORD_SIZE;
@@ -312,31 +316,25 @@ TEST_F(Hostile, RandomBytesAsStandardInputEndWithTheFarewell) {
   }
 }
 
-// ---- Standard output that cannot be written ----
+// ---- Limits of the host ----
 
-// The program's standard output is /dev/full and its standard input a pipe
-// that stays open: unless it notices the failed writes and ends, it waits for
-// input for ever.
-TEST_F(PosixHostile, StandardOutputOnAFullDeviceEndsTheProgramWithAFailure) {
+// Runs the program in `directory` with the given descriptors as its standard
+// input and output, and at most `address_space` bytes of memory if that is not
+// 0; returns its exit status, or STATUS_TIMED_OUT when it had to be killed.
+int run_with(const std::string& directory, int standard_input, int standard_output, rlim_t address_space = 0) {
   const std::vector<std::string> command = program_command();
-  int input[2];
-  ASSERT_EQ(pipe(input), 0);
   pid_t pid = fork();
-  ASSERT_GE(pid, 0);
+  if (pid < 0) return STATUS_TIMED_OUT;
   if (pid == 0) {
-    int full = open("/dev/full", O_WRONLY);
-    if (full < 0 || dup2(full, 1) < 0 || dup2(input[0], 0) < 0 || chdir(work.path().c_str()) != 0) _exit(125);
-    close(input[1]);
+    if (dup2(standard_input, 0) < 0 || dup2(standard_output, 1) < 0 || chdir(directory.c_str()) != 0) _exit(125);
+    rlimit limit{address_space, address_space};
+    if (address_space != 0 && setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
     std::vector<char*> argv;
     for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(126);
   }
-  close(input[0]);
-  // Replies that would keep a program that ignores the failure busy.
-  const std::string replies = "1\n1\n3\nsome words\n";
-  (void)!write(input[1], replies.data(), replies.size());
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + PROGRAM_TIMEOUT;
   pid_t done = 0;
@@ -346,11 +344,63 @@ TEST_F(PosixHostile, StandardOutputOnAFullDeviceEndsTheProgramWithAFailure) {
   if (done == 0) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
+    return STATUS_TIMED_OUT;
   }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The program's standard output is /dev/full and its standard input a pipe
+// that stays open: unless it notices the failed writes and ends, it waits for
+// input for ever.
+TEST_F(PosixHostile, StandardOutputOnAFullDeviceEndsTheProgramWithAFailure) {
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  // Replies that would keep a program that ignores the failure busy.
+  const std::string replies = "1\n1\n3\nsome words\n";
+  ASSERT_EQ(write(input[1], replies.data(), replies.size()), static_cast<ssize_t>(replies.size()));
+  EXPECT_EQ(run_with(work.path(), input[0], full), 1);
+  close(full);
+  close(input[0]);
   close(input[1]);
-  ASSERT_NE(done, 0) << "the program went on waiting for input";
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
+// With too little memory for the dictionary of a large vocabulary, the build
+// fails with the message of the step that ran out, everything it took is given
+// back, and the program goes on: it counts the words, and builds and saves the
+// dictionary of a small text.
+TEST_F(PosixHostile, ABuildThatRunsOutOfMemoryLeavesTheProgramWorking) {
+  if (UNDER_ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer needs far more address space than the limit";
+  std::string big;
+  for (std::uint64_t i = 0; i < 1500000; ++i) big += "w" + std::to_string(i * 7919) + " ";
+  work.write("big.txt", big);
+  work.write("small.txt", "b a b");
+  work.write("in", "1\n2\nbig.txt\n5\n3\n1\n2\nsmall.txt\n5\n6\nout.txt\n9\n");
+  int input = open((work / "in").c_str(), O_RDONLY | O_CLOEXEC);
+  int output = open((work / "shown").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(input, 0);
+  ASSERT_GE(output, 0);
+  EXPECT_EQ(run_with(work.path(), input, output, 64u << 20), 0);
+  close(input);
+  close(output);
+
+  const std::string shown = work.read("shown").value_or("");
+  const std::string before = MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED + MAIN_MENU;
+  const std::string after = NO_DICTIONARY + MAIN_MENU + "Dumite sa 1500000\n" + MAIN_MENU + INPUT_MENU + ENTER_NAME +
+                            INPUT_OPENED + MAIN_MENU + BUILT + MAIN_MENU + ENTER_SAVE_NAME + SAVE_OPENED + SAVED +
+                            MAIN_MENU + FAREWELL;
+  ASSERT_GT(shown.size(), before.size() + after.size()) << shown;
+  EXPECT_EQ(shown.substr(0, before.size()), before);
+  EXPECT_EQ(shown.substr(shown.size() - after.size()), after);
+  const std::string failure = shown.substr(before.size(), shown.size() - before.size() - after.size());
+  const std::vector<std::string> messages = {
+      "Nqma dostatychno pamet za syzdavane na rechnik\n", "Nqma dostatychno pamet za bufer\n",
+      "Nqma dostatychno pamet za masiv za broqchi\n",     "Nqma dostatychno pamet za realloc na bufera\n",
+      "nqma mqsto za masiv temp\n",                        "Nqma dostatychno pamet za novi ukazateli\n",
+      "Nqma dostatychno pamet za realloc na masiva s broqchi\n"};
+  EXPECT_NE(std::find(messages.begin(), messages.end(), failure), messages.end()) << failure;
+  EXPECT_EQ(work.read("out.txt"), "< small.txt >\r\n<nesortiran>\r\nNo.1\t   b   2\r\nNo.2\t   a   1\r\n");
 }
 
 }  // namespace
