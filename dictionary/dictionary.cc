@@ -154,12 +154,14 @@ bool same_word(const char* stored, const unsigned char* word, std::size_t length
 // holds the first eight bytes of its word, so most look-ups never leave the
 // index. It is the program's own help, not part of the dictionary, so it
 // takes its storage straight from the heap rather than through the build's
-// counted allocations.
+// counted allocations; and it is kept small, twelve bytes a slot, because on
+// a large vocabulary its size counts beside the words'.
 struct WordIndex {
   struct Slot {
-    std::uint64_t prefix;          // the word's first eight bytes, zeros after a shorter word
+    std::uint32_t prefix_low;      // the word's first eight bytes, zeros after a shorter word
+    std::uint32_t prefix_high;
     std::uint32_t entry_plus_one;  // 0: an empty slot
-    std::uint32_t hash;
+    std::uint64_t prefix() const { return prefix_low | std::uint64_t{prefix_high} << 32; }
   };
   static constexpr std::size_t INITIAL_SLOTS = 256;
   static constexpr std::size_t MAX_ENTRIES = 0xFFFFFFFEu;
@@ -179,24 +181,30 @@ struct WordIndex {
     return true;
   }
 
-  // Keeps at least a quarter of the slots empty once `entries` are in: the
-  // probes stay short, as neighbouring slots share a cache line, and the
-  // index stays small beside the words.
-  bool make_room(std::size_t entries) {
+  void insert(std::uint32_t hash, std::uint64_t prefix, std::size_t entry) {
+    std::size_t at = hash & mask;
+    while (slots[at].entry_plus_one != 0) at = (at + 1) & mask;
+    slots[at] = {static_cast<std::uint32_t>(prefix), static_cast<std::uint32_t>(prefix >> 32),
+                 static_cast<std::uint32_t>(entry + 1)};
+  }
+
+  // Keeps at least a quarter of the slots empty once `entries` are in, so
+  // that probes stay short. To grow, it lets go of its slots first and then
+  // puts the dictionary's words in again, hashed anew, so that the old and
+  // the new slots never take memory at the same time.
+  bool make_room(std::size_t entries, const Dictionary& d) {
     if (entries * 4 <= (mask + 1) * 3) return true;
     if (entries > MAX_ENTRIES) return false;
     std::size_t count = (mask + 1) * 2;
-    auto* larger = static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
-    if (larger == nullptr) return false;
-    for (std::size_t i = 0; i <= mask; ++i) {
-      if (slots[i].entry_plus_one == 0) continue;
-      std::size_t at = slots[i].hash & (count - 1);
-      while (larger[at].entry_plus_one != 0) at = (at + 1) & (count - 1);
-      larger[at] = slots[i];
-    }
     std::free(slots);
-    slots = larger;
+    slots = static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
+    if (slots == nullptr) return false;
     mask = count - 1;
+    for (std::size_t entry = 0; entry < d.size; ++entry) {
+      const auto* word = reinterpret_cast<const unsigned char*>(d.words[entry]);
+      std::size_t length = std::strlen(d.words[entry]);
+      insert(hash_word(word, length), chunk_of(word, length), entry);
+    }
     return true;
   }
 };
@@ -348,8 +356,7 @@ bool Builder::add_short_word(const unsigned char* text, std::size_t length) {
     const WordIndex::Slot& slot = index_.slots[at];
     if (slot.entry_plus_one == 0) break;
     std::size_t entry = slot.entry_plus_one - 1;
-    if (slot.hash == hash && slot.prefix == first &&
-        (length < 8 || same_tail(dictionary_.words[entry] + 8, second, length - 8))) {
+    if (slot.prefix() == first && (length < 8 || same_tail(dictionary_.words[entry] + 8, second, length - 8))) {
       ++dictionary_.counts[entry];
       return true;
     }
@@ -405,8 +412,7 @@ std::size_t Builder::find_entry(const unsigned char* key, std::size_t length, st
     // A word shorter than eight bytes is all in its prefix, and a longer one
     // has no zero among its first eight bytes, so equal prefixes of a short
     // word mean equal words.
-    if (slot.hash == hash && slot.prefix == prefix &&
-        (length < 8 || same_word(dictionary_.words[entry] + 8, key + 8, length - 8))) {
+    if (slot.prefix() == prefix && (length < 8 || same_word(dictionary_.words[entry] + 8, key + 8, length - 8))) {
       return entry;
     }
   }
@@ -430,10 +436,8 @@ bool Builder::add_entry(const unsigned char* key, std::size_t length, std::uint6
     std::memset(d.counts + d.size, 0, (capacity - d.size) * sizeof(std::int64_t));
     d.capacity = capacity;
   }
-  if (!index_.make_room(d.size + 1)) return fail(TEXT_NO_MEMORY_WORDS_GROWTH);
-  std::size_t at = hash & index_.mask;
-  while (index_.slots[at].entry_plus_one != 0) at = (at + 1) & index_.mask;
-  index_.slots[at] = {prefix, static_cast<std::uint32_t>(d.size + 1), hash};
+  if (!index_.make_room(d.size + 1, d)) return fail(TEXT_NO_MEMORY_WORDS_GROWTH);
+  index_.insert(hash, prefix, d.size);
   d.words[d.size] = pending.release();
   d.counts[d.size] += 1;
   ++d.size;
