@@ -43,21 +43,18 @@ void exchange_sort(Dictionary& d, Before before) {
   }
 }
 
-// The fast sort: an array of (key, entry number) pairs, sorted in place, then
-// the entries moved to their places. The key holds what decides most
-// comparisons: the count, or the first eight bytes of the word read as a
-// big-endian number, so that comparing keys compares those bytes as unsigned
-// values; words are zero-terminated, so a shorter word's key is padded with
-// zeros and comes first. When keys are equal, the rest of the words decides,
-// and last the entry number, so that entries that compare equal keep their
-// order. That makes the order total, and any correct sort of it gives
-// exactly the exchange sort's order.
+// Alphabetically: an array of (key, entry number) pairs, where the key is the
+// first eight bytes of the word read as a big-endian number, so that comparing
+// keys compares those bytes as unsigned values; words are zero-terminated, so
+// a shorter word's key is padded with zeros and comes first. For descending
+// order the keys are complemented. When keys are equal, the rest of the words
+// decides, and last the entry number, so that entries that compare equal keep
+// their order: a total order, and sorted by it the entries are exactly in the
+// exchange sort's order. The pairs are sorted, then the entries gathered.
 struct Keyed {
   std::uint64_t key;
   std::uint32_t entry;
 };
-
-enum SortBy { BY_WORD_ASCENDING, BY_WORD_DESCENDING, BY_COUNT_ASCENDING, BY_COUNT_DESCENDING };
 
 std::uint64_t word_key(const char* word) {
   std::uint64_t key = 0;
@@ -69,58 +66,45 @@ std::uint64_t word_key(const char* word) {
   return key;
 }
 
+// Puts entry order[i].entry at place i. The entries are gathered in passes
+// through `order`, whose scattered reads do not wait on one another, as they
+// would when following the cycles of the permutation.
 void apply_order(Dictionary& d, Keyed* order) {
-  for (std::size_t i = 0; i < d.size; ++i) {
-    if (order[i].entry == i) continue;
-    char* word = d.words[i];
-    std::int64_t count = d.counts[i];
-    std::size_t to = i;
-    for (;;) {
-      std::size_t from = order[to].entry;
-      order[to].entry = static_cast<std::uint32_t>(to);  // in place now
-      if (from == i) {
-        d.words[to] = word;
-        d.counts[to] = count;
-        break;
-      }
-      d.words[to] = d.words[from];
-      d.counts[to] = d.counts[from];
-      to = from;
-    }
-  }
+  for (std::size_t i = 0; i < d.size; ++i) order[i].key = reinterpret_cast<std::uintptr_t>(d.words[order[i].entry]);
+  for (std::size_t i = 0; i < d.size; ++i) d.words[i] = reinterpret_cast<char*>(static_cast<std::uintptr_t>(order[i].key));
+  for (std::size_t i = 0; i < d.size; ++i) order[i].key = static_cast<std::uint64_t>(d.counts[order[i].entry]);
+  for (std::size_t i = 0; i < d.size; ++i) d.counts[i] = static_cast<std::int64_t>(order[i].key);
 }
 
 // Returns false when the storage for it cannot be had.
-bool fast_sort(Dictionary& d, SortBy by) {
+bool sort_alphabetically(Dictionary& d, bool descending) {
   if (d.size > 0xFFFFFFFFu) return false;
   std::unique_ptr<Keyed[]> order(new (std::nothrow) Keyed[d.size]);
   if (order == nullptr) return false;
   for (std::size_t i = 0; i < d.size; ++i) {
-    std::uint64_t key = 0;
-    switch (by) {
-      case BY_WORD_ASCENDING: key = word_key(d.words[i]); break;
-      case BY_WORD_DESCENDING: key = ~word_key(d.words[i]); break;
-      case BY_COUNT_ASCENDING: key = static_cast<std::uint64_t>(d.counts[i]) ^ (std::uint64_t{1} << 63); break;
-      case BY_COUNT_DESCENDING: key = ~(static_cast<std::uint64_t>(d.counts[i]) ^ (std::uint64_t{1} << 63)); break;
-    }
-    order[i] = {key, static_cast<std::uint32_t>(i)};
+    std::uint64_t key = word_key(d.words[i]);
+    order[i] = {descending ? ~key : key, static_cast<std::uint32_t>(i)};
   }
-  const bool by_word = by == BY_WORD_ASCENDING || by == BY_WORD_DESCENDING;
-  const bool descending = by == BY_WORD_DESCENDING;
   char** const words = d.words;
-  std::sort(order.get(), order.get() + d.size, [=](const Keyed& a, const Keyed& b) {
+  auto before = [=](const Keyed& a, const Keyed& b) {
     if (a.key != b.key) return a.key < b.key;
     // Equal first eight bytes: the words go on past them only when the last
     // of the eight is not their terminator.
-    if (by_word && ((descending ? ~a.key : a.key) & 0xFF) != 0) {
+    if (((descending ? ~a.key : a.key) & 0xFF) != 0) {
       int rest = std::strcmp(words[a.entry] + 8, words[b.entry] + 8);
       if (rest != 0) return descending ? rest > 0 : rest < 0;
     }
     return a.entry < b.entry;
-  });
-  apply_order(d, order.get());
+  };
+  // Sorted in place: on a large vocabulary, memory for a second array of
+  // pairs would count more than the time it would save.
+  Keyed* const begin = order.get();
+  std::sort(begin, begin + d.size, before);
+  apply_order(d, begin);
   return true;
 }
+
+enum SortBy { BY_WORD_ASCENDING, BY_WORD_DESCENDING, BY_COUNT_ASCENDING, BY_COUNT_DESCENDING };
 
 // By count, a stable radix sort: entries are dealt into 2048 piles by eleven
 // bits of their key at a time, lowest bits first, keeping their order within
@@ -175,7 +159,7 @@ void sort_entries(Dictionary& d, SortBy by, Before before) {
   if (d.size < 2) return;
   bool sorted = by == BY_COUNT_ASCENDING || by == BY_COUNT_DESCENDING
                     ? radix_sort_by_count(d, by == BY_COUNT_DESCENDING)
-                    : fast_sort(d, by);
+                    : sort_alphabetically(d, by == BY_WORD_DESCENDING);
   if (!sorted) exchange_sort(d, before);
 }
 
