@@ -103,14 +103,21 @@ class WineConsole {
 
   bool started() const { return pid_ > 0; }
 
-  /// Types keys; Enter is "\r", as a terminal sends it.
-  void type(std::string_view keys) {
+  /// Types keys; Enter is "\r", as a terminal sends it. False if they could
+  /// not all be typed in time.
+  bool type(std::string_view keys) {
+    Clock::time_point deadline = Clock::now() + WAIT_LIMIT;
     while (!keys.empty()) {
       ssize_t n = ::write(terminal_, keys.data(), keys.size());
-      if (n > 0) keys.remove_prefix(static_cast<std::size_t>(n));
-      if (n < 0 && errno != EAGAIN && errno != EINTR) return;
-      if (n <= 0) wait_readable(std::chrono::milliseconds(10));
+      if (n > 0) {
+        keys.remove_prefix(static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+      // The console may be waiting for its output to be read before it reads on.
+      if (Clock::now() >= deadline || !read_some(Clock::now() + std::chrono::milliseconds(10))) return false;
     }
+    return true;
   }
 
   /// Waits until `text` appears on the screen after what was waited for
@@ -179,7 +186,7 @@ class WineConsoleSession : public testing::Test {
 
   // Types one line and waits for the program's answer to it.
   void answer(std::string_view line, std::string_view expected) {
-    console->type(std::string(line) + "\r");
+    ASSERT_TRUE(console->type(std::string(line) + "\r"));
     ASSERT_TRUE(console->wait_for(expected)) << "after " << testing::PrintToString(std::string(line))
                                             << " the screen is:\n" << console->screen();
   }
@@ -193,11 +200,11 @@ TEST_F(WineConsoleSession, CtrlZThenEnterEndsATextAndTheNextMenuReadsTheConsoleA
   answer("1", INPUT_MENU);
   answer("1", MAIN_MENU);
   answer("3", ENTER_TEXT);
-  console->type("one two\rthree. four!\r");
+  ASSERT_TRUE(console->type("one two\rthree. four!\r"));
   answer("\x1a", "Dumite sa 4\n" + MAIN_MENU);
   // A second text at once: the console reads on after the first one's end.
   answer("4", ENTER_TEXT);
-  console->type("A b. C d? e\r");
+  ASSERT_TRUE(console->type("A b. C d? e\r"));
   answer("\x1a", "Izrecheniqta sa 3\n" + MAIN_MENU);
   answer("9", FAREWELL);
   EXPECT_EQ(console->finish(), 0);
@@ -208,7 +215,7 @@ TEST_F(WineConsoleSession, WhatFollowsCtrlZOnItsLineIsDropped) {
   answer("1", INPUT_MENU);
   answer("1", MAIN_MENU);
   answer("3", ENTER_TEXT);
-  console->type("one two\r");
+  ASSERT_TRUE(console->type("one two\r"));
   answer("\x1a three four", "Dumite sa 2\n" + MAIN_MENU);
   answer("3", ENTER_TEXT);
   // Were the 9 a reply to the menu, the program would end here.
@@ -222,7 +229,7 @@ TEST_F(WineConsoleSession, CtrlZInsideALineIsAnOrdinaryCharacter) {
   answer("1", INPUT_MENU);
   answer("1", MAIN_MENU);
   answer("3", ENTER_TEXT);
-  console->type("one\x1a two\r");
+  ASSERT_TRUE(console->type("one\x1a two\r"));
   answer("\x1a", "Dumite sa 2\n" + MAIN_MENU);
   answer("9", FAREWELL);
   EXPECT_EQ(console->finish(), 0);
