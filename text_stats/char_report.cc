@@ -11,26 +11,21 @@ namespace {
 constexpr char REPORT_LINE[] = "Simvolyt: %c  se sreshta %d pyti\n";
 
 // Counts the bytes of one stretch of at most 2^32 - 1 bytes into `counts`.
-// Eight bytes are read at once and taken apart by shifts, and spread over
-// four 32-bit tables, so that a run of one byte value does not wait on one
+// Eight bytes are read at once and taken apart by shifts, one to each of
+// eight 32-bit tables, so that a run of one byte value does not wait on one
 // counter and the tables stay small in the cache.
 void count_stretch(const unsigned char* data, std::size_t size, ByteCounts& counts) {
-  std::uint32_t partial[4][256] = {};
+  std::uint32_t partial[8][256] = {};
   std::size_t i = 0;
   for (; i + 8 <= size; i += 8) {
     std::uint64_t eight;
     std::memcpy(&eight, data + i, 8);
-    ++partial[0][eight & 0xFF];
-    ++partial[1][(eight >> 8) & 0xFF];
-    ++partial[2][(eight >> 16) & 0xFF];
-    ++partial[3][(eight >> 24) & 0xFF];
-    ++partial[0][(eight >> 32) & 0xFF];
-    ++partial[1][(eight >> 40) & 0xFF];
-    ++partial[2][(eight >> 48) & 0xFF];
-    ++partial[3][eight >> 56];
+    for (int k = 0; k < 8; ++k) ++partial[k][(eight >> (8 * k)) & 0xFF];
   }
   for (; i < size; ++i) ++partial[0][data[i]];
-  for (int b = 0; b < 256; ++b) counts[b] += std::uint64_t{partial[0][b]} + partial[1][b] + partial[2][b] + partial[3][b];
+  for (int b = 0; b < 256; ++b) {
+    for (const auto& table : partial) counts[b] += table[b];
+  }
 }
 
 }  // namespace
