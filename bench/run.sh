@@ -75,31 +75,31 @@ session() {
 words_of() { tr -s '\t\n !(),./:;?[\\]{}' '\n' < "$1" | tr 'A-Z' 'a-z' > "$2"; }
 
 # ---------------------------------------------------------------- timing
-# A spec is "textan:FILE,FILE..." (textan with those files, one after another,
+# A job is "textan:FILE,FILE..." (textan with those files, one after another,
 # piped to its standard input) or "peer:COMMAND" (a shell command); both run
 # in the scratch folder. run_one prints "seconds peak-KiB".
 run_one() {
-  local spec=$1 args=() files=()
-  if [[ $spec == textan:* ]]; then
-    IFS=, read -ra files <<< "${spec#textan:}"
+  local job=$1 args=() files=()
+  if [[ $job == textan:* ]]; then
+    IFS=, read -ra files <<< "${job#textan:}"
     for file in "${files[@]}"; do args+=(-i "$file"); done
     "$tool" measure -d "$scratch" "${args[@]}" -- "$textan"
   else
-    "$tool" measure -d "$scratch" -- sh -c "${spec#peer:}"
+    "$tool" measure -d "$scratch" -- sh -c "${job#peer:}"
   fi
 }
 
 median_of() { printf '%s\n' "$@" | sort -g | awk '{ t[NR] = $1 } END { printf "%.4f", t[int((NR + 1) / 2)] }'; }
 
-# alternate SPEC...: runs each spec once to warm up, then $runs rounds in
+# alternate JOB...: runs each job once to warm up, then $runs rounds in
 # which each runs once in turn (3 rounds when one takes over 2 s, twice as
 # many when all take under 0.2 s), so that a change in the machine's load
-# touches all alike. Sets medians[i] and peaks[i] (KiB) for spec i, and delta:
-# the median of the round-by-round differences of spec 1 minus spec 0.
+# touches all alike. Sets medians[i] and peaks[i] (KiB) for job i, and delta:
+# the median of the round-by-round differences of job 1 minus job 0.
 alternate() {
-  local specs=("$@") count=$# n=$runs slowest=0 out i r
-  for spec in "${specs[@]}"; do
-    out=$(run_one "$spec") || { echo "failed: $spec" >&2; return 1; }
+  local jobs=("$@") count=$# n=$runs slowest=0 out i r
+  for job in "${jobs[@]}"; do
+    out=$(run_one "$job") || { echo "failed: $job" >&2; return 1; }
     slowest=$(awk -v a="$slowest" -v b="${out% *}" 'BEGIN { print (b > a ? b : a) }')
   done
   if awk -v t="$slowest" 'BEGIN { exit !(t > 2) }'; then ((n > 3)) && n=3; fi
@@ -110,7 +110,7 @@ alternate() {
   for ((i = 0; i < count; i++)); do peaks[i]=0; done
   for ((r = 0; r < n; r++)); do
     for ((i = 0; i < count; i++)); do
-      out=$(run_one "${specs[i]}") || { echo "failed: ${specs[i]}" >&2; return 1; }
+      out=$(run_one "${jobs[i]}") || { echo "failed: ${jobs[i]}" >&2; return 1; }
       times[r * count + i]=${out% *}
       ((${out#* } > peaks[i])) && peaks[i]=${out#* }
     done
@@ -157,16 +157,16 @@ if ((have_book)); then
     row "book: character report (2)" "${medians[0]}" "${peaks[0]}" "wc -w" "${medians[1]}" "5x wc -w" \
         "$(at_least 5 "${medians[1]}" "${medians[0]}")"
   fi
-  build_specs=(textan:book5.in)
+  build_jobs=(textan:book5.in)
   build_peers=()
-  if have wc; then build_specs+=('peer:wc -w book.txt'); build_peers+=("wc -w;1x wc -w;1"); fi
-  if have mawk; then build_specs+=("peer:$mawk_words book.txt"); build_peers+=("mawk word frequencies;10x mawk;10"); fi
+  if have wc; then build_jobs+=('peer:wc -w book.txt'); build_peers+=("wc -w;1x wc -w;1"); fi
+  if have mawk; then build_jobs+=("peer:$mawk_words book.txt"); build_peers+=("mawk word frequencies;10x mawk;10"); fi
   if have sort && have uniq; then
     [[ book.words -nt book.txt ]] || words_of book.txt book.words
-    build_specs+=('peer:sort book.words | uniq -c > /dev/null')
+    build_jobs+=('peer:sort book.words | uniq -c > /dev/null')
     build_peers+=("sort \\| uniq -c;;")
   fi
-  alternate "${build_specs[@]}"
+  alternate "${build_jobs[@]}"
   label="book: dictionary build (5)"
   peak_cell=${peaks[0]}
   if ((${#build_peers[@]} == 0)); then row "$label" "${medians[0]}" "$peak_cell" "-" "-" "" ""; fi
