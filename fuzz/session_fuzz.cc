@@ -22,29 +22,6 @@ namespace {
 
 constexpr std::string_view FAREWELL = "\nBlagodarq, che polzvahte nashata programa. Priqten den.\n\n";
 
-// Typed chunks, each followed by the end-of-input key, then a failing read.
-class Keyboard : public InputStream {
- public:
-  explicit Keyboard(std::vector<std::string> chunks) : chunks_(std::move(chunks)) {}
-  long read(unsigned char* buffer, std::size_t capacity) override {
-    if (next_ >= chunks_.size()) return -1;
-    const std::string& chunk = chunks_[next_];
-    std::size_t n = std::min(capacity, chunk.size() - pos_);
-    std::copy_n(chunk.data() + pos_, n, buffer);
-    pos_ += n;
-    if (n == 0) {
-      ++next_;
-      pos_ = 0;
-    }
-    return static_cast<long>(n);
-  }
-
- private:
-  std::vector<std::string> chunks_;
-  std::size_t next_ = 0;
-  std::size_t pos_ = 0;
-};
-
 std::vector<std::string> split_at_ctrl_d(std::string_view typed) {
   std::vector<std::string> chunks(1);
   for (char c : typed) {
@@ -75,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.unwritable["x.txt"] = true;
   host.full_disk = (data[0] & 4) != 0;
 
-  Keyboard keyboard(split_at_ctrl_d(typed));
+  ScriptedInput keyboard = typed_then_failing(split_at_ctrl_d(typed));
   StringOutput screen;
   Console console(terminal ? static_cast<InputStream&>(keyboard) : host.console_input(), terminal, screen);
   Session session(host, console);

@@ -15,14 +15,15 @@
 
 /// Bytes handed out in chunks, as a terminal or a pipe hands them out. An empty
 /// chunk is an end of input that a terminal reports once (Ctrl+D); after the
-/// last chunk every read reports the end. Reads fail after `fail_after` bytes.
+/// last chunk every read reports the end, or fails with `fail_at_end`. Reads
+/// fail after `fail_after` bytes.
 class ScriptedInput : public InputStream {
  public:
   explicit ScriptedInput(std::vector<std::string> chunks, std::size_t max_read = 1 << 20)
       : chunks_(std::move(chunks)), max_read_(max_read) {}
 
   long read(unsigned char* buffer, std::size_t capacity) override {
-    if (next_ >= chunks_.size()) return 0;
+    if (next_ >= chunks_.size()) return fail_at_end ? -1 : 0;
     const std::string& chunk = chunks_[next_];
     if (fail_after >= 0 && delivered_ >= static_cast<std::size_t>(fail_after)) return -1;
     std::size_t n = std::min({capacity, max_read_, chunk.size() - pos_});
@@ -38,6 +39,7 @@ class ScriptedInput : public InputStream {
   }
 
   long fail_after = -1;
+  bool fail_at_end = false;
 
  private:
   std::vector<std::string> chunks_;
@@ -46,6 +48,20 @@ class ScriptedInput : public InputStream {
   std::size_t pos_ = 0;
   std::size_t delivered_ = 0;
 };
+
+/// A keyboard at a terminal that types each of `texts` followed by the
+/// end-of-input key, and then fails: a session waiting for more ends instead
+/// of waiting for ever.
+inline ScriptedInput typed_then_failing(const std::vector<std::string>& texts) {
+  std::vector<std::string> chunks;
+  for (const std::string& text : texts) {
+    chunks.push_back(text);
+    chunks.emplace_back();
+  }
+  ScriptedInput input(std::move(chunks));
+  input.fail_at_end = true;
+  return input;
+}
 
 /// Collects what is written; `full` makes every write fail, as on a full disk.
 class StringOutput : public OutputStream {

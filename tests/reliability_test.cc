@@ -187,31 +187,6 @@ std::string generated_book() {
   return text;
 }
 
-// A console that types `chunks`, each but the last ended by the end-of-input
-// key, and then fails: a session that waits for more reads an error and ends
-// instead of waiting for ever.
-class Typing : public InputStream {
- public:
-  explicit Typing(std::vector<std::string> chunks) : chunks_(std::move(chunks)) {}
-  long read(unsigned char* buffer, std::size_t capacity) override {
-    if (next_ >= chunks_.size()) return -1;
-    const std::string& chunk = chunks_[next_];
-    std::size_t n = std::min(capacity, chunk.size() - pos_);
-    std::copy_n(chunk.data() + pos_, n, buffer);
-    pos_ += n;
-    if (n == 0) {
-      ++next_;
-      pos_ = 0;
-    }
-    return static_cast<long>(n);
-  }
-
- private:
-  std::vector<std::string> chunks_;
-  std::size_t next_ = 0;
-  std::size_t pos_ = 0;
-};
-
 std::size_t open_descriptors() {
   std::size_t count = 0;
 #ifdef _WIN32
@@ -284,7 +259,7 @@ TEST(BuildAllocations, EachFailureIsReportedAndTheNextBuildSucceeds) {
 
 TEST(BuildAllocations, AFailedKeyboardBuildConsumesItsText) {
   // The text's lines look like menu replies; none of them may be taken as one.
-  Typing keyboard({"1\n1\n5\nalpha\n4\n2\n", "9\n"});
+  ScriptedInput keyboard = typed_then_failing({"1\n1\n5\nalpha\n4\n2\n", "9\n"});
   StringOutput screen;
   FakeHost host({});
   Console console(keyboard, true, screen);
@@ -415,7 +390,7 @@ TEST(OtherAllocations, AnyFailedAllocationInASessionEndsOnlyItsCommand) {
 
 TEST(WriteErrors, NoReplyIsTakenOnceTheScreenCannotBeWritten) {
   // At a terminal the replies would keep coming; the program must not act on them.
-  Typing keyboard({"1\n1\n3\nwords\n"});
+  ScriptedInput keyboard = typed_then_failing({"1\n1\n3\nwords\n"});
   StringOutput screen;
   screen.full = true;
   FakeHost host({});

@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "process.h"
-#include "scratch_dir.h"
+#include "pipe_test.h"
 #include "texts.h"
 
 using namespace text;
@@ -13,20 +12,8 @@ using namespace std::string_literals;
 
 namespace {
 
-class PipeDictionary : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_FALSE(work.path().empty()) << "no scratch directory"; }
+class PipeDictionary : public PipeTest {};
 
-  std::string run(const std::string& input) {
-    ProgramResult result = run_program(work.path(), input);
-    EXPECT_EQ(result.exit_status, 0) << "input: " << testing::PrintToString(input);
-    return result.output;
-  }
-
-  ScratchDir work;
-};
-
-const std::string FILE_CHOSEN = MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED;
 const std::string SAVE_AND_SAY_SO = ENTER_SAVE_NAME + SAVE_OPENED + SAVED;
 
 // A file's dictionary built once, then sorted every way and saved after each

@@ -34,9 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string FILE_CHOSEN = MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED;
-const std::string KEYBOARD_CHOSEN = MAIN_MENU + INPUT_MENU;
-
 class Hostile : public testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(work.path().empty()) << "no scratch directory"; }

@@ -38,8 +38,6 @@ class PosixSession : public testing::Test {
   ScratchDir work;
 };
 
-const std::string FILE_CHOSEN = MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED;
-
 // `path` typed as a DOS-style name from the root ("/tmp/a" as "\tmp\a"), if
 // every component of it is one the file-name rules accept.
 std::optional<std::string> typed_from_root(const std::string& path) {

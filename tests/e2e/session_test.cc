@@ -5,8 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "process.h"
-#include "scratch_dir.h"
+#include "pipe_test.h"
 #include "texts.h"
 
 using namespace text;
@@ -14,24 +13,7 @@ using namespace std::string_literals;
 
 namespace {
 
-class PipeSession : public testing::Test {
- protected:
-  void SetUp() override { ASSERT_FALSE(work.path().empty()) << "no scratch directory"; }
-
-  // Runs one session with `input` piped in, and expects it to end well.
-  std::string run(const std::string& input) {
-    ProgramResult result = run_program(work.path(), input);
-    EXPECT_EQ(result.exit_status, 0) << "input: " << testing::PrintToString(input);
-    return result.output;
-  }
-
-  ScratchDir work;
-};
-
-// What the screen shows from the start up to a successfully chosen file.
-const std::string FILE_CHOSEN = MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED;
-// ... and up to a chosen keyboard input.
-const std::string KEYBOARD_CHOSEN = MAIN_MENU + INPUT_MENU;
+class PipeSession : public PipeTest {};
 
 TEST_F(PipeSession, EndOfInputAtTheMenuEndsTheProgramWithTheFarewell) {
   work.write("book.txt", "The cat saw the dog.\n");

@@ -66,4 +66,8 @@ inline const std::string ENTER_SAVE_NAME = "Vyvedete ime za zapis na rechnika: "
 inline const std::string SAVE_OPENED = "USPESHNO otvarqne na faila\n";
 inline const std::string SAVED = "Rechnikyt e zapisan\n";
 
+// The screen from the start up to a chosen input file, and up to a chosen keyboard.
+inline const std::string FILE_CHOSEN = MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED;
+inline const std::string KEYBOARD_CHOSEN = MAIN_MENU + INPUT_MENU;
+
 }  // namespace text
