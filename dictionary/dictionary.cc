@@ -268,6 +268,7 @@ class Builder {
   WordIndex index_;
   unsigned char* word_ = nullptr;  // the word being read, folded; room for word_capacity_ + 1 bytes
   std::size_t word_capacity_ = 0;
+  std::size_t word_block_ = 0;     // the bytes of the block behind word_, at least word_capacity_ + 1
   std::size_t length_ = 0;
   bool zero_in_word_ = false;
 };
@@ -278,6 +279,7 @@ bool Builder::start() {
   word_ = static_cast<unsigned char*>(allocate(budget_, Dictionary::GROWTH_STEP + 1));
   if (word_ == nullptr) return fail(TEXT_NO_MEMORY_BUFFER);
   word_capacity_ = Dictionary::GROWTH_STEP;
+  word_block_ = Dictionary::GROWTH_STEP + 1;
   dictionary_.counts = static_cast<std::int64_t*>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(std::int64_t)));
   if (dictionary_.counts == nullptr) return fail(TEXT_NO_MEMORY_COUNTS);
   std::memset(dictionary_.counts, 0, Dictionary::GROWTH_STEP * sizeof(std::int64_t));
@@ -382,11 +384,19 @@ bool Builder::append(const unsigned char* bytes, std::size_t count) {
   return true;
 }
 
+// The buffer's capacity grows by 100 characters at a time, and the block
+// behind it at least doubles when it must grow: where realloc cannot extend a
+// block in place (on Windows, under the sanitizers) a word of megabytes would
+// otherwise be copied anew every 100 bytes.
 bool Builder::grow_buffer() {
-  std::size_t capacity = word_capacity_ + Dictionary::GROWTH_STEP;
-  auto* larger = static_cast<unsigned char*>(reallocate(budget_, word_, capacity + 1));
-  if (larger == nullptr) return fail(TEXT_NO_MEMORY_BUFFER_GROWTH);
-  word_ = larger;
+  const std::size_t capacity = word_capacity_ + Dictionary::GROWTH_STEP;
+  if (capacity + 1 > word_block_) {
+    const std::size_t block = std::max(capacity + 1, 2 * word_block_);
+    auto* larger = static_cast<unsigned char*>(reallocate(budget_, word_, block));
+    if (larger == nullptr) return fail(TEXT_NO_MEMORY_BUFFER_GROWTH);
+    word_ = larger;
+    word_block_ = block;
+  }
   word_capacity_ = capacity;
   return true;
 }
