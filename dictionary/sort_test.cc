@@ -11,6 +11,7 @@
 #include "dictionary/dictionary.h"
 #include "e2e/texts.h"
 #include "fake_host.h"
+#include "reference.h"
 
 namespace {
 
@@ -45,21 +46,6 @@ std::string sort_and_show(Dictionary& d, Sort sort) {
   sort(d, console);
   console.flush();
   return out.text;
-}
-
-// The exchange sort the program's order is defined by, for comparison.
-Entries exchange_sorted(Entries entries, bool (*out_of_order)(const std::pair<std::string, std::int64_t>&,
-                                                              const std::pair<std::string, std::int64_t>&)) {
-  for (bool exchanged = true; exchanged;) {
-    exchanged = false;
-    for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
-      if (out_of_order(entries[i], entries[i + 1])) {
-        std::swap(entries[i], entries[i + 1]);
-        exchanged = true;
-      }
-    }
-  }
-  return entries;
 }
 
 const Entries SAMPLE = {{"b", 2}, {"ab", 1}, {"a", 2}, {"9", 1}, {"\xE0", 3}, {"z", 1}};
@@ -133,7 +119,9 @@ TEST(Sorts, MatchTheExchangeSortOnManyDictionaries) {
     for (const Against& s : sorts) {
       Dictionary d = make_dictionary(entries);
       sort_and_show(d, s.sort);
-      EXPECT_EQ(entries_of(d), exchange_sorted(entries, s.out_of_order)) << "round " << round;
+      Entries expected = entries;
+      reference::exchange_sort(expected, s.out_of_order);
+      EXPECT_EQ(entries_of(d), expected) << "round " << round;
     }
   }
 }

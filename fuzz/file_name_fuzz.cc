@@ -9,10 +9,12 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/file_name.h"
 #include "fake_host.h"
+#include "reference.h"
 
 namespace {
 
@@ -38,16 +40,6 @@ NameStatus expected_status(const std::string& line) {
   return fits ? NAME_VALID : NAME_INVALID;
 }
 
-// The console reads CR LF as one line end.
-std::string as_console_reads_it(const std::uint8_t* data, std::size_t size) {
-  std::string text;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') continue;
-    text.push_back(static_cast<char>(data[i]));
-  }
-  return text;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -60,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& name = *reinterpret_cast<char(*)[NAME_BUFFER_SIZE]>(storage.get());
   NameStatus status = read_file_name(console, name);
 
-  std::string text = as_console_reads_it(data, size);
+  std::string text = reference::text_as_read(std::string_view(reinterpret_cast<const char*>(data), size), false);
   std::size_t line_end = text.find('\n');
   std::string line = text.substr(0, line_end);
   if (line_end == std::string::npos) {

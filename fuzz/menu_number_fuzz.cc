@@ -5,23 +5,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "fake_host.h"
+#include "reference.h"
 
 namespace {
 
 constexpr std::int64_t INT32_LOW = -2147483648LL;
 constexpr std::int64_t INT32_HIGH = 2147483647LL;
-
-std::string as_console_reads_it(const std::uint8_t* data, std::size_t size) {
-  std::string text;
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') continue;
-    text.push_back(static_cast<char>(data[i]));
-  }
-  return text;
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -60,7 +53,7 @@ void check_one_reply(Console& console, const std::string& text, std::size_t& at)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const std::string text = as_console_reads_it(data, size);
+  const std::string text = reference::text_as_read(std::string_view(reinterpret_cast<const char*>(data), size), false);
   {
     // Replies one after another, the rest of each reply's line left pending.
     ScriptedInput in({bytes}, 5);

@@ -8,23 +8,7 @@
 
 #include "console/text_reader.h"
 #include "fake_host.h"
-
-namespace {
-
-// What a reader must give: the text up to a 0x1A (in a file), each CR LF
-// pair as one LF, every other byte as it is.
-std::string decode_one_byte_at_a_time(const std::string& raw, TextMode mode) {
-  std::string text;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(raw[i]);
-    if (mode == TEXT_FILE && c == 0x1A) break;
-    if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    text.push_back(static_cast<char>(c));
-  }
-  return text;
-}
-
-}  // namespace
+#include "reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
@@ -34,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A read error after a fuzzed number of bytes, in some of the runs.
   const long fail_after = (data[0] & 2) != 0 ? static_cast<long>(data[0] >> 2) : -1;
   const std::string raw(reinterpret_cast<const char*>(data + 3), size - 3);
-  const std::string expected = decode_one_byte_at_a_time(raw, mode);
+  const std::string expected = reference::text_as_read(raw, mode == TEXT_FILE);
 
   ScriptedInput stream({raw}, piece_size);
   stream.fail_after = fail_after;

@@ -17,6 +17,7 @@
 #include "dictionary/dictionary.h"
 #include "dictionary/sort.h"
 #include "fake_host.h"
+#include "reference.h"
 #include "text_stats/char_report.h"
 #include "text_stats/class_masks.h"
 #include "text_stats/counts.h"
@@ -25,30 +26,11 @@ namespace {
 
 // ------------------------------------------------------------ the references
 
-std::string decode_reference(const std::string& raw, bool file) {
-  std::string text;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (file && raw[i] == '\x1A') break;
-    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;  // the LF follows
-    text += raw[i];
-  }
-  return text;
-}
-
-bool separates_words(unsigned char c) { return std::string_view("\t\n !(),./:;?[\\]{}").find(static_cast<char>(c)) != std::string_view::npos; }
-bool ends_sentence(unsigned char c) { return c == '.' || c == '!' || c == '?' || c == ':'; }
-
-// The two-state machine, a byte at a time; the end of the text closes a run.
-std::uint64_t count_runs_reference(const std::string& text, bool (*boundary)(unsigned char)) {
-  std::uint64_t count = 0;
-  bool inside = false;
-  for (char c : text) {
-    bool at_boundary = boundary(static_cast<unsigned char>(c));
-    if (inside && at_boundary) ++count;
-    inside = !at_boundary;
-  }
-  return count + (inside ? 1 : 0);
-}
+using reference::count_runs;
+using reference::ends_sentence;
+using reference::exchange_sort;
+using reference::separates_words;
+using reference::text_as_read;
 
 unsigned char fold_reference(unsigned char c) {
   return ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF)) ? static_cast<unsigned char>(c + 0x20) : c;
@@ -88,19 +70,6 @@ std::vector<Entry> dictionary_reference(const std::string& text) {
   }
   if (in_word) end_word();
   return entries;
-}
-
-// The exchange sort, neighbours swapped only when strictly out of order.
-void exchange_sort_reference(std::vector<Entry>& entries, bool (*out_of_order)(const Entry&, const Entry&)) {
-  for (bool exchanged = true; exchanged;) {
-    exchanged = false;
-    for (std::size_t i = 0; i + 1 < entries.size(); ++i) {
-      if (out_of_order(entries[i], entries[i + 1])) {
-        std::swap(entries[i], entries[i + 1]);
-        exchanged = true;
-      }
-    }
-  }
 }
 
 // Bytes compared as unsigned values, a word before its extensions.
@@ -203,7 +172,7 @@ void for_each_case(bool with_ctrl_z, Check check) {
 TEST(FastPaths, FileDecodingMatchesByteByByte) {
   for_each_case(true, [](const std::string& raw, const Reading& reading) {
     auto source = file_source(raw, reading.max_read, reading.block_size);
-    EXPECT_EQ(read_all(*source), decode_reference(raw, true));
+    EXPECT_EQ(read_all(*source), text_as_read(raw, true));
   });
 }
 
@@ -215,17 +184,17 @@ TEST(FastPaths, ConsoleDecodingReadsPast0x1A) {
     const unsigned char* data;
     std::size_t size;
     while (reader.next_block(&data, &size)) text.append(reinterpret_cast<const char*>(data), size);
-    EXPECT_EQ(text, decode_reference(raw, false));
+    EXPECT_EQ(text, text_as_read(raw, false));
   });
 }
 
 TEST(FastPaths, CountsMatchTheTwoStateMachine) {
   for_each_case(true, [](const std::string& raw, const Reading& reading) {
-    std::string text = decode_reference(raw, true);
+    std::string text = text_as_read(raw, true);
     auto words = file_source(raw, reading.max_read, reading.block_size);
-    EXPECT_EQ(count_words(*words), count_runs_reference(text, separates_words));
+    EXPECT_EQ(count_words(*words), count_runs(text, separates_words));
     auto sentences = file_source(raw, reading.max_read, reading.block_size);
-    EXPECT_EQ(count_sentences(*sentences), count_runs_reference(text, ends_sentence));
+    EXPECT_EQ(count_sentences(*sentences), count_runs(text, ends_sentence));
   });
 }
 
@@ -234,14 +203,14 @@ TEST(FastPaths, CountsMatchTheTwoStateMachine) {
 TEST(FastPaths, RunCounterAcrossEverySplit) {
   for (bool vector : {true, false}) {
     enable_vector_loops(vector);
-    std::string text = decode_reference(make_text(99, 300, 5, false), true);
+    std::string text = text_as_read(make_text(99, 300, 5, false), true);
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     for (std::size_t split = 0; split <= text.size(); ++split) {
       for (const ByteTable* boundaries : {&WORD_SEPARATORS, &SENTENCE_ENDS}) {
         RunCounter counter(*boundaries);
         counter.add(data, split);
         counter.add(data + split, text.size() - split);
-        auto reference = count_runs_reference(text, boundaries == &WORD_SEPARATORS ? separates_words : ends_sentence);
+        auto reference = count_runs(text, boundaries == &WORD_SEPARATORS ? separates_words : ends_sentence);
         ASSERT_EQ(counter.total(), reference) << "vector loops " << vector << ", split at " << split;
       }
     }
@@ -259,13 +228,13 @@ TEST(FastPaths, ClassOfNineHighHalvesUsesTheTable) {
   for (int i = 0; i < 1000; ++i) text += static_cast<char>(i * 7 % 256);
   RunCounter counter(wide);
   counter.add(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-  EXPECT_EQ(counter.total(), count_runs_reference(text, [](unsigned char c) { return c % 16 == 1 && c < 144; }));
+  EXPECT_EQ(counter.total(), count_runs(text, [](unsigned char c) { return c % 16 == 1 && c < 144; }));
 }
 
 TEST(FastPaths, HistogramMatchesByteByByte) {
   for_each_case(true, [](const std::string& raw, const Reading& reading) {
     ByteCounts reference{};
-    for (char c : decode_reference(raw, true)) ++reference[static_cast<unsigned char>(c)];
+    for (char c : text_as_read(raw, true)) ++reference[static_cast<unsigned char>(c)];
     auto source = file_source(raw, reading.max_read, reading.block_size);
     EXPECT_EQ(count_bytes(*source), reference);
   });
@@ -289,7 +258,7 @@ TEST(FastPaths, DictionaryMatchesALinearSearch) {
   for_each_case(true, [](const std::string& raw, const Reading& reading) {
     Dictionary dictionary;
     ASSERT_TRUE(build(raw, reading, dictionary));
-    std::vector<Entry> reference = dictionary_reference(decode_reference(raw, true));
+    std::vector<Entry> reference = dictionary_reference(text_as_read(raw, true));
     EXPECT_EQ(entries_of(dictionary), reference);
     EXPECT_EQ(dictionary.capacity, std::max<std::size_t>(100, (reference.size() + 99) / 100 * 100));
     for (std::size_t i = dictionary.size; i < dictionary.capacity; ++i) ASSERT_EQ(dictionary.counts[i], 0);
@@ -318,9 +287,9 @@ TEST(FastPaths, SortsMatchTheExchangeSort) {
     for (int first = 0; first < 4; ++first) {
       for (int second = 0; second < 4; ++second) {
         sorts[first].sort(dictionary, console);
-        exchange_sort_reference(reference, sorts[first].out_of_order);
+        exchange_sort(reference, sorts[first].out_of_order);
         sorts[second].sort(dictionary, console);
-        exchange_sort_reference(reference, sorts[second].out_of_order);
+        exchange_sort(reference, sorts[second].out_of_order);
         ASSERT_EQ(entries_of(dictionary), reference) << "seed " << seed << ", sorts " << first << " then " << second;
       }
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "process.h"
+#include "reference.h"
 #include "scratch_dir.h"
 #include "texts.h"
 
@@ -25,50 +26,12 @@ namespace {
 
 // ---- The reference: one byte at a time, straight from the rules ----
 
-enum Source { FROM_FILE, FROM_KEYBOARD };
+using reference::count_runs;
+using reference::ends_sentence;
+using reference::report_of;
+using reference::separates_words;
 
-// The text as read: CR LF is one line end, and in a file 0x1A ends the text.
-std::string text_as_read(const std::string& raw, Source source = FROM_FILE) {
-  std::string text;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\x1a' && source == FROM_FILE) break;
-    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    text += raw[i];
-  }
-  return text;
-}
-
-bool is_word_separator(unsigned char c) {
-  static const std::string separators = "\t\n !(),./:;?[\\]{}";
-  return separators.find(static_cast<char>(c)) != std::string::npos;
-}
-
-bool is_sentence_end(unsigned char c) { return c == '.' || c == '!' || c == '?' || c == ':'; }
-
-template <typename IsEnd>
-std::uint64_t count_runs(const std::string& text, IsEnd is_end) {
-  std::uint64_t count = 0;
-  bool inside = false;
-  for (char c : text) {
-    bool end = is_end(static_cast<unsigned char>(c));
-    if (inside && end) ++count;
-    inside = !end;
-  }
-  return count + (inside ? 1 : 0);
-}
-
-std::string report_of(const std::string& text) {
-  std::array<std::uint64_t, 256> counts{};
-  for (char c : text) ++counts[static_cast<unsigned char>(c)];
-  std::string report;
-  for (int b = 0; b < 256; ++b) {
-    if (counts[b] == 0) continue;
-    report += "Simvolyt: ";
-    report += b == '\n' ? std::string("\r\n") : std::string(1, static_cast<char>(b));
-    report += "  se sreshta " + std::to_string(counts[b]) + " pyti\r\n";
-  }
-  return report;
-}
+std::string text_as_read(const std::string& raw) { return reference::text_as_read(raw, true); }
 
 using Entries = std::vector<std::pair<std::string, std::uint64_t>>;
 
@@ -90,7 +53,7 @@ Entries dictionary_of(const std::string& text) {
   };
   for (char c : text) {
     unsigned char b = static_cast<unsigned char>(c);
-    if (is_word_separator(b)) {
+    if (separates_words(b)) {
       finish_word();
       continue;
     }
@@ -173,8 +136,8 @@ TEST_F(PipeGeneratedText, CountsReportAndDictionaryMatchAByteAtATimeReading) {
     EXPECT_EQ(result.exit_status, 0);
     const std::string save = MAIN_MENU + ENTER_SAVE_NAME + SAVE_OPENED + SAVED;
     EXPECT_EQ(result.output, MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED +
-                                 MAIN_MENU + "Dumite sa " + std::to_string(count_runs(text, is_word_separator)) + "\n" +
-                                 MAIN_MENU + "Izrecheniqta sa " + std::to_string(count_runs(text, is_sentence_end)) +
+                                 MAIN_MENU + "Dumite sa " + std::to_string(count_runs(text, separates_words)) + "\n" +
+                                 MAIN_MENU + "Izrecheniqta sa " + std::to_string(count_runs(text, ends_sentence)) +
                                  "\n" + MAIN_MENU + MAIN_MENU + BUILT + save + MAIN_MENU + ALPHA_MENU +
                                  SORTED_ALPHA_ASCENDING + MAIN_MENU + COUNT_MENU + SORTED_COUNT_DESCENDING + save +
                                  MAIN_MENU + FAREWELL);
@@ -191,14 +154,14 @@ TEST_F(PipeGeneratedText, CountsReportAndDictionaryMatchAByteAtATimeReading) {
 // of the input; 0x1A is a byte like any other there.
 TEST_F(PipeGeneratedText, KeyboardTextMatchesAByteAtATimeReading) {
   const std::string raw = generated_text(4, 1'000'000) + "\x1a more \r";
-  const std::string text = "\n" + text_as_read(raw, FROM_KEYBOARD);
+  const std::string text = "\n" + reference::text_as_read(raw, false);
   const std::string keyboard_chosen = MAIN_MENU + INPUT_MENU + MAIN_MENU + ENTER_TEXT;
   ProgramResult words = run_program(work.path(), "1\n1\n3\n" + raw);
-  EXPECT_EQ(words.output, keyboard_chosen + "Dumite sa " + std::to_string(count_runs(text, is_word_separator)) +
+  EXPECT_EQ(words.output, keyboard_chosen + "Dumite sa " + std::to_string(count_runs(text, separates_words)) +
                               "\n" + MAIN_MENU + FAREWELL);
   ProgramResult sentences = run_program(work.path(), "1\n1\n4\n" + raw);
   EXPECT_EQ(sentences.output, keyboard_chosen + "Izrecheniqta sa " +
-                                  std::to_string(count_runs(text, is_sentence_end)) + "\n" + MAIN_MENU + FAREWELL);
+                                  std::to_string(count_runs(text, ends_sentence)) + "\n" + MAIN_MENU + FAREWELL);
   ProgramResult report = run_program(work.path(), "1\n1\n2\n" + raw);
   EXPECT_EQ(report.output, keyboard_chosen + MAIN_MENU + FAREWELL);
   EXPECT_TRUE(read_file(report_path(work)) == report_of(text)) << "the character report differs";

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "process.h"
+#include "reference.h"
 #include "scratch_dir.h"
 #include "texts.h"
 
@@ -59,48 +60,18 @@ class PosixHostile : public Hostile {
 
 // ---- The reference: the text as the rules read it, one byte at a time ----
 
-std::string text_as_read(const std::string& raw, bool from_file) {
-  std::string text;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (from_file && raw[i] == '\x1a') break;
-    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    text += raw[i];
-  }
-  return text;
-}
-
-bool is_word_separator(char c) { return c != '\0' && std::string("\t\n !(),./:;?[\\]{}").find(c) != std::string::npos; }
-bool is_sentence_end(char c) { return c == '.' || c == '!' || c == '?' || c == ':'; }
-
-template <typename IsEnd>
-std::uint64_t runs(const std::string& text, IsEnd is_end) {
-  std::uint64_t count = 0;
-  bool inside = false;
-  for (char c : text) {
-    if (inside && is_end(c)) ++count;
-    inside = !is_end(c);
-  }
-  return count + (inside ? 1 : 0);
-}
-
-std::string report_of(const std::string& text) {
-  std::array<std::uint64_t, 256> counts{};
-  for (char c : text) ++counts[static_cast<unsigned char>(c)];
-  std::string report;
-  for (int b = 0; b < 256; ++b) {
-    if (counts[b] == 0) continue;
-    report += "Simvolyt: "s + (b == '\n' ? "\r\n"s : std::string(1, static_cast<char>(b))) + "  se sreshta " +
-              std::to_string(counts[b]) + " pyti\r\n";
-  }
-  return report;
-}
+using reference::count_runs;
+using reference::ends_sentence;
+using reference::report_of;
+using reference::separates_words;
+using reference::text_as_read;
 
 std::string unsorted_dictionary_file(const std::string& label, const std::string& text) {
   std::vector<std::string> order;
   std::map<std::string, std::uint64_t> counts;
   std::string word;
   for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && !is_word_separator(text[i])) {
+    if (i < text.size() && !separates_words(static_cast<unsigned char>(text[i]))) {
       char c = text[i];
       auto u = static_cast<unsigned char>(c);
       if ((c >= 'A' && c <= 'Z') || (u >= 0xC0 && u <= 0xDF)) c = static_cast<char>(u + 0x20);
@@ -124,8 +95,8 @@ std::string unsorted_dictionary_file(const std::string& label, const std::string
 const std::string FILE_SESSION = "1\n2\nt.txt\n3\n4\n2\n5\n6\nout.txt\n9\n";
 
 std::string file_session_shown(const std::string& text) {
-  return FILE_CHOSEN + MAIN_MENU + "Dumite sa " + std::to_string(runs(text, is_word_separator)) + "\n" + MAIN_MENU +
-         "Izrecheniqta sa " + std::to_string(runs(text, is_sentence_end)) + "\n" + MAIN_MENU + MAIN_MENU + BUILT +
+  return FILE_CHOSEN + MAIN_MENU + "Dumite sa " + std::to_string(count_runs(text, separates_words)) + "\n" + MAIN_MENU +
+         "Izrecheniqta sa " + std::to_string(count_runs(text, ends_sentence)) + "\n" + MAIN_MENU + MAIN_MENU + BUILT +
          MAIN_MENU + ENTER_SAVE_NAME + SAVE_OPENED + SAVED + MAIN_MENU + FAREWELL;
 }
 
@@ -183,7 +154,7 @@ TEST_F(Hostile, LineEndsAndEndOfFileBytesAtEveryPosition) {
       expect_file_session(raw);
       const std::string typed = "\n" + text_as_read(raw, false);
       EXPECT_EQ(run("1\n1\n3\n" + raw),
-                KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + "Dumite sa " + std::to_string(runs(typed, is_word_separator)) +
+                KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + "Dumite sa " + std::to_string(count_runs(typed, separates_words)) +
                     "\n" + MAIN_MENU + FAREWELL);
       EXPECT_EQ(run("1\n1\n2\n" + raw), KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + MAIN_MENU + FAREWELL);
       EXPECT_EQ(read_file(report_path(work)), report_of(typed));
