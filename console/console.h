@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string_view>
 
 #include "console/text_reader.h"
@@ -39,7 +38,6 @@ class Console {
   /// consumed to its end there is nothing pending, and this does not wait.
   void discard_pending_input();
 
-  bool is_terminal() const { return is_terminal_; }
   /// True when no reply can ever come: standard input has ended and is not a
   /// terminal, or it failed, or standard output can no longer be written.
   bool closed() const;
@@ -56,20 +54,3 @@ class Console {
   bool input_ended_ = false;   // an end of input has been read
   BufferedWriter out_;
 };
-
-/// What read_menu_number found.
-enum MenuRead {
-  MENU_NUMBER = 0,       // a number; it stays pending input after its digits
-  MENU_NOT_A_NUMBER = 1, // the reply does not start with a number
-  MENU_INPUT_ENDED = 2,  // input ended before a reply
-};
-
-/// Skips blanks, tabs and line ends, then reads an optional sign and decimal
-/// digits. Digits beyond what fits a signed 32-bit number keep being consumed
-/// and leave `number` outside that range.
-MenuRead read_menu_number(Console& console, std::int64_t* number);
-
-/// Shows `menu` and reads a reply from 1 to `last`, showing the menu again
-/// after every missing or out-of-range reply; returns the reply, or 0 when no
-/// reply can ever come.
-int read_menu_reply(Console& console, std::string_view menu, int last);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string_view>
 
 class Console;
 
@@ -16,20 +18,16 @@ enum NameStatus {
   NAME_INVALID = -1,      // the line is not an acceptable name; reading stopped at the first offending byte
   NAME_EMPTY = 0,         // the line was empty or held only blanks and tabs
   NAME_VALID = 1,         // the buffer holds the name, terminated
-};
-
-/// The name checker, fed one byte of a line at a time (the line end as '\n').
-struct NameAutomaton {
-  int state = 0;
-  int length = 0;               // characters of the current component, or of the extension
-  bool has_alnum = false;       // a letter or digit in the extension, or in a component begun with '_'
-
-  /// Takes one byte; returns NAME_VALID, NAME_INVALID or NAME_EMPTY once the
-  /// line is judged, and NAME_INPUT_ENDED while it still needs more bytes.
-  NameStatus step(unsigned char byte);
+  NAME_UNDECIDED = 2,     // the checker needs more bytes; read_file_name never returns it
 };
 
 /// Drops pending console input, then reads one line into `name` and judges it.
 /// Never stores beyond the NAME_BUFFER_SIZE bytes of `name`; an acceptable name
 /// that does not fit there is NAME_INVALID.
 NameStatus read_file_name(Console& console, char (&name)[NAME_BUFFER_SIZE]);
+
+/// Asks with `prompt` for a name until `use_name` takes a valid one (opens or
+/// creates its file), answering every other line with its message; returns
+/// false, after "no name" is shown, when the input ends first.
+bool ask_for_file_name(Console& console, std::string_view prompt, char (&name)[NAME_BUFFER_SIZE],
+                       const std::function<bool(const char*)>& use_name);

@@ -1,4 +1,5 @@
 #include "console/file_name.h"
+#include "console/menus.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "host/host.h"
 
 class Console;
+struct Session;
 
 class TextSource {
  public:
@@ -28,3 +29,17 @@ class TextSource {
   std::unique_ptr<InputStream> file_;
   std::unique_ptr<TextReader> reader_;
 };
+
+/// What a keyboard text does with the rest of the menu reply's line.
+enum PendingLine {
+  KEEP_PENDING_LINE = 0,  // it starts the text (commands 2 to 4)
+  DROP_PENDING_LINE = 1,  // it is dropped first (command 5)
+};
+
+/// Opens the chosen text for one command: the keyboard (after "Vyvedete
+/// tekst:"), or the input file reopened by name. Returns nullptr, with the
+/// message shown, when the file no longer opens. Closing is the source's end.
+std::unique_ptr<TextSource> open_text_source(Session& session, PendingLine pending);
+
+/// Shows a read error when the text ended by one; returns true if it did.
+bool report_read_error(const TextSource& source, Console& console);

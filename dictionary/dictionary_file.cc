@@ -1,6 +1,7 @@
 #include "dictionary/dictionary_file.h"
 
-#include "console/main_loop.h"
+#include "console/file_name.h"
+#include "console/program_state.h"
 #include "console/texts.h"
 #include "console/writer.h"
 #include "dictionary/texts.h"
@@ -10,34 +11,16 @@ namespace {
 // Asks until a file is created; nullptr when the input ends first.
 std::unique_ptr<OutputStream> create_named_file(Console& console, Host& host) {
   char name[NAME_BUFFER_SIZE] = {};
-  for (;;) {
-    console.print(TEXT_ENTER_SAVE_NAME);
-    console.discard_pending_input();
-    NameStatus status = read_file_name(console, name);
-    console.discard_pending_input();
-    switch (status) {
-      case NAME_EMPTY:
-        console.print(TEXT_EMPTY_NAME);
-        break;
-      case NAME_INVALID:
-        console.print(TEXT_INVALID_NAME);
-        break;
-      case NAME_INPUT_ENDED:
-        console.print(TEXT_NO_NAME);
-        return nullptr;
-      case NAME_VALID:
-        if (std::unique_ptr<OutputStream> file = host.create_file(name)) {
-          console.print(TEXT_SAVE_OPENED);
-          return file;
-        }
-        console.print(TEXT_OPEN_FAILED);
-        break;
-    }
-  }
+  std::unique_ptr<OutputStream> file;
+  auto create = [&file, &host](const char* typed) { return (file = host.create_file(typed)) != nullptr; };
+  if (!ask_for_file_name(console, TEXT_ENTER_SAVE_NAME, name, create)) return nullptr;
+  console.print(TEXT_SAVE_OPENED);
+  return file;
 }
 
-}  // namespace
-
+// Asks for a file name until a file is created (or the input ends), then
+// writes the dictionary in its current order under a header naming `source`
+// and `order`, with CR LF line ends; reports whether that worked.
 void save_dictionary(const Dictionary& dictionary, SortOrder order, const char* source, Console& console, Host& host) {
   std::unique_ptr<OutputStream> file = create_named_file(console, host);
   if (file == nullptr) return;
@@ -51,6 +34,8 @@ void save_dictionary(const Dictionary& dictionary, SortOrder order, const char* 
   bool written = out.flush();
   console.print(file->close() && written ? TEXT_SAVED : TEXT_WRITE_ERROR);
 }
+
+}  // namespace
 
 void run_dictionary_save(Session& session) {
   const ProgramState& state = session.state;

@@ -8,7 +8,8 @@
 #include <new>
 #include <utility>
 
-#include "console/main_loop.h"
+#include "console/menus.h"
+#include "console/program_state.h"
 #include "console/texts.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/texts.h"
@@ -168,22 +169,21 @@ struct SortChoice {
   SortOrder order;
 };
 
-void run_sort_menu(Session& session, const char* menu, SortChoice ascending, SortChoice descending) {
+bool run_sort_menu(Session& session, const char* menu, SortChoice ascending, SortChoice descending) {
   switch (read_menu_reply(session.console, menu, 3)) {
     case 0:
-      exit_program(session);
-      return;
+      return false;
     case 1:
       ascending.sort(session.state.dictionary, session.console);
       session.state.order = ascending.order;
-      return;
+      return true;
     case 2:
       descending.sort(session.state.dictionary, session.console);
       session.state.order = descending.order;
-      return;
+      return true;
     default:
       session.console.print(TEXT_BACK_TO_MAIN_MENU);
-      return;
+      return true;
   }
 }
 
@@ -209,12 +209,12 @@ void sort_by_count_descending(Dictionary& dictionary, Console& console) {
   console.print(TEXT_SORTED_COUNT_DESCENDING);
 }
 
-void run_alphabetical_sort(Session& session) {
-  run_sort_menu(session, ALPHABETICAL_SORT_MENU, {sort_alphabetical_ascending, ALPHA_ASCENDING},
+bool run_alphabetical_sort(Session& session) {
+  return run_sort_menu(session, ALPHABETICAL_SORT_MENU, {sort_alphabetical_ascending, ALPHA_ASCENDING},
                 {sort_alphabetical_descending, ALPHA_DESCENDING});
 }
 
-void run_count_sort(Session& session) {
-  run_sort_menu(session, COUNT_SORT_MENU, {sort_by_count_ascending, COUNT_ASCENDING},
+bool run_count_sort(Session& session) {
+  return run_sort_menu(session, COUNT_SORT_MENU, {sort_by_count_ascending, COUNT_ASCENDING},
                 {sort_by_count_descending, COUNT_DESCENDING});
 }

@@ -16,7 +16,8 @@ void sort_alphabetical_descending(Dictionary& dictionary, Console& console);
 void sort_by_count_ascending(Dictionary& dictionary, Console& console);
 void sort_by_count_descending(Dictionary& dictionary, Console& console);
 
-/// Command 7: the alphabetical submenu.
-void run_alphabetical_sort(Session& session);
-/// Command 8: the by-count submenu.
-void run_count_sort(Session& session);
+/// Command 7: the alphabetical submenu. Returns false when no reply can ever
+/// come, which ends the program.
+bool run_alphabetical_sort(Session& session);
+/// Command 8: the by-count submenu; returns false as command 7 does.
+bool run_count_sort(Session& session);

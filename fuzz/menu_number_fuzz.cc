@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "console/menus.h"
 #include "fake_host.h"
 #include "reference.h"
 

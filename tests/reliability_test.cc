@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/main_loop.h"
+#include "console/text_source.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/sort.h"
 #include "fake_host.h"

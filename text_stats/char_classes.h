@@ -1,5 +1,5 @@
-// The character classes on which all text analysis rests. The end of input
-// belongs to both classes, so a word or sentence still open there is counted.
+// The character classes on which all text analysis rests. The end of a text
+// closes a word or sentence still open there, so it is counted.
 #pragma once
 
 #include <array>
@@ -18,7 +18,3 @@ inline constexpr ByteTable WORD_SEPARATORS = make_byte_table("\t\n !(),./:;?[\\]
 
 /// Bytes that end a sentence: . ! ? and the colon.
 inline constexpr ByteTable SENTENCE_ENDS = make_byte_table(".!?:");
-
-/// Read results as the readers give them: a byte 0 to 255, or END_OF_TEXT (-1).
-inline bool is_word_separator(int c) { return c < 0 || WORD_SEPARATORS[static_cast<unsigned>(c) & 0xFF]; }
-inline bool is_sentence_end(int c) { return c < 0 || SENTENCE_ENDS[static_cast<unsigned>(c) & 0xFF]; }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/main_loop.h"
+#include "console/program_state.h"
 #include "console/texts.h"
+#include "console/text_source.h"
 #include "console/writer.h"
 
 namespace {
@@ -41,6 +42,11 @@ ByteCounts count_bytes(TextSource& source) {
   return counts;
 }
 
+namespace {
+
+// Reads the source and writes the report file, one line per byte value that
+// occurs, in increasing order. Prints a message if reading, creating or
+// writing fails; prints nothing on success.
 void report_character_counts(TextSource& source, Console& console, Host& host) {
   ByteCounts counts = count_bytes(source);
   if (report_read_error(source, console)) return;
@@ -58,8 +64,10 @@ void report_character_counts(TextSource& source, Console& console, Host& host) {
   if (!file->close() || !written) console.print(TEXT_WRITE_ERROR);
 }
 
+}  // namespace
+
 void run_character_report(Session& session) {
-  std::unique_ptr<TextSource> source = open_text_source(session);
+  std::unique_ptr<TextSource> source = open_text_source(session, KEEP_PENDING_LINE);
   if (source == nullptr) return;
   report_character_counts(*source, session.console, session.host);
 }

@@ -7,7 +7,9 @@
 // table. Both give the same bits.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -53,6 +55,22 @@ struct ByteClass {
 /// class, and clears it otherwise; the bits past `size` in the last word are
 /// set. `masks` has room for (size + 63) / 64 words.
 void mark_members(const ByteClass& members, const unsigned char* text, std::size_t size, std::uint64_t* masks);
+
+/// The first position from `from` on whose bit is `wanted` in the masks that
+/// mark_members made of `size` bytes; `size` when there is none.
+inline std::size_t next_with_bit(const std::uint64_t* masks, std::size_t from, std::size_t size, bool wanted) {
+  const std::size_t words = (size + 63) / 64;
+  const std::uint64_t flip = wanted ? 0 : ~std::uint64_t{0};
+  std::size_t k = from / 64;
+  if (k >= words) return size;
+  std::uint64_t bits = (masks[k] ^ flip) & (~std::uint64_t{0} << (from % 64));
+  while (bits == 0) {
+    if (++k == words) return size;
+    bits = masks[k] ^ flip;
+  }
+  return std::min(size, k * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+}
+
 
 /// Counts the bytes of `text` that are not members and follow a member (or,
 /// for the first byte, follow a member when `*after_member` is true). Leaves

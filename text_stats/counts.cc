@@ -1,6 +1,6 @@
 #include "text_stats/counts.h"
 
-#include "console/main_loop.h"
+#include "console/program_state.h"
 #include "console/text_source.h"
 
 namespace {
@@ -16,7 +16,7 @@ std::uint64_t count_runs(TextSource& source, const ByteTable& boundaries) {
 }
 
 void run_count(Session& session, const char* format, std::uint64_t (*count)(TextSource&)) {
-  std::unique_ptr<TextSource> source = open_text_source(session);
+  std::unique_ptr<TextSource> source = open_text_source(session, KEEP_PENDING_LINE);
   if (source == nullptr) return;
   const std::uint64_t result = count(*source);
   if (report_read_error(*source, session.console)) return;

@@ -1,0 +1,65 @@
+// Words as eight-byte numbers: loading, folding to lower case and hashing
+// them eight bytes at a time. Everything here is small and sits in the
+// builder's inner loop, so it is all inline.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+// The hash of a folded word: its bytes taken eight at a time as little-endian
+// numbers; the last bytes, fewer than eight, are mixed in with the length.
+inline constexpr std::uint64_t HASH_SEED = 0x9E3779B97F4A7C15ULL;
+
+inline std::uint64_t mix(std::uint64_t state, std::uint64_t chunk) {
+  state = (state ^ chunk) * 0xBF58476D1CE4E5B9ULL;
+  return state ^ (state >> 31);
+}
+
+inline std::uint32_t finish_hash(std::uint64_t state, std::uint64_t tail, std::size_t length) {
+  return static_cast<std::uint32_t>(((state ^ tail ^ length) * 0xFF51AFD7ED558CCDULL) >> 32);
+}
+
+// Up to eight bytes as a little-endian number, zeros beyond them.
+inline std::uint64_t chunk_of(const unsigned char* p, std::size_t n) {
+  std::uint64_t chunk = 0;
+  for (std::size_t i = 0; i < n && i < 8; ++i) chunk |= std::uint64_t{p[i]} << (8 * i);
+  return chunk;
+}
+
+inline std::uint32_t hash_word(const unsigned char* p, std::size_t n) {
+  std::uint64_t state = HASH_SEED;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) state = mix(state, chunk_of(p + i, 8));
+  return finish_hash(state, chunk_of(p + i, n - i), n);
+}
+
+// Eight bytes as a little-endian number, as chunk_of takes them.
+inline std::uint64_t load_8(const unsigned char* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  if constexpr (std::endian::native == std::endian::big) {
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i, v >>= 8) swapped = (swapped << 8) | (v & 0xFF);
+    v = swapped;
+  }
+  return v;
+}
+
+// The low `n` bytes (n below 8) of a little-endian number.
+inline std::uint64_t low_bytes(std::uint64_t v, std::size_t n) { return v & ((std::uint64_t{1} << (8 * n)) - 1); }
+
+// Folds eight bytes at once, as fold_byte folds one: a byte gets 0x20 added
+// when it is A to Z (its low seven bits from 0x41 to 0x5A with the top bit
+// clear) or 0xC0 to 0xDF (its top three bits 110).
+inline std::uint64_t fold_8(std::uint64_t v) {
+  constexpr std::uint64_t ONES = 0x0101010101010101ULL;
+  constexpr std::uint64_t TOP = 0x8080808080808080ULL;
+  std::uint64_t seven = v & ~TOP;
+  std::uint64_t from_a = seven + ONES * (0x80 - 'A');     // top bit: at least 'A'
+  std::uint64_t past_z = seven + ONES * (0x80 - 'Z' - 1); // top bit: beyond 'Z'
+  std::uint64_t latin = from_a & ~past_z & ~v & TOP;
+  std::uint64_t cyrillic = v & (v << 1) & ~(v << 2) & TOP;
+  return v + ((latin | cyrillic) >> 2);
+}
