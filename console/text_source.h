@@ -21,13 +21,24 @@ class TextSource {
 
   /// Hands out the next decoded bytes, at least one; false at the end of the text.
   bool next_block(const unsigned char** data, std::size_t* size);
+  /// Leaves out a byte-order mark (EF BB BF) that starts the text, which is
+  /// no part of any word or sentence. Called before the first block is read.
+  void skip_byte_order_mark() { looking_for_mark_ = true; }
   /// True when the text ended by a read error rather than its true end.
   bool failed() const { return reader_ != nullptr && reader_->failed(); }
 
  private:
+  bool read_block(const unsigned char** data, std::size_t* size);
+  bool first_block(const unsigned char** data, std::size_t* size);
+
   Console* console_ = nullptr;
   std::unique_ptr<InputStream> file_;
   std::unique_ptr<TextReader> reader_;
+  bool looking_for_mark_ = false;
+  unsigned char start_[3] = {};           // the first bytes, while they may be a mark
+  const unsigned char* rest_ = nullptr;   // what followed them in their block
+  std::size_t rest_size_ = 0;
+  bool ended_ = false;                    // the text ended while its first bytes were read
 };
 
 /// What a keyboard text does with the rest of the menu reply's line.

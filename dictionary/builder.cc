@@ -10,6 +10,7 @@
 #include "console/text_source.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/texts.h"
+#include "dictionary/utf8.h"
 #include "dictionary/word_hash.h"
 #include "dictionary/word_index.h"
 #include "text_stats/char_classes.h"
@@ -71,7 +72,7 @@ class Builder {
 
   bool start();
   bool add_text(const unsigned char* data, std::size_t size);
-  bool finish() { return length_ == 0 || end_word(); }
+  bool finish();
 
  private:
   // The text is taken in pieces whose separator masks fit on the stack.
@@ -103,6 +104,7 @@ class Builder {
   AllocationBudget* budget_;
   ByteClass separators_;
   WordIndex index_;
+  Utf8Check utf8_;
   unsigned char* word_ = nullptr;  // the word being read, folded; room for word_capacity_ + 1 bytes
   std::size_t word_capacity_ = 0;
   std::size_t word_block_ = 0;     // the bytes of the block behind word_, at least word_capacity_ + 1
@@ -126,11 +128,20 @@ bool Builder::start() {
 
 // The text comes in blocks, and a word may go on from one block into the next.
 bool Builder::add_text(const unsigned char* text, std::size_t size) {
+  utf8_.add(text, size);
   const unsigned char* const end = text + size;
   for (const unsigned char* piece = text; piece < end; piece += PIECE) {
     std::size_t piece_size = std::min(PIECE, static_cast<std::size_t>(end - piece));
     if (!add_piece(piece, piece_size, end)) return false;
   }
+  return true;
+}
+
+// The last word ends with the text. Only now is it known whether the text
+// was UTF-8, whose words are then folded again as such.
+bool Builder::finish() {
+  if (length_ > 0 && !end_word()) return false;
+  if (utf8_.is_utf8() && !refold_entries_as_utf8(dictionary_, index_)) return fail(TEXT_NO_MEMORY_WORDS_GROWTH);
   return true;
 }
 
@@ -295,6 +306,7 @@ bool Builder::add_entry(const unsigned char* key, std::size_t length, std::uint6
 
 bool build_dictionary(TextSource& source, Console& console, Dictionary& result, AllocationBudget* budget) {
   release_dictionary(result);
+  source.skip_byte_order_mark();
   Builder builder(result, console, budget);
   if (!builder.start()) return false;
   const unsigned char* data;

@@ -26,3 +26,13 @@ bool WordIndex::make_room(std::size_t entries, const Dictionary& d) {
   }
   return true;
 }
+
+bool WordIndex::clear_for(std::size_t entries) {
+  if (entries > MAX_ENTRIES) return false;
+  std::size_t count = INITIAL_SLOTS;
+  while (entries * 4 > count * 3) count *= 2;
+  std::free(slots);
+  slots = static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
+  mask = slots == nullptr ? 0 : count - 1;
+  return slots != nullptr;
+}

@@ -48,4 +48,8 @@ struct WordIndex {
   // puts the dictionary's words in again, hashed anew, so that the old and
   // the new slots never take memory at the same time.
   bool make_room(std::size_t entries, const Dictionary& d);
+
+  /// Lets go of every slot and takes empty ones for `entries` words; false
+  /// when there is no memory for them.
+  bool clear_for(std::size_t entries);
 };

@@ -37,9 +37,40 @@ std::uint64_t count_run_starts_by_table(const ByteTable& table, const unsigned c
   return starts;
 }
 
+std::uint64_t count_sentence_starts_by_table(const ByteTable& separators, const ByteTable& ends,
+                                             const unsigned char* text, std::size_t size, bool* after_end) {
+  bool pending = *after_end;
+  std::uint64_t starts = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char b = text[i];
+    if (!separators[b]) {
+      starts += pending;
+      pending = false;
+    } else if (ends[b]) {
+      pending = true;
+    }
+  }
+  *after_end = pending;
+  return starts;
+}
+
 #ifdef TEXTAN_AVX2_LOOPS
 
 #define TEXTAN_AVX2 __attribute__((target("avx2,popcnt")))
+
+// The word bytes that open a sentence, among 64: a run of separators that
+// holds a sentence end (or that the carry from before enters) makes the word
+// byte right after it a start. Adding the ends (and the carry) to the
+// separators carries through each such run into the byte after it; a run
+// with no end in it adds nothing past itself. Returns the starts; `carry`
+// goes in and comes out as the pending end.
+inline std::uint64_t sentence_starts_64(std::uint64_t separators, std::uint64_t ends, std::uint64_t* carry) {
+  std::uint64_t sum;
+  bool out = __builtin_add_overflow(separators, ends, &sum);
+  out |= __builtin_add_overflow(sum, *carry, &sum);
+  *carry = out ? 1 : 0;
+  return sum & ~separators;
+}
 
 // Bit i is set when byte i of the 32 at `p` is a member.
 TEXTAN_AVX2 inline std::uint32_t members_32(const unsigned char* p, __m256i low, __m256i high) {
@@ -84,6 +115,28 @@ TEXTAN_AVX2 std::uint64_t count_run_starts_avx2(const ByteClass& members, const 
   return starts;
 }
 
+TEXTAN_AVX2 std::uint64_t count_sentence_starts_avx2(const ByteClass& separators, const ByteClass& ends,
+                                                     const unsigned char* text, std::size_t size, bool* after_end) {
+  const __m256i separators_low = both_lanes(separators.nibbles.low);
+  const __m256i separators_high = both_lanes(separators.nibbles.high);
+  const __m256i ends_low = both_lanes(ends.nibbles.low);
+  const __m256i ends_high = both_lanes(ends.nibbles.high);
+  std::uint64_t carry = *after_end ? 1 : 0;
+  std::uint64_t starts = 0;
+  std::size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    const std::uint64_t s = members_32(text + i, separators_low, separators_high) |
+                            std::uint64_t{members_32(text + i + 32, separators_low, separators_high)} << 32;
+    const std::uint64_t e = members_32(text + i, ends_low, ends_high) |
+                            std::uint64_t{members_32(text + i + 32, ends_low, ends_high)} << 32;
+    starts += static_cast<std::uint64_t>(_mm_popcnt_u64(sentence_starts_64(s, e, &carry)));
+  }
+  bool pending = carry != 0;
+  starts += count_sentence_starts_by_table(*separators.table, *ends.table, text + i, size - i, &pending);
+  *after_end = pending;
+  return starts;
+}
+
 bool cpu_has_avx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
@@ -118,4 +171,14 @@ std::uint64_t count_run_starts(const ByteClass& members, const unsigned char* te
   if (vector_loops && members.nibbles.exact) return count_run_starts_avx2(members, text, size, after_member);
 #endif
   return count_run_starts_by_table(*members.table, text, size, after_member);
+}
+
+std::uint64_t count_sentence_starts(const ByteClass& separators, const ByteClass& ends, const unsigned char* text,
+                                    std::size_t size, bool* after_end) {
+#ifdef TEXTAN_AVX2_LOOPS
+  if (vector_loops && separators.nibbles.exact && ends.nibbles.exact) {
+    return count_sentence_starts_avx2(separators, ends, text, size, after_end);
+  }
+#endif
+  return count_sentence_starts_by_table(*separators.table, *ends.table, text, size, after_end);
 }

@@ -78,6 +78,14 @@ inline std::size_t next_with_bit(const std::uint64_t* masks, std::size_t from, s
 std::uint64_t count_run_starts(const ByteClass& members, const unsigned char* text, std::size_t size,
                                bool* after_member);
 
+/// Counts the sentences that start in `text`: its word bytes (outside
+/// `separators`) that come first after a member of `ends` (every one of which
+/// is a separator), or first in the text when `*after_end` is true on entry.
+/// Leaves in `*after_end` whether no word byte came since the last member of
+/// `ends`, or since the start.
+std::uint64_t count_sentence_starts(const ByteClass& separators, const ByteClass& ends, const unsigned char* text,
+                                    std::size_t size, bool* after_end);
+
 /// True when this processor runs the AVX2 loops; false makes every loop take
 /// the table (for tests that compare the two).
 bool vector_loops_enabled();

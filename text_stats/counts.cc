@@ -7,8 +7,9 @@ namespace {
 constexpr char TEXT_WORDS[] = "Dumite sa %d\n";
 constexpr char TEXT_SENTENCES[] = "Izrecheniqta sa %d\n";
 
-std::uint64_t count_runs(TextSource& source, const ByteTable& boundaries) {
-  RunCounter counter(boundaries);
+template <typename Counter>
+std::uint64_t count_all(TextSource& source, Counter counter) {
+  source.skip_byte_order_mark();
   const unsigned char* data;
   std::size_t size;
   while (source.next_block(&data, &size)) counter.add(data, size);
@@ -32,8 +33,8 @@ void RunCounter::add(const unsigned char* data, std::size_t size) {
   inside = !after_boundary;
 }
 
-std::uint64_t count_words(TextSource& source) { return count_runs(source, WORD_SEPARATORS); }
-std::uint64_t count_sentences(TextSource& source) { return count_runs(source, SENTENCE_ENDS); }
+std::uint64_t count_words(TextSource& source) { return count_all(source, RunCounter(WORD_SEPARATORS)); }
+std::uint64_t count_sentences(TextSource& source) { return count_all(source, SentenceCounter()); }
 
 void run_word_count(Session& session) { run_count(session, TEXT_WORDS, count_words); }
 void run_sentence_count(Session& session) { run_count(session, TEXT_SENTENCES, count_sentences); }

@@ -23,7 +23,24 @@ struct RunCounter {
   std::uint64_t total() const { return runs; }
 };
 
-/// Reads the source to its end; returns its words, or its sentences.
+/// Counts the sentences of a text handed in blocks: the stretches that hold
+/// at least one word byte (a byte outside the word separators), each closed
+/// by a run of sentence ends or by the end of the text. Blanks, line ends and
+/// the other separators neither open nor make a sentence.
+struct SentenceCounter {
+  ByteClass separators{WORD_SEPARATORS};
+  ByteClass ends{SENTENCE_ENDS};
+  bool after_end = true;  // no word byte since the last sentence end, or the start
+  std::uint64_t sentences = 0;
+
+  void add(const unsigned char* data, std::size_t size) {
+    sentences += count_sentence_starts(separators, ends, data, size, &after_end);
+  }
+  std::uint64_t total() const { return sentences; }
+};
+
+/// Reads the source to its end, leaving out a byte-order mark that starts
+/// it; returns its words, or its sentences.
 std::uint64_t count_words(TextSource& source);
 std::uint64_t count_sentences(TextSource& source);
 
