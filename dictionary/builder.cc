@@ -44,22 +44,47 @@ void* reallocate(AllocationBudget* budget, void* block, std::size_t size) {
   return std::realloc(block, size);
 }
 
-// The rest of a word past its first eight bytes, equal byte for byte to the
-// bytes of `tail` (low byte first), terminators included.
-bool same_tail(const char* stored, std::uint64_t tail, std::size_t length) {
-  for (std::size_t i = 0; i <= length; ++i, tail >>= 8) {
-    if (static_cast<unsigned char>(stored[i]) != (tail & 0xFF)) return false;
-  }
-  return true;
+// Folds a piece of text to lower case eight bytes at a time into `folded`,
+// which has room for whole eight-byte numbers past the piece.
+void fold_piece(const unsigned char* text, std::size_t size, unsigned char* folded) {
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) store_8(folded + i, fold_8(load_8(text + i)));
+  for (; i < size; ++i) folded[i] = fold_byte(text[i]);
 }
 
-// Equal byte for byte, terminators included; the rests of words are short,
-// so a plain loop beats a call.
-bool same_word(const char* stored, const unsigned char* word, std::size_t length) {
-  for (std::size_t i = 0; i <= length; ++i) {
-    if (static_cast<unsigned char>(stored[i]) != word[i]) return false;
+// A stored word takes its bytes and its terminator rounded up to whole
+// eights, zeros after the terminator, so that it can be compared eight bytes
+// at a time.
+std::size_t stored_size_of(std::size_t length) { return (length + 8) & ~std::size_t{7}; }
+
+// Whether the stored word equals the word of `length` bytes (eight or more)
+// at `key` past their first eight bytes, which are equal: eight bytes at a
+// time, up to the eight that hold the key's terminator. A shorter stored
+// word differs in the eight that hold its own terminator, which is as far
+// as it is read.
+bool same_rest(const char* stored, const unsigned char* key, std::size_t length) {
+  const auto* s = reinterpret_cast<const unsigned char*>(stored);
+  std::size_t i = 8;
+  for (; i + 8 <= length; i += 8) {
+    if (load_8(s + i) != load_8(key + i)) return false;
   }
-  return true;
+  return load_8(s + i) == low_bytes(load_8(key + i), length - i);
+}
+
+// The first eight bytes of a word of `length` bytes at `key`, zeros after a
+// shorter one: what the index keeps of it. Eight bytes are readable at `key`.
+std::uint64_t prefix_of(const unsigned char* key, std::size_t length) {
+  const std::uint64_t first = load_8(key);
+  return length >= 8 ? first : low_bytes(first, length);
+}
+
+// The hash of a word of `length` bytes at `key`, as hash_word takes it, with
+// eight bytes readable past every whole eight of the word.
+std::uint32_t hash_key(const unsigned char* key, std::size_t length) {
+  std::uint64_t state = HASH_SEED;
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) state = mix(state, load_8(key + i));
+  return finish_hash(state, low_bytes(load_8(key + i), length - i), length);
 }
 
 class Builder {
@@ -75,29 +100,31 @@ class Builder {
   bool finish();
 
  private:
-  // The text is taken in pieces whose separator masks fit on the stack.
+  // The text is taken in pieces whose separator masks and folded bytes fit
+  // in the builder.
   static constexpr std::size_t PIECE = 4096;
+  // The words lying whole in a piece, found before they are looked up.
+  struct WholeWord {
+    std::uint32_t start;
+    std::uint32_t bytes;   // all its bytes
+    std::uint32_t length;  // the bytes up to a zero byte in it
+    std::uint32_t hash;
+  };
 
   bool fail(const char* message) {
     console_.print(message);
     release_dictionary(dictionary_);
     return false;
   }
-  bool add_piece(const unsigned char* text, std::size_t size, const unsigned char* readable_end);
-  bool add_short_word(const unsigned char* text, std::size_t length);
+  bool add_piece(const unsigned char* text, std::size_t size);
+  std::size_t find_whole_words(const std::uint64_t* masks, std::size_t from, std::size_t size, bool zero_free);
+  bool count_whole_words();
   bool append(const unsigned char* bytes, std::size_t count);
   bool grow_buffer();
   bool end_word();
-  static constexpr std::size_t NOT_FOUND = ~std::size_t{0};
-  std::size_t find_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash) const;
-  // Counts one more of the word, adding it if it is new.
-  bool count_word(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash) {
-    std::size_t entry = find_entry(key, length, prefix, hash);
-    if (entry == NOT_FOUND) return add_entry(key, length, prefix, hash);
-    ++dictionary_.counts[entry];
-    return true;
-  }
+  bool count_word(const unsigned char* key, std::size_t length, std::uint32_t hash);
   bool add_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash);
+  bool grow_arrays();
 
   Dictionary& dictionary_;
   Console& console_;
@@ -105,24 +132,32 @@ class Builder {
   ByteClass separators_;
   WordIndex index_;
   Utf8Check utf8_;
-  unsigned char* word_ = nullptr;  // the word being read, folded; room for word_capacity_ + 1 bytes
+  // The word being read, folded: room for word_capacity_ + 1 bytes, and
+  // eight more, so that it is read eight bytes at a time like any other.
+  static constexpr std::size_t WORD_SLACK = 8;
+  unsigned char* word_ = nullptr;
   std::size_t word_capacity_ = 0;
-  std::size_t word_block_ = 0;     // the bytes of the block behind word_, at least word_capacity_ + 1
+  std::size_t word_block_ = 0;     // the bytes of the block behind word_, at least word_capacity_ + 1 + WORD_SLACK
   std::size_t length_ = 0;
   bool zero_in_word_ = false;
+  std::size_t entry_block_ = 0;    // the entries of the blocks behind the arrays, at least their capacity
+  std::size_t whole_count_ = 0;    // the words whole in the piece
+  unsigned char folded_[PIECE + 8];
+  WholeWord whole_[PIECE / 2 + 1];
 };
 
 bool Builder::start() {
   dictionary_.words = static_cast<char**>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(char*)));
   if (dictionary_.words == nullptr || !index_.create()) return fail(TEXT_NO_MEMORY_DICTIONARY);
-  word_ = static_cast<unsigned char*>(allocate(budget_, Dictionary::GROWTH_STEP + 1));
+  word_ = static_cast<unsigned char*>(allocate(budget_, Dictionary::GROWTH_STEP + 1 + WORD_SLACK));
   if (word_ == nullptr) return fail(TEXT_NO_MEMORY_BUFFER);
   word_capacity_ = Dictionary::GROWTH_STEP;
-  word_block_ = Dictionary::GROWTH_STEP + 1;
+  word_block_ = Dictionary::GROWTH_STEP + 1 + WORD_SLACK;
   dictionary_.counts = static_cast<std::int64_t*>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(std::int64_t)));
   if (dictionary_.counts == nullptr) return fail(TEXT_NO_MEMORY_COUNTS);
   std::memset(dictionary_.counts, 0, Dictionary::GROWTH_STEP * sizeof(std::int64_t));
   dictionary_.capacity = Dictionary::GROWTH_STEP;
+  entry_block_ = Dictionary::GROWTH_STEP;
   return true;
 }
 
@@ -132,7 +167,7 @@ bool Builder::add_text(const unsigned char* text, std::size_t size) {
   const unsigned char* const end = text + size;
   for (const unsigned char* piece = text; piece < end; piece += PIECE) {
     std::size_t piece_size = std::min(PIECE, static_cast<std::size_t>(end - piece));
-    if (!add_piece(piece, piece_size, end)) return false;
+    if (!add_piece(piece, piece_size)) return false;
   }
   return true;
 }
@@ -147,28 +182,42 @@ bool Builder::finish() {
 
 // Words are found from the separator masks of the piece: a word starts at a
 // byte outside the class whose previous byte is in it, and ends at the next
-// byte in it. A short word lying whole in the piece is folded, hashed and
-// compared eight bytes at a time; a word that goes on past the piece, a long
-// one, and every word of a piece with a zero byte go byte by byte through
-// the scratch buffer.
-bool Builder::add_piece(const unsigned char* text, std::size_t size, const unsigned char* readable_end) {
+// byte in it. The piece is folded at once, eight bytes at a time, and every
+// word lying whole in it is hashed and compared from there, eight bytes at a
+// time. Those words are all found and hashed first, and the slots of the
+// index where they belong are fetched into the cache meanwhile, so that on a
+// large vocabulary the look-ups do not each wait for memory. A word that goes
+// on past the piece goes byte by byte through the scratch buffer.
+bool Builder::add_piece(const unsigned char* text, std::size_t size) {
   std::uint64_t masks[PIECE / 64];
   mark_members(separators_, text, size, masks);
-  const std::size_t mask_count = (size + 63) / 64;
-  const bool zero_free = std::memchr(text, 0, size) == nullptr;
+  fold_piece(text, size, folded_);
   std::size_t at = 0;
   if (length_ > 0) {
-    std::size_t stop = next_with_bit(masks, 0, size, true);
-    if (!append(text, stop)) return false;
-    if (stop == size) return true;
+    at = next_with_bit(masks, 0, size, true);
+    if (!append(text, at)) return false;
+    if (at == size) return true;
     if (!end_word()) return false;
-    at = stop;
   }
-  for (std::size_t k = at / 64; k < mask_count; ++k) {
+  const bool zero_free = std::memchr(text + at, 0, size - at) == nullptr;
+  const std::size_t last_start = find_whole_words(masks, at, size, zero_free);
+  if (!count_whole_words()) return false;
+  // A word that reaches the end of the piece may go on in the next.
+  return last_start == size || append(text + last_start, size - last_start);
+}
+
+// Fills whole_ with the words that lie whole in the piece from `from` on,
+// and returns where the word that reaches the end of the piece starts, or
+// `size` when there is none.
+std::size_t Builder::find_whole_words(const std::uint64_t* masks, std::size_t from, std::size_t size,
+                                      bool zero_free) {
+  const std::size_t mask_count = (size + 63) / 64;
+  whole_count_ = 0;
+  for (std::size_t k = from / 64; k < mask_count; ++k) {
     const std::uint64_t separators = masks[k];
     const std::uint64_t before = k == 0 ? 1 : masks[k - 1] >> 63;  // the byte before is a separator
     std::uint64_t starts = ~separators & ((separators << 1) | before);
-    if (k == at / 64) starts &= ~std::uint64_t{0} << (at % 64);
+    if (k == from / 64) starts &= ~std::uint64_t{0} << (from % 64);
     while (starts != 0) {
       const std::size_t offset = static_cast<std::size_t>(std::countr_zero(starts));
       starts &= starts - 1;
@@ -176,47 +225,35 @@ bool Builder::add_piece(const unsigned char* text, std::size_t size, const unsig
       const std::uint64_t ends = separators & (~std::uint64_t{0} << offset);
       const std::size_t stop = ends != 0 ? k * 64 + static_cast<std::size_t>(std::countr_zero(ends))
                                          : next_with_bit(masks, (k + 1) * 64, size, true);
-      const std::size_t length = stop - start;
-      if (stop == size) return append(text + start, length);  // it may go on in the next piece
-      if (zero_free && length < 16 && readable_end - (text + start) >= 16) {
-        if (!add_short_word(text + start, length)) return false;
-      } else if (!append(text + start, length) || !end_word()) {
-        return false;
+      if (stop == size) return start;
+      // Words are zero-terminated strings, so a word is kept and compared
+      // only up to a zero byte in it; a word of one zero byte is the empty entry.
+      std::size_t length = stop - start;
+      if (!zero_free) {
+        const void* zero = std::memchr(folded_ + start, 0, length);
+        if (zero != nullptr) length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - (folded_ + start));
       }
+      const std::uint32_t hash = hash_key(folded_ + start, length);
+      __builtin_prefetch(&index_.slots[hash & index_.mask]);
+      whole_[whole_count_++] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(stop - start),
+                                static_cast<std::uint32_t>(length), hash};
     }
   }
-  return true;
+  return size;
 }
 
-// A word of fewer than 16 bytes, no zero among them, with 16 bytes readable
-// from its start. Its folded bytes stay in two numbers, zeros after them,
-// until it turns out to be new.
-bool Builder::add_short_word(const unsigned char* text, std::size_t length) {
-  std::uint64_t first = fold_8(load_8(text));
-  std::uint64_t second = 0;
-  std::uint32_t hash;
-  if (length < 8) {
-    first = low_bytes(first, length);
-    hash = finish_hash(HASH_SEED, first, length);
-  } else {
-    second = low_bytes(fold_8(load_8(text + 8)), length - 8);
-    hash = finish_hash(mix(HASH_SEED, first), second, length);
-  }
-  for (std::size_t at = hash & index_.mask;; at = (at + 1) & index_.mask) {
-    const WordIndex::Slot& slot = index_.slots[at];
-    if (slot.entry_plus_one == 0) break;
-    std::size_t entry = slot.entry_plus_one - 1;
-    if (slot.prefix() == first && (length < 8 || same_tail(dictionary_.words[entry] + 8, second, length - 8))) {
-      ++dictionary_.counts[entry];
-      return true;
+// Counts the words that find_whole_words found, in the order of the text.
+bool Builder::count_whole_words() {
+  for (std::size_t i = 0; i < whole_count_; ++i) {
+    const WholeWord& word = whole_[i];
+    // Such a word never goes through the scratch buffer, but the buffer grows
+    // as if it did, when its turn comes.
+    while (word_capacity_ < word.bytes) {
+      if (!grow_buffer()) return false;
     }
+    if (!count_word(folded_ + word.start, word.length, word.hash)) return false;
   }
-  unsigned char key[16];  // the word and its terminator, then zeros
-  for (int i = 0; i < 8; ++i) {
-    key[i] = static_cast<unsigned char>(first >> (8 * i));
-    key[8 + i] = static_cast<unsigned char>(second >> (8 * i));
-  }
-  return add_entry(key, length, first, hash);
+  return true;
 }
 
 // Stores the folded bytes; the buffer grows by 100 characters at a time.
@@ -238,8 +275,8 @@ bool Builder::append(const unsigned char* bytes, std::size_t count) {
 // otherwise be copied anew every 100 bytes.
 bool Builder::grow_buffer() {
   const std::size_t capacity = word_capacity_ + Dictionary::GROWTH_STEP;
-  if (capacity + 1 > word_block_) {
-    const std::size_t block = std::max(capacity + 1, 2 * word_block_);
+  if (capacity + 1 + WORD_SLACK > word_block_) {
+    const std::size_t block = std::max(capacity + 1 + WORD_SLACK, 2 * word_block_);
     auto* larger = static_cast<unsigned char*>(reallocate(budget_, word_, block));
     if (larger == nullptr) return fail(TEXT_NO_MEMORY_BUFFER_GROWTH);
     word_ = larger;
@@ -249,56 +286,72 @@ bool Builder::grow_buffer() {
   return true;
 }
 
-// Words are zero-terminated strings, so a word is kept, compared and written
-// only up to a zero byte in it; a word of one zero byte is the empty entry.
+// The word in the scratch buffer is complete.
 bool Builder::end_word() {
   word_[length_] = '\0';
   std::size_t key_length = length_;
   if (zero_in_word_) key_length = std::strlen(reinterpret_cast<const char*>(word_));
   length_ = 0;
   zero_in_word_ = false;
-  return count_word(word_, key_length, chunk_of(word_, key_length), hash_word(word_, key_length));
+  return count_word(word_, key_length, hash_word(word_, key_length));
 }
 
-// `key` holds the word, its terminator and at least eight bytes in all.
-std::size_t Builder::find_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix,
-                                std::uint32_t hash) const {
+// Counts one more of the word of `length` bytes at `key`, adding it if it is
+// new; `key` is readable eight bytes past every whole eight of the word.
+// Equal first eight bytes of a word shorter than eight bytes mean equal
+// words, since the index keeps zeros after a shorter word and no stored word
+// holds a zero.
+bool Builder::count_word(const unsigned char* key, std::size_t length, std::uint32_t hash) {
+  const std::uint64_t prefix = prefix_of(key, length);
   for (std::size_t at = hash & index_.mask;; at = (at + 1) & index_.mask) {
     const WordIndex::Slot& slot = index_.slots[at];
-    if (slot.entry_plus_one == 0) return NOT_FOUND;
-    std::size_t entry = slot.entry_plus_one - 1;
-    // A word shorter than eight bytes is all in its prefix, and a longer one
-    // has no zero among its first eight bytes, so equal prefixes of a short
-    // word mean equal words.
-    if (slot.prefix() == prefix && (length < 8 || same_word(dictionary_.words[entry] + 8, key + 8, length - 8))) {
-      return entry;
+    if (slot.entry_plus_one == 0) break;
+    const std::size_t entry = slot.entry_plus_one - 1;
+    if (slot.prefix() != prefix) continue;
+    if (length < 8 || same_rest(dictionary_.words[entry], key, length)) {
+      ++dictionary_.counts[entry];
+      return true;
     }
   }
+  return add_entry(key, length, prefix, hash);
 }
 
 bool Builder::add_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash) {
-  auto* copy = static_cast<char*>(allocate(budget_, length + 1));
+  const std::size_t stored_size = stored_size_of(length);
+  auto* copy = static_cast<char*>(allocate(budget_, stored_size));
   if (copy == nullptr) return fail(TEXT_NO_MEMORY_WORD);
-  std::memcpy(copy, key, length + 1);
+  std::memcpy(copy, key, length);
+  std::memset(copy + length, 0, stored_size - length);
   std::unique_ptr<char, decltype(&std::free)> pending(copy, &std::free);
 
   Dictionary& d = dictionary_;
-  if (d.size == d.capacity) {
-    std::size_t capacity = d.capacity + Dictionary::GROWTH_STEP;
-    auto* words = static_cast<char**>(reallocate(budget_, d.words, capacity * sizeof(char*)));
-    if (words == nullptr) return fail(TEXT_NO_MEMORY_WORDS_GROWTH);
-    d.words = words;
-    auto* counts = static_cast<std::int64_t*>(reallocate(budget_, d.counts, capacity * sizeof(std::int64_t)));
-    if (counts == nullptr) return fail(TEXT_NO_MEMORY_COUNTS_GROWTH);
-    d.counts = counts;
-    std::memset(d.counts + d.size, 0, (capacity - d.size) * sizeof(std::int64_t));
-    d.capacity = capacity;
-  }
+  if (d.size == d.capacity && !grow_arrays()) return false;
   if (!index_.make_room(d.size + 1, d)) return fail(TEXT_NO_MEMORY_WORDS_GROWTH);
   index_.insert(hash, prefix, d.size);
   d.words[d.size] = pending.release();
   d.counts[d.size] += 1;
   ++d.size;
+  return true;
+}
+
+// The arrays' capacity grows by 100 entries at a time, and the blocks behind
+// them at least double when they must grow, so that a large vocabulary is not
+// copied anew every 100 words. Counts beyond the size are zero.
+bool Builder::grow_arrays() {
+  Dictionary& d = dictionary_;
+  const std::size_t capacity = d.capacity + Dictionary::GROWTH_STEP;
+  if (capacity > entry_block_) {
+    const std::size_t block = std::max(capacity, 2 * entry_block_);
+    auto* words = static_cast<char**>(reallocate(budget_, d.words, block * sizeof(char*)));
+    if (words == nullptr) return fail(TEXT_NO_MEMORY_WORDS_GROWTH);
+    d.words = words;
+    auto* counts = static_cast<std::int64_t*>(reallocate(budget_, d.counts, block * sizeof(std::int64_t)));
+    if (counts == nullptr) return fail(TEXT_NO_MEMORY_COUNTS_GROWTH);
+    d.counts = counts;
+    std::memset(d.counts + d.size, 0, (block - d.size) * sizeof(std::int64_t));
+    entry_block_ = block;
+  }
+  d.capacity = capacity;
   return true;
 }
 

@@ -47,6 +47,15 @@ inline std::uint64_t load_8(const unsigned char* p) {
   return v;
 }
 
+// Stores eight bytes as load_8 reads them.
+inline void store_8(unsigned char* p, std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::big) {
+    for (int i = 0; i < 8; ++i, v >>= 8) p[i] = static_cast<unsigned char>(v & 0xFF);
+    return;
+  }
+  std::memcpy(p, &v, 8);
+}
+
 // The low `n` bytes (n below 8) of a little-endian number.
 inline std::uint64_t low_bytes(std::uint64_t v, std::size_t n) { return v & ((std::uint64_t{1} << (8 * n)) - 1); }
 

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #if defined(__GLIBC__)
-#include <malloc.h>
 #endif
 
 #include <new>
@@ -114,15 +113,6 @@ class PosixHost : public Host {
     // A reader that went away must show up as a failed write, not end the
     // program by a signal in the middle of a command.
     ::signal(SIGPIPE, SIG_IGN);
-#if defined(__GLIBC__)
-    // The dictionary's arrays grow 100 entries at a time through realloc.
-    // glibc gives blocks from 128 KiB up pages of their own, which realloc
-    // moves without copying, but raises that limit as such blocks are freed;
-    // the arrays would then live among the words, and each growth would copy
-    // megabytes and leave the old copy behind. Fixing the limit keeps a large
-    // vocabulary's build fast and its memory small.
-    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
 #if defined(F_SETPIPE_SZ)
     // A text piped in comes 64 KiB at a time by default, and the writer waits
     // each time until the program has read it; a larger pipe lets both go on.
