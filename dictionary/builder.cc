@@ -234,7 +234,6 @@ std::size_t Builder::find_whole_words(const std::uint64_t* masks, std::size_t fr
         if (zero != nullptr) length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - (folded_ + start));
       }
       const std::uint32_t hash = hash_key(folded_ + start, length);
-      __builtin_prefetch(&index_.slots[hash & index_.mask]);
       whole_[whole_count_++] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(stop - start),
                                 static_cast<std::uint32_t>(length), hash};
     }
@@ -243,8 +242,29 @@ std::size_t Builder::find_whole_words(const std::uint64_t* masks, std::size_t fr
 }
 
 // Counts the words that find_whole_words found, in the order of the text.
+// Each look-up of a large vocabulary would wait for memory three times: for
+// the word's slot, then for its entry's count and stored word, then for the
+// stored word's bytes. So a few words ahead the slot is fetched into the
+// cache; nearer, the entry that the slot names; nearer still, the stored
+// word. These are only guesses (a slot may name another word, or a new word
+// may come in between); the look-up itself decides.
 bool Builder::count_whole_words() {
+  constexpr std::size_t AHEAD = 6;
+  const Dictionary& d = dictionary_;
+  auto slot_of = [this](std::size_t i) -> const WordIndex::Slot& {
+    return index_.slots[whole_[i].hash & index_.mask];
+  };
   for (std::size_t i = 0; i < whole_count_; ++i) {
+    if (i + 3 * AHEAD < whole_count_) __builtin_prefetch(&slot_of(i + 3 * AHEAD));
+    if (i + 2 * AHEAD < whole_count_) {
+      if (const std::size_t entry = slot_of(i + 2 * AHEAD).entry_plus_one) {
+        __builtin_prefetch(&d.words[entry - 1]);
+        __builtin_prefetch(&d.counts[entry - 1]);
+      }
+    }
+    if (i + AHEAD < whole_count_ && whole_[i + AHEAD].length >= 8) {
+      if (const std::size_t entry = slot_of(i + AHEAD).entry_plus_one) __builtin_prefetch(d.words[entry - 1]);
+    }
     const WholeWord& word = whole_[i];
     // Such a word never goes through the scratch buffer, but the buffer grows
     // as if it did, when its turn comes.

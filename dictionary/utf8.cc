@@ -3,31 +3,86 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dictionary/dictionary.h"
 #include "dictionary/word_hash.h"
 #include "dictionary/word_index.h"
 
 namespace {
 
-// True when none of the eight bytes has its top bit set.
-bool all_ascii_8(const unsigned char* p) {
-  std::uint64_t eight;
-  std::memcpy(&eight, p, 8);
-  return (eight & 0x8080808080808080ULL) == 0;
+// Which of 64 bytes are continuation bytes (0x80-0xBF), two-byte leads
+// (0xC2-0xDF), and other bytes from 0xC0 up, one bit a byte.
+struct Utf8Masks {
+  std::uint64_t continuations = 0;
+  std::uint64_t leads = 0;
+  std::uint64_t other = 0;
+};
+
+#if defined(__SSE2__)
+Utf8Masks utf8_masks_64(const unsigned char* p) {
+  Utf8Masks masks;
+  const __m128i top_two = _mm_set1_epi8(static_cast<char>(0xC0));
+  const __m128i continuation = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i lead_first = _mm_set1_epi8(static_cast<char>(0xC2));
+  const __m128i lead_span = _mm_set1_epi8(0xDF - 0xC2);
+  for (int k = 0; k < 4; ++k) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+    const __m128i high_bits = _mm_and_si128(bytes, top_two);
+    const __m128i is_continuation = _mm_cmpeq_epi8(high_bits, continuation);
+    const __m128i is_high = _mm_cmpeq_epi8(high_bits, top_two);
+    const __m128i from_lead = _mm_sub_epi8(bytes, lead_first);
+    const __m128i is_lead = _mm_cmpeq_epi8(_mm_min_epu8(from_lead, lead_span), from_lead);
+    const int shift = 16 * k;
+    masks.continuations |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(is_continuation))} << shift;
+    masks.leads |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(is_lead))} << shift;
+    masks.other |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(is_lead, is_high)))}
+                   << shift;
+  }
+  return masks;
 }
+#else
+Utf8Masks utf8_masks_64(const unsigned char* p) {
+  Utf8Masks masks;
+  for (int k = 0; k < 64; ++k) {
+    const std::uint64_t bit = std::uint64_t{1} << k;
+    if ((p[k] & 0xC0) == 0x80) masks.continuations |= bit;
+    if (p[k] >= 0xC2 && p[k] <= 0xDF) {
+      masks.leads |= bit;
+    } else if (p[k] >= 0xC0) {
+      masks.other |= bit;
+    }
+  }
+  return masks;
+}
+#endif
 
 }  // namespace
 
-// Runs of ASCII, the bulk of most texts, are passed over eight bytes at a
-// time; a sequence open at the end of a piece goes on in the next.
+// Texts of ASCII and two-byte sequences (Cyrillic, Greek, accented Latin)
+// are checked 64 bytes at a time: there, every continuation byte follows a
+// two-byte lead and every such lead is followed by one. A piece of 64 that
+// holds anything else (a longer sequence, a byte that is never UTF-8), and
+// the last bytes of a piece, take the byte-at-a-time way, which keeps the
+// state of a sequence open at the end of a piece for the next.
 void Utf8Check::add(const unsigned char* text, std::size_t size) {
   std::size_t i = 0;
   while (i < size && well_formed_) {
-    if (needed_ == 0 && i + 8 <= size && all_ascii_8(text + i)) {
-      i += 8;
-    } else {
-      step(text[i++]);
+    if (i + 64 <= size && (needed_ == 0 || (needed_ == 1 && low_ == 0x80 && high_ == 0xBF))) {
+      const Utf8Masks masks = utf8_masks_64(text + i);
+      const std::uint64_t carry = needed_ == 1 ? 1 : 0;
+      if (masks.other == 0 && masks.continuations == ((masks.leads << 1) | carry)) {
+        saw_non_ascii_ |= (masks.leads | masks.continuations) != 0;
+        needed_ = static_cast<int>(masks.leads >> 63);
+        i += 64;
+        continue;
+      }
+      for (const std::size_t end = i + 64; i < end && well_formed_;) step(text[i++]);
+      continue;
     }
+    step(text[i++]);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "dictionary/word_index.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dictionary/word_hash.h"
@@ -19,10 +20,21 @@ bool WordIndex::make_room(std::size_t entries, const Dictionary& d) {
   slots = static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
   if (slots == nullptr) return false;
   mask = count - 1;
-  for (std::size_t entry = 0; entry < d.size; ++entry) {
-    const auto* word = reinterpret_cast<const unsigned char*>(d.words[entry]);
-    std::size_t length = std::strlen(d.words[entry]);
-    insert(hash_word(word, length), chunk_of(word, length), entry);
+  // The words are hashed a batch ahead of their insertion, and their slots
+  // fetched meanwhile, so that the insertions do not each wait for memory.
+  constexpr std::size_t BATCH = 16;
+  std::uint32_t hashes[BATCH];
+  std::uint64_t prefixes[BATCH];
+  for (std::size_t first = 0; first < d.size; first += BATCH) {
+    const std::size_t n = std::min(BATCH, d.size - first);
+    for (std::size_t k = 0; k < n; ++k) {
+      const auto* word = reinterpret_cast<const unsigned char*>(d.words[first + k]);
+      const std::size_t length = std::strlen(d.words[first + k]);
+      hashes[k] = hash_word(word, length);
+      prefixes[k] = chunk_of(word, length);
+      __builtin_prefetch(&slots[hashes[k] & mask]);
+    }
+    for (std::size_t k = 0; k < n; ++k) insert(hashes[k], prefixes[k], first + k);
   }
   return true;
 }
