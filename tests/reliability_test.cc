@@ -291,7 +291,7 @@ TEST(OtherAllocations, NoReadBufferEndsEachTextCommandWithAMessage) {
                               MAIN_MENU + NO_MEMORY_FOR_BUFFER + NOT_BUILT +              // 5
                               MAIN_MENU + INPUT_MENU + MAIN_MENU + ENTER_TEXT + "Dumite sa 2\n" + MAIN_MENU +
                               FAREWELL);
-  EXPECT_EQ(host.written("kur.c"), "<none>");
+  EXPECT_EQ(host.written(REPORT_FILE_NAME), "<none>");
 }
 
 TEST(OtherAllocations, TheSortFallsBackToTheExchangeSortWithTheSameOrder) {
@@ -420,7 +420,7 @@ TEST_P(ReadErrors, EndTheCommandWithoutAResult) {
     const std::string shown = run_session_on(host);
     EXPECT_EQ(shown, MAIN_MENU + INPUT_MENU + ENTER_NAME + OPENED + GetParam().shown_after_name)
         << "failing after " << fail_after << " bytes";
-    EXPECT_EQ(host.written("kur.c"), "<none>");
+    EXPECT_EQ(host.written(REPORT_FILE_NAME), "<none>");
   }
 }
 
