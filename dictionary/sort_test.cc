@@ -61,16 +61,16 @@ TEST(Sorts, GiveTheirOrderAndSayWhichItIs) {
   const SortCase cases[] = {
       {"alphabetical ascending", sort_alphabetical_ascending,
        {{"9", 1}, {"a", 2}, {"ab", 1}, {"b", 2}, {"z", 1}, {"\xE0", 3}},
-       "Rechnikyt e sortiran vyv vyzhodqsht azbuchen red\n"},
+       text::SORTED_ALPHA_ASCENDING},
       {"alphabetical descending", sort_alphabetical_descending,
        {{"\xE0", 3}, {"z", 1}, {"b", 2}, {"ab", 1}, {"a", 2}, {"9", 1}},
-       "Rechnikyt e sortiran v nizhodqsht azbuchen red\n"},
+       text::SORTED_ALPHA_DESCENDING},
       {"by count ascending", sort_by_count_ascending,
        {{"ab", 1}, {"9", 1}, {"z", 1}, {"b", 2}, {"a", 2}, {"\xE0", 3}},
-       "Rechnikyt e sortiran spored chestotata na sreshtane na dumite vyv vyzhodqsht red\n"},
+       text::SORTED_COUNT_ASCENDING},
       {"by count descending", sort_by_count_descending,
        {{"\xE0", 3}, {"b", 2}, {"a", 2}, {"ab", 1}, {"9", 1}, {"z", 1}},
-       "Rechnikyt e sortiran spored chestotata na sreshtane na dumite v nizhodqsht red\n"},
+       text::SORTED_COUNT_DESCENDING},
   };
   for (const SortCase& c : cases) {
     Dictionary d = make_dictionary(SAMPLE);

@@ -46,7 +46,7 @@ TEST(CharacterReport, KeyboardTextStartsWithTheRestOfTheMenuLine) {
   std::string shown = run_session_on(host);
   EXPECT_EQ(host.written(REPORT_FILE_NAME),
             "Simvolyt: \r\n  se sreshta 2 pyti\r\nSimvolyt: a  se sreshta 1 pyti\r\nSimvolyt: b  se sreshta 1 pyti\r\n");
-  EXPECT_NE(shown.find("Vyvedete tekst:\n" + MENU), std::string::npos);
+  EXPECT_NE(shown.find(text::ENTER_TEXT + MENU), std::string::npos);
 }
 
 struct ReportFailure {
@@ -59,9 +59,9 @@ struct ReportFailure {
 TEST(CharacterReport, FailuresAreReportedAndNeverPassForSuccess) {
   const ReportFailure cases[] = {
       {"report cannot be created", [](FakeHost& h) { h.unwritable[REPORT_FILE_NAME] = true; },
-       "Neuspeshno otvarqne na faila\n", "<none>"},
-      {"full disk", [](FakeHost& h) { h.full_disk = true; }, "Greshka pri zapisa na faila\n", ""},
-      {"read error", [](FakeHost& h) { h.fail_reading_after["in.txt"] = 2; }, "Greshka pri chetene na faila\n",
+       text::OPEN_FAILED, "<none>"},
+      {"full disk", [](FakeHost& h) { h.full_disk = true; }, text::WRITE_ERROR, ""},
+      {"read error", [](FakeHost& h) { h.fail_reading_after["in.txt"] = 2; }, text::READ_ERROR,
        "<none>"},
   };
   for (const ReportFailure& c : cases) {

@@ -362,12 +362,7 @@ TEST_F(PosixHostile, ABuildThatRunsOutOfMemoryLeavesTheProgramWorking) {
   EXPECT_EQ(shown.substr(0, before.size()), before);
   EXPECT_EQ(shown.substr(shown.size() - after.size()), after);
   const std::string failure = shown.substr(before.size(), shown.size() - before.size() - after.size());
-  const std::vector<std::string> messages = {
-      "Nqma dostatychno pamet za syzdavane na rechnik\n", "Nqma dostatychno pamet za bufer\n",
-      "Nqma dostatychno pamet za masiv za broqchi\n",     "Nqma dostatychno pamet za realloc na bufera\n",
-      "nqma mqsto za masiv temp\n",                        "Nqma dostatychno pamet za novi ukazateli\n",
-      "Nqma dostatychno pamet za realloc na masiva s broqchi\n"};
-  EXPECT_NE(std::find(messages.begin(), messages.end(), failure), messages.end()) << failure;
+  EXPECT_NE(std::find(BUILD_FAILURES.begin(), BUILD_FAILURES.end(), failure), BUILD_FAILURES.end()) << failure;
   EXPECT_EQ(work.read("out.txt"), "< small.txt >\r\n<nesortiran>\r\nNo.1\t   b   2\r\nNo.2\t   a   1\r\n");
 }
 
