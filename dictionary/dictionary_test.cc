@@ -8,19 +8,12 @@
 #include <vector>
 
 #include "console/text_source.h"
+#include "dictionaries.h"
 #include "e2e/texts.h"
 #include "fake_host.h"
 #include "text_stats/counts.h"
 
 namespace {
-
-using Entries = std::vector<std::pair<std::string, std::int64_t>>;
-
-Entries entries_of(const Dictionary& d) {
-  Entries entries;
-  for (std::size_t i = 0; i < d.size; ++i) entries.emplace_back(d.words[i], d.counts[i]);
-  return entries;
-}
 
 struct Built {
   bool ok;

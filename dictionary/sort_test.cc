@@ -8,14 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "dictionaries.h"
 #include "dictionary/dictionary.h"
 #include "e2e/texts.h"
 #include "fake_host.h"
 #include "reference.h"
 
 namespace {
-
-using Entries = std::vector<std::pair<std::string, std::int64_t>>;
 
 Dictionary make_dictionary(const Entries& entries) {
   Dictionary d;
@@ -29,12 +28,6 @@ Dictionary make_dictionary(const Entries& entries) {
     ++d.size;
   }
   return d;
-}
-
-Entries entries_of(const Dictionary& d) {
-  Entries entries;
-  for (std::size_t i = 0; i < d.size; ++i) entries.emplace_back(d.words[i], d.counts[i]);
-  return entries;
 }
 
 using Sort = void (*)(Dictionary&, Console&);

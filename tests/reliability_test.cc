@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/main_loop.h"
+#include "dictionaries.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/sort.h"
 #include "e2e/texts.h"
@@ -275,16 +276,10 @@ TEST(OtherAllocations, NoReadBufferEndsEachTextCommandWithAMessage) {
 TEST(OtherAllocations, TheSortFallsBackToTheExchangeSortWithTheSameOrder) {
   FakeHost host({});
   Console console(host.console_input(), false, host.console_output());
-  auto build = [&console](const std::string& text) {
+  auto build = [](const std::string& text) {
     Dictionary d;
-    TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{text}));
-    EXPECT_TRUE(build_dictionary(source, console, d));
+    EXPECT_TRUE(build_from_file(text, d));
     return d;
-  };
-  auto entries = [](const Dictionary& d) {
-    std::vector<std::pair<std::string, std::int64_t>> list;
-    for (std::size_t i = 0; i < d.size; ++i) list.emplace_back(d.words[i], d.counts[i]);
-    return list;
   };
   const std::string text = generated_book().substr(0, 6000);
   using Sort = void (*)(Dictionary&, Console&);
@@ -299,7 +294,7 @@ TEST(OtherAllocations, TheSortFallsBackToTheExchangeSortWithTheSameOrder) {
         first(slow, console);
         second(slow, console);
       }
-      EXPECT_EQ(entries(slow), entries(fast));
+      EXPECT_EQ(entries_of(slow), entries_of(fast));
     }
   }
 }
