@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "awkward_text.h"
 #include "e2e/texts.h"
 #include "fake_host.h"
+#include "reference.h"
 
 namespace {
 
@@ -72,6 +74,17 @@ TEST(CharacterReport, FailuresAreReportedAndNeverPassForSuccess) {
     EXPECT_NE(shown.find(MENU + c.message + MENU), std::string::npos) << c.what;
     EXPECT_EQ(host.written(REPORT_FILE_NAME), c.report) << c.what;
   }
+}
+
+// The histogram's eight tables against one count per byte, on texts with
+// CR, CR LF and 0x1A at the edges of the blocks.
+TEST(CharacterReport, HistogramMatchesByteByByte) {
+  for_each_case(true, [](const std::string& raw, const Reading& reading) {
+    ByteCounts expected{};
+    for (char c : reference::text_as_read(raw, true)) ++expected[static_cast<unsigned char>(c)];
+    auto source = file_source(raw, reading);
+    EXPECT_EQ(count_bytes(*source), expected);
+  });
 }
 
 }  // namespace
