@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "awkward_text.h"
+#include "console/text_source.h"
 #include "fake_host.h"
+#include "reference.h"
 
 namespace {
 
@@ -88,6 +91,28 @@ TEST(TextReader, PeekLeavesTheByteAndTheEnd) {
   EXPECT_EQ(reader.read_byte(), END_OF_TEXT);
   // Past that end, a terminal is read again.
   EXPECT_EQ(reader.read_byte(), 'r');
+}
+
+// The text mode against the byte-at-a-time reading of the rules, on texts
+// with CR, CR LF and 0x1A at the edges of the blocks: a file as its text
+// source hands it out, and the console.
+
+TEST(TextReader, FileDecodingMatchesByteByByte) {
+  for_each_case(true, [](const std::string& raw, const Reading& reading) {
+    auto source = file_source(raw, reading);
+    std::string text;
+    const unsigned char* data;
+    std::size_t size;
+    while (source->next_block(&data, &size)) text.append(reinterpret_cast<const char*>(data), size);
+    EXPECT_EQ(text, reference::text_as_read(raw, true));
+  });
+}
+
+TEST(TextReader, ConsoleDecodingReadsPast0x1A) {
+  for_each_case(true, [](const std::string& raw, const Reading& reading) {
+    EXPECT_EQ(decode(raw, TEXT_CONSOLE, reading.max_read, reading.block_size).text,
+              reference::text_as_read(raw, false));
+  });
 }
 
 }  // namespace

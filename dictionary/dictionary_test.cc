@@ -8,18 +8,12 @@
 #include <vector>
 
 #include "console/text_source.h"
+#include "dictionaries.h"
+#include "e2e/texts.h"
 #include "fake_host.h"
 #include "text_stats/counts.h"
 
 namespace {
-
-using Entries = std::vector<std::pair<std::string, std::int64_t>>;
-
-Entries entries_of(const Dictionary& d) {
-  Entries entries;
-  for (std::size_t i = 0; i < d.size; ++i) entries.emplace_back(d.words[i], d.counts[i]);
-  return entries;
-}
 
 struct Built {
   bool ok;
@@ -129,7 +123,7 @@ TEST(BuildDictionary, CountsAddUpToTheWordCountOfTheSameText) {
 
 struct AllocationCase {
   long fail_at;
-  const char* message;
+  const std::string& message;
 };
 
 // The text's allocations in order: the word array, the scratch buffer, the
@@ -139,13 +133,13 @@ TEST(BuildDictionary, EachFailedAllocationIsReportedAndLeavesNothing) {
   std::string text = "aa " + std::string(150, 'b') + " aa";
   for (int i = 0; i < 99; ++i) text += " w" + std::to_string(i);
   const AllocationCase cases[] = {
-      {1, "Nqma dostatychno pamet za syzdavane na rechnik\n"},
-      {2, "Nqma dostatychno pamet za bufer\n"},
-      {3, "Nqma dostatychno pamet za masiv za broqchi\n"},
-      {4, "nqma mqsto za masiv temp\n"},
-      {5, "Nqma dostatychno pamet za realloc na bufera\n"},
-      {6, "nqma mqsto za masiv temp\n"},
-      {7, "nqma mqsto za masiv temp\n"},
+      {1, text::NO_MEMORY_FOR_DICTIONARY},
+      {2, text::NO_MEMORY_FOR_BUFFER},
+      {3, text::NO_MEMORY_FOR_COUNTS},
+      {4, text::NO_MEMORY_FOR_WORD},
+      {5, text::NO_MEMORY_TO_GROW_BUFFER},
+      {6, text::NO_MEMORY_FOR_WORD},
+      {7, text::NO_MEMORY_FOR_WORD},
   };
   for (const AllocationCase& c : cases) {
     AllocationBudget budget;
@@ -172,8 +166,8 @@ TEST(BuildDictionary, FailingToGrowTheArraysIsReported) {
     Built built = build(text, 1 << 20, &budget);
     ASSERT_FALSE(built.ok) << k;
     EXPECT_EQ(built.dictionary.words, nullptr);
-    if (built.shown == "Nqma dostatychno pamet za novi ukazateli\n") found |= 1;
-    if (built.shown == "Nqma dostatychno pamet za realloc na masiva s broqchi\n") found |= 2;
+    if (built.shown == text::NO_MEMORY_TO_GROW_WORDS) found |= 1;
+    if (built.shown == text::NO_MEMORY_TO_GROW_COUNTS) found |= 2;
   }
   EXPECT_EQ(found, 3);
 }

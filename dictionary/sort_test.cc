@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "awkward_text.h"
+#include "dictionaries.h"
 #include "dictionary/dictionary.h"
 #include "e2e/texts.h"
 #include "fake_host.h"
 #include "reference.h"
 
 namespace {
-
-using Entries = std::vector<std::pair<std::string, std::int64_t>>;
 
 Dictionary make_dictionary(const Entries& entries) {
   Dictionary d;
@@ -31,13 +31,21 @@ Dictionary make_dictionary(const Entries& entries) {
   return d;
 }
 
-Entries entries_of(const Dictionary& d) {
-  Entries entries;
-  for (std::size_t i = 0; i < d.size; ++i) entries.emplace_back(d.words[i], d.counts[i]);
-  return entries;
-}
-
 using Sort = void (*)(Dictionary&, Console&);
+using Entry = Entries::value_type;
+
+// Each sort with what an exchange sort takes for out of order. Bytes compare
+// as unsigned values, a word before its extensions.
+struct Against {
+  Sort sort;
+  bool (*out_of_order)(const Entry&, const Entry&);
+};
+const Against AGAINST_EXCHANGE_SORT[] = {
+    {sort_alphabetical_ascending, [](const Entry& a, const Entry& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) > 0; }},
+    {sort_alphabetical_descending, [](const Entry& a, const Entry& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) < 0; }},
+    {sort_by_count_ascending, [](const Entry& a, const Entry& b) { return a.second > b.second; }},
+    {sort_by_count_descending, [](const Entry& a, const Entry& b) { return a.second < b.second; }},
+};
 
 std::string sort_and_show(Dictionary& d, Sort sort) {
   ScriptedInput in({});
@@ -61,16 +69,16 @@ TEST(Sorts, GiveTheirOrderAndSayWhichItIs) {
   const SortCase cases[] = {
       {"alphabetical ascending", sort_alphabetical_ascending,
        {{"9", 1}, {"a", 2}, {"ab", 1}, {"b", 2}, {"z", 1}, {"\xE0", 3}},
-       "Rechnikyt e sortiran vyv vyzhodqsht azbuchen red\n"},
+       text::SORTED_ALPHA_ASCENDING},
       {"alphabetical descending", sort_alphabetical_descending,
        {{"\xE0", 3}, {"z", 1}, {"b", 2}, {"ab", 1}, {"a", 2}, {"9", 1}},
-       "Rechnikyt e sortiran v nizhodqsht azbuchen red\n"},
+       text::SORTED_ALPHA_DESCENDING},
       {"by count ascending", sort_by_count_ascending,
        {{"ab", 1}, {"9", 1}, {"z", 1}, {"b", 2}, {"a", 2}, {"\xE0", 3}},
-       "Rechnikyt e sortiran spored chestotata na sreshtane na dumite vyv vyzhodqsht red\n"},
+       text::SORTED_COUNT_ASCENDING},
       {"by count descending", sort_by_count_descending,
        {{"\xE0", 3}, {"b", 2}, {"a", 2}, {"ab", 1}, {"9", 1}, {"z", 1}},
-       "Rechnikyt e sortiran spored chestotata na sreshtane na dumite v nizhodqsht red\n"},
+       text::SORTED_COUNT_DESCENDING},
   };
   for (const SortCase& c : cases) {
     Dictionary d = make_dictionary(SAMPLE);
@@ -93,17 +101,6 @@ TEST(Sorts, EqualCountsKeepTheOrderOfAnEarlierSort) {
 }
 
 TEST(Sorts, MatchTheExchangeSortOnManyDictionaries) {
-  using Pair = std::pair<std::string, std::int64_t>;
-  struct Against {
-    Sort sort;
-    bool (*out_of_order)(const Pair&, const Pair&);
-  };
-  const Against sorts[] = {
-      {sort_alphabetical_ascending, [](const Pair& a, const Pair& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) > 0; }},
-      {sort_alphabetical_descending, [](const Pair& a, const Pair& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) < 0; }},
-      {sort_by_count_ascending, [](const Pair& a, const Pair& b) { return a.second > b.second; }},
-      {sort_by_count_descending, [](const Pair& a, const Pair& b) { return a.second < b.second; }},
-  };
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
     Entries entries;
@@ -116,12 +113,31 @@ TEST(Sorts, MatchTheExchangeSortOnManyDictionaries) {
       for (const auto& e : entries) seen = seen || e.first == word;
       if (!seen) entries.emplace_back(word, 1 + random() % 4);
     }
-    for (const Against& s : sorts) {
+    for (const Against& s : AGAINST_EXCHANGE_SORT) {
       Dictionary d = make_dictionary(entries);
       sort_and_show(d, s.sort);
       Entries expected = entries;
       reference::exchange_sort(expected, s.out_of_order);
       EXPECT_EQ(entries_of(d), expected) << "round " << round;
+    }
+  }
+}
+
+// Many equal counts and words sharing their first eight bytes or more, built
+// from generated texts; each sort after each other one, as a user may chain them.
+TEST(Sorts, MatchTheExchangeSortOnBuiltDictionaries) {
+  for (std::uint32_t seed : {7u, 8u, 9u}) {
+    Dictionary dictionary;
+    ASSERT_TRUE(build_from_file(make_text(seed, 30000, 97, false), dictionary));
+    Entries expected = entries_of(dictionary);
+    for (int first = 0; first < 4; ++first) {
+      for (int second = 0; second < 4; ++second) {
+        sort_and_show(dictionary, AGAINST_EXCHANGE_SORT[first].sort);
+        reference::exchange_sort(expected, AGAINST_EXCHANGE_SORT[first].out_of_order);
+        sort_and_show(dictionary, AGAINST_EXCHANGE_SORT[second].sort);
+        reference::exchange_sort(expected, AGAINST_EXCHANGE_SORT[second].out_of_order);
+        ASSERT_EQ(entries_of(dictionary), expected) << "seed " << seed << ", sorts " << first << " then " << second;
+      }
     }
   }
 }

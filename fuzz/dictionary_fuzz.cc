@@ -7,60 +7,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "console/text_source.h"
+#include "dictionaries.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/sort.h"
 #include "fake_host.h"
+#include "reference.h"
 #include "text_stats/counts.h"
 
 namespace {
-
-using Entries = std::vector<std::pair<std::string, std::int64_t>>;
-
-bool is_separator(unsigned char c) {
-  return std::strchr("\t\n !(),./:;?[\\]{}", c) != nullptr && c != '\0';
-}
-
-// The plain way: decode the file's text, split it, fold it, keep each word up
-// to its first zero byte, and count in the order of first occurrence.
-Entries reference_entries(const std::string& raw, std::uint64_t* words) {
-  std::string text;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\x1A') break;
-    if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    text.push_back(raw[i]);
-  }
-  Entries entries;
-  std::map<std::string, std::size_t> position;
-  std::string word;
-  *words = 0;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && !is_separator(static_cast<unsigned char>(text[i]))) {
-      word.push_back(static_cast<char>(fold_byte(static_cast<unsigned char>(text[i]))));
-      continue;
-    }
-    if (word.empty()) continue;
-    ++*words;
-    std::string key = word.substr(0, word.find('\0'));
-    word.clear();
-    auto [found, is_new] = position.emplace(key, entries.size());
-    if (is_new) entries.emplace_back(key, 0);
-    ++entries[found->second].second;
-  }
-  return entries;
-}
-
-Entries entries_of(const Dictionary& d) {
-  Entries entries;
-  for (std::size_t i = 0; i < d.size; ++i) entries.emplace_back(d.words[i], d.counts[i]);
-  return entries;
-}
 
 bool holds_no_storage(const Dictionary& d) { return d.words == nullptr && d.counts == nullptr && d.size == 0; }
 
@@ -71,8 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t piece_size = (data[0] & 0x80) != 0 ? std::size_t{1} << 20 : 1 + data[0] % 64;
   const long fail_at = data[1];
   const std::string raw(reinterpret_cast<const char*>(data + 2), size - 2);
-  std::uint64_t words = 0;
-  const Entries expected = reference_entries(raw, &words);
+  // The plain way: the file's text decoded, split, folded and counted.
+  const std::string text = reference::text_as_read(raw, true);
+  const Entries expected = reference::dictionary_of(text);
+  const std::uint64_t words = reference::count_runs(text, reference::separates_words);
 
   ScriptedInput console_in({});
   StringOutput console_out;

@@ -16,11 +16,12 @@
 
 #include "console/main_loop.h"
 #include "console/program_state.h"
+#include "e2e/texts.h"
 #include "fake_host.h"
 
 namespace {
 
-constexpr std::string_view FAREWELL = "\nBlagodarq, che polzvahte nashata programa. Priqten den.\n\n";
+using text::FAREWELL;
 
 std::vector<std::string> split_at_ctrl_d(std::string_view typed) {
   std::vector<std::string> chunks(1);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,6 +54,47 @@ inline std::string report_of(std::string_view text) {
     report += "  se sreshta " + std::to_string(counts[b]) + " pyti\r\n";
   }
   return report;
+}
+
+/// A dictionary's entries in their order: each word with its count.
+using Entries = std::vector<std::pair<std::string, std::int64_t>>;
+
+/// Lower case for A-Z and the Windows-1251 capitals 0xC0-0xDF.
+inline unsigned char folded(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF) ? static_cast<unsigned char>(c + 0x20) : c;
+}
+
+/// The dictionary of a text as read: its distinct words, folded, each kept up
+/// to its first zero byte, with how often each occurs, in the order of their
+/// first occurrence.
+inline Entries dictionary_of(std::string_view text) {
+  Entries entries;
+  std::map<std::string, std::size_t> position;
+  std::string word;
+  for (std::size_t i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !separates_words(static_cast<unsigned char>(text[i]))) {
+      word += static_cast<char>(folded(static_cast<unsigned char>(text[i])));
+      continue;
+    }
+    if (word.empty()) continue;
+    std::string key = word.substr(0, word.find('\0'));
+    word.clear();
+    auto [found, is_new] = position.emplace(key, entries.size());
+    if (is_new) entries.emplace_back(key, 0);
+    ++entries[found->second].second;
+  }
+  return entries;
+}
+
+/// A dictionary file's bytes: the source's line, the order's line (such as
+/// "<nesortiran>"), and a line for each entry, or one saying there are none.
+inline std::string dictionary_file(std::string_view source, std::string_view order, const Entries& entries) {
+  std::string file = "< " + std::string(source) + " >\r\n" + std::string(order) + "\r\n";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    file += "No." + std::to_string(i + 1) + "\t   " + entries[i].first + "   " + std::to_string(entries[i].second) +
+            "\r\n";
+  }
+  return entries.empty() ? file + "V rechnika ne sa zapisani dumi\r\n" : file;
 }
 
 /// The exchange sort: neighbours swapped, pass after pass, only when strictly

@@ -16,8 +16,10 @@
 
 #include "console/main_loop.h"
 #include "console/text_source.h"
+#include "dictionaries.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/sort.h"
+#include "e2e/texts.h"
 #include "fake_host.h"
 
 // After the program's headers: windows.h defines INPUT_KEYBOARD, a name of theirs.
@@ -132,32 +134,7 @@ void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noe
 
 namespace {
 
-// What the user sees, spelled out here on its own.
-const std::string MAIN_MENU =
-    "\nIzberete:\n1) Izbor na vhod\n2) Broene simvoli\n3) Broene dumi\n4) Broene izrecheniq\n"
-    "5) Syzdavane na dinamichen rechnik\n6) Zapisvane na rechnika v fail\n"
-    "7) Sortirane na rechnika po azbuchen red\n"
-    "8) Sortirane na rechnika spored chestotata na sreshtane na dumite\n9) Izhod\n";
-const std::string INPUT_MENU =
-    "\nIzberete vhod:\n1) Chetene ot klaviatura\n2) Chetene ot fail\n3) Vryshtane kym glavnoto menu\n";
-const std::string FAREWELL = "\nBlagodarq, che polzvahte nashata programa. Priqten den.\n\n";
-const std::string ENTER_NAME = "Vyvedete ime: ";
-const std::string OPENED = "Uspeshno otvarqne na fila\n";
-const std::string ENTER_TEXT = "Vyvedete tekst:\n";
-const std::string BUILT = "Rechnikyt e syzdaden\n";
-const std::string NOT_BUILT = "Ne e syzdaden rechnik\n";
-const std::string READ_ERROR = "Greshka pri chetene na faila\n";
-const std::string WRITE_ERROR = "Greshka pri zapisa na faila\n";
-const std::string NO_MEMORY_FOR_BUFFER = "Nqma dostatychno pamet za bufer\n";
-const std::vector<std::string> BUILD_FAILURES = {
-    "Nqma dostatychno pamet za syzdavane na rechnik\n",
-    "Nqma dostatychno pamet za bufer\n",
-    "Nqma dostatychno pamet za masiv za broqchi\n",
-    "Nqma dostatychno pamet za realloc na bufera\n",
-    "nqma mqsto za masiv temp\n",
-    "Nqma dostatychno pamet za novi ukazateli\n",
-    "Nqma dostatychno pamet za realloc na masiva s broqchi\n",
-};
+using namespace text;
 
 // A text like a real one, the same on every run: a few thousand distinct words
 // in mixed case, among them some of 101 to 400 bytes, most of them repeated,
@@ -242,16 +219,18 @@ TEST(BuildAllocations, EachFailureIsReportedAndTheNextBuildSucceeds) {
     AllocationBudget budget{k, 0};
     const std::string shown = run_session_on(host, &budget);
 
-    const std::string before = MAIN_MENU + INPUT_MENU + ENTER_NAME + OPENED + MAIN_MENU;
+    const std::string before = MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED + MAIN_MENU;
     const std::string after = MAIN_MENU + BUILT + MAIN_MENU;
     std::string failure;
     for (const std::string& message : BUILD_FAILURES) {
-      if (shown.compare(before.size(), message.size() + NOT_BUILT.size(), message + NOT_BUILT) == 0) failure = message;
+      if (shown.compare(before.size(), message.size() + NO_DICTIONARY.size(), message + NO_DICTIONARY) == 0) {
+        failure = message;
+      }
     }
     ASSERT_FALSE(failure.empty()) << "allocation " << k << ":\n" << shown;
     seen.insert(failure);
     ASSERT_EQ(shown.substr(0, before.size()), before) << "allocation " << k;
-    ASSERT_EQ(shown.substr(before.size() + failure.size() + NOT_BUILT.size(), after.size()), after)
+    ASSERT_EQ(shown.substr(before.size() + failure.size() + NO_DICTIONARY.size(), after.size()), after)
         << "allocation " << k;
     ASSERT_EQ(host.written("out.txt"), saved) << "allocation " << k;
   }
@@ -268,8 +247,8 @@ TEST(BuildAllocations, AFailedKeyboardBuildConsumesItsText) {
   AllocationBudget budget{1, 0};
   session.allocation_budget = &budget;
   run_session(session);
-  EXPECT_EQ(screen.text, MAIN_MENU + INPUT_MENU + MAIN_MENU + ENTER_TEXT + BUILD_FAILURES[0] + NOT_BUILT + MAIN_MENU +
-                             FAREWELL);
+  EXPECT_EQ(screen.text, MAIN_MENU + INPUT_MENU + MAIN_MENU + ENTER_TEXT + BUILD_FAILURES[0] + NO_DICTIONARY +
+                             MAIN_MENU + FAREWELL);
 }
 
 // ---------------------------------------------------------------------------
@@ -285,29 +264,23 @@ TEST(OtherAllocations, NoReadBufferEndsEachTextCommandWithAMessage) {
     FailingAllocations no_large_blocks({.fail_all = true, .min_size = 64 * 1024});
     run_session(session);
   }
-  EXPECT_EQ(host.shown(), MAIN_MENU + INPUT_MENU + ENTER_NAME + OPENED +                  //
-                              MAIN_MENU + NO_MEMORY_FOR_BUFFER +                          // 2
-                              MAIN_MENU + NO_MEMORY_FOR_BUFFER +                          // 3
-                              MAIN_MENU + NO_MEMORY_FOR_BUFFER +                          // 4
-                              MAIN_MENU + NO_MEMORY_FOR_BUFFER + NOT_BUILT +              // 5
+  EXPECT_EQ(host.shown(), MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED +  //
+                              MAIN_MENU + NO_MEMORY_FOR_BUFFER +                  // 2
+                              MAIN_MENU + NO_MEMORY_FOR_BUFFER +                  // 3
+                              MAIN_MENU + NO_MEMORY_FOR_BUFFER +                  // 4
+                              MAIN_MENU + NO_MEMORY_FOR_BUFFER + NO_DICTIONARY +  // 5
                               MAIN_MENU + INPUT_MENU + MAIN_MENU + ENTER_TEXT + "Dumite sa 2\n" + MAIN_MENU +
                               FAREWELL);
-  EXPECT_EQ(host.written("kur.c"), "<none>");
+  EXPECT_EQ(host.written(REPORT_FILE_NAME), "<none>");
 }
 
 TEST(OtherAllocations, TheSortFallsBackToTheExchangeSortWithTheSameOrder) {
   FakeHost host({});
   Console console(host.console_input(), false, host.console_output());
-  auto build = [&console](const std::string& text) {
+  auto build = [](const std::string& text) {
     Dictionary d;
-    TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{text}));
-    EXPECT_TRUE(build_dictionary(source, console, d));
+    EXPECT_TRUE(build_from_file(text, d));
     return d;
-  };
-  auto entries = [](const Dictionary& d) {
-    std::vector<std::pair<std::string, std::int64_t>> list;
-    for (std::size_t i = 0; i < d.size; ++i) list.emplace_back(d.words[i], d.counts[i]);
-    return list;
   };
   const std::string text = generated_book().substr(0, 6000);
   using Sort = void (*)(Dictionary&, Console&);
@@ -322,7 +295,7 @@ TEST(OtherAllocations, TheSortFallsBackToTheExchangeSortWithTheSameOrder) {
         first(slow, console);
         second(slow, console);
       }
-      EXPECT_EQ(entries(slow), entries(fast));
+      EXPECT_EQ(entries_of(slow), entries_of(fast));
     }
   }
 }
@@ -419,26 +392,27 @@ TEST_P(ReadErrors, EndTheCommandWithoutAResult) {
     host.files["book.txt"] = book;
     host.fail_reading_after["book.txt"] = fail_after;
     const std::string shown = run_session_on(host);
-    EXPECT_EQ(shown, MAIN_MENU + INPUT_MENU + ENTER_NAME + OPENED + GetParam().shown_after_name)
+    EXPECT_EQ(shown, MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED + GetParam().shown_after_name)
         << "failing after " << fail_after << " bytes";
-    EXPECT_EQ(host.written("kur.c"), "<none>");
+    EXPECT_EQ(host.written(REPORT_FILE_NAME), "<none>");
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, ReadErrors,
-                         testing::Values(ReadErrorCase{"2", MAIN_MENU + READ_ERROR + MAIN_MENU + NOT_BUILT + MAIN_MENU + FAREWELL},
-                                         ReadErrorCase{"3", MAIN_MENU + READ_ERROR + MAIN_MENU + NOT_BUILT + MAIN_MENU + FAREWELL},
-                                         ReadErrorCase{"4", MAIN_MENU + READ_ERROR + MAIN_MENU + NOT_BUILT + MAIN_MENU + FAREWELL},
-                                         ReadErrorCase{"5", MAIN_MENU + READ_ERROR + NOT_BUILT + MAIN_MENU + NOT_BUILT +
-                                                                MAIN_MENU + FAREWELL}));
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ReadErrors,
+    testing::Values(ReadErrorCase{"2", MAIN_MENU + READ_ERROR + MAIN_MENU + NO_DICTIONARY + MAIN_MENU + FAREWELL},
+                    ReadErrorCase{"3", MAIN_MENU + READ_ERROR + MAIN_MENU + NO_DICTIONARY + MAIN_MENU + FAREWELL},
+                    ReadErrorCase{"4", MAIN_MENU + READ_ERROR + MAIN_MENU + NO_DICTIONARY + MAIN_MENU + FAREWELL},
+                    ReadErrorCase{"5", MAIN_MENU + READ_ERROR + NO_DICTIONARY + MAIN_MENU + NO_DICTIONARY + MAIN_MENU +
+                                           FAREWELL}));
 
 TEST(WriteErrors, AFullDiskIsReportedForTheReportAndTheDictionary) {
   FakeHost host({"1\n2\nbook.txt\n2\n5\n6\nout.txt\n9\n"});
   host.files["book.txt"] = "a b a";
   host.full_disk = true;
   const std::string shown = run_session_on(host);
-  EXPECT_EQ(shown, MAIN_MENU + INPUT_MENU + ENTER_NAME + OPENED + MAIN_MENU + WRITE_ERROR + MAIN_MENU + BUILT +
-                       MAIN_MENU + "Vyvedete ime za zapis na rechnika: USPESHNO otvarqne na faila\n" + WRITE_ERROR +
+  EXPECT_EQ(shown, MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED + MAIN_MENU + WRITE_ERROR + MAIN_MENU + BUILT +
+                       MAIN_MENU + ENTER_SAVE_NAME + SAVE_OPENED + WRITE_ERROR +
                        MAIN_MENU + FAREWELL);
 }
 

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "awkward_text.h"
 #include "e2e/texts.h"
 #include "fake_host.h"
+#include "reference.h"
 
 namespace {
 
@@ -46,7 +48,7 @@ TEST(CharacterReport, KeyboardTextStartsWithTheRestOfTheMenuLine) {
   std::string shown = run_session_on(host);
   EXPECT_EQ(host.written(REPORT_FILE_NAME),
             "Simvolyt: \r\n  se sreshta 2 pyti\r\nSimvolyt: a  se sreshta 1 pyti\r\nSimvolyt: b  se sreshta 1 pyti\r\n");
-  EXPECT_NE(shown.find("Vyvedete tekst:\n" + MENU), std::string::npos);
+  EXPECT_NE(shown.find(text::ENTER_TEXT + MENU), std::string::npos);
 }
 
 struct ReportFailure {
@@ -59,9 +61,9 @@ struct ReportFailure {
 TEST(CharacterReport, FailuresAreReportedAndNeverPassForSuccess) {
   const ReportFailure cases[] = {
       {"report cannot be created", [](FakeHost& h) { h.unwritable[REPORT_FILE_NAME] = true; },
-       "Neuspeshno otvarqne na faila\n", "<none>"},
-      {"full disk", [](FakeHost& h) { h.full_disk = true; }, "Greshka pri zapisa na faila\n", ""},
-      {"read error", [](FakeHost& h) { h.fail_reading_after["in.txt"] = 2; }, "Greshka pri chetene na faila\n",
+       text::OPEN_FAILED, "<none>"},
+      {"full disk", [](FakeHost& h) { h.full_disk = true; }, text::WRITE_ERROR, ""},
+      {"read error", [](FakeHost& h) { h.fail_reading_after["in.txt"] = 2; }, text::READ_ERROR,
        "<none>"},
   };
   for (const ReportFailure& c : cases) {
@@ -72,6 +74,17 @@ TEST(CharacterReport, FailuresAreReportedAndNeverPassForSuccess) {
     EXPECT_NE(shown.find(MENU + c.message + MENU), std::string::npos) << c.what;
     EXPECT_EQ(host.written(REPORT_FILE_NAME), c.report) << c.what;
   }
+}
+
+// The histogram's eight tables against one count per byte, on texts with
+// CR, CR LF and 0x1A at the edges of the blocks.
+TEST(CharacterReport, HistogramMatchesByteByByte) {
+  for_each_case(true, [](const std::string& raw, const Reading& reading) {
+    ByteCounts expected{};
+    for (char c : reference::text_as_read(raw, true)) ++expected[static_cast<unsigned char>(c)];
+    auto source = file_source(raw, reading);
+    EXPECT_EQ(count_bytes(*source), expected);
+  });
 }
 
 }  // namespace

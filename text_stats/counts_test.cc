@@ -5,8 +5,12 @@
 #include <random>
 #include <string>
 
+#include "awkward_text.h"
+#include "both_loops.h"
 #include "console/text_source.h"
 #include "fake_host.h"
+#include "reference.h"
+#include "text_stats/class_masks.h"
 
 namespace {
 
@@ -53,5 +57,56 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{"x\r", 1, 1}, CountCase{std::string("a\0b", 3), 1, 1},
                     // Nothing after 0x1A belongs to a file's text.
                     CountCase{"one two\x1Athree four.", 2, 1}));
+
+// The fast counts against the two-state machine: a run of bytes outside the
+// boundaries is counted where a boundary closes it, and at the end of the text.
+
+using reference::count_runs;
+using reference::ends_sentence;
+using reference::separates_words;
+using reference::text_as_read;
+
+class CountLoops : public BothLoops {};
+
+TEST_P(CountLoops, MatchTheTwoStateMachine) {
+  for_each_case(true, [](const std::string& raw, const Reading& reading) {
+    std::string text = text_as_read(raw, true);
+    auto words = file_source(raw, reading);
+    EXPECT_EQ(count_words(*words), count_runs(text, separates_words));
+    auto sentences = file_source(raw, reading);
+    EXPECT_EQ(count_sentences(*sentences), count_runs(text, ends_sentence));
+  });
+}
+
+// Every split of a text into two blocks, so that a run starts and ends at
+// every offset of the 64-byte groups the vector loop takes.
+TEST_P(CountLoops, RunCounterAcrossEverySplit) {
+  std::string text = text_as_read(make_text(99, 300, 5, false), true);
+  const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t split = 0; split <= text.size(); ++split) {
+    for (const ByteTable* boundaries : {&WORD_SEPARATORS, &SENTENCE_ENDS}) {
+      RunCounter counter(*boundaries);
+      counter.add(data, split);
+      counter.add(data + split, text.size() - split);
+      auto reference = count_runs(text, boundaries == &WORD_SEPARATORS ? separates_words : ends_sentence);
+      ASSERT_EQ(counter.total(), reference) << "split at " << split;
+    }
+  }
+}
+
+// A class that the two 16-entry tables cannot hold falls back to the table.
+TEST_P(CountLoops, AClassOfNineHighHalvesIsCountedByTheTable) {
+  ByteTable wide{};
+  for (int high = 0; high < 9; ++high) wide[high * 16 + 1] = true;
+  ASSERT_FALSE(make_nibble_class(wide).exact);
+  ASSERT_TRUE(make_nibble_class(WORD_SEPARATORS).exact);
+  std::string text;
+  for (int i = 0; i < 1000; ++i) text += static_cast<char>(i * 7 % 256);
+  RunCounter counter(wide);
+  counter.add(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  EXPECT_EQ(counter.total(), count_runs(text, [](unsigned char c) { return c % 16 == 1 && c < 144; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(, CountLoops, EACH_LOOP, loop_name);
 
 }  // namespace

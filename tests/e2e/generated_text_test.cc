@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,52 +26,14 @@ namespace {
 // ---- The reference: one byte at a time, straight from the rules ----
 
 using reference::count_runs;
+using reference::dictionary_file;
+using reference::dictionary_of;
 using reference::ends_sentence;
+using reference::Entries;
 using reference::report_of;
 using reference::separates_words;
 
 std::string text_as_read(const std::string& raw) { return reference::text_as_read(raw, true); }
-
-using Entries = std::vector<std::pair<std::string, std::uint64_t>>;
-
-// Distinct words folded to lower case (Latin and Windows-1251), each cut at
-// its first zero byte, in the order of first occurrence.
-Entries dictionary_of(const std::string& text) {
-  Entries entries;
-  std::unordered_map<std::string, std::size_t> index;
-  std::string word;
-  bool in_word = false;
-  auto finish_word = [&] {
-    if (!in_word) return;
-    std::string stored = word.substr(0, word.find('\0'));
-    auto [place, added] = index.try_emplace(stored, entries.size());
-    if (added) entries.emplace_back(stored, 0);
-    ++entries[place->second].second;
-    word.clear();
-    in_word = false;
-  };
-  for (char c : text) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (separates_words(b)) {
-      finish_word();
-      continue;
-    }
-    if ((b >= 0x41 && b <= 0x5a) || b >= 0xc0) b = static_cast<unsigned char>(b | 0x20);
-    word += static_cast<char>(b);
-    in_word = true;
-  }
-  finish_word();
-  return entries;
-}
-
-std::string dictionary_file(const std::string& source, const std::string& order, const Entries& entries) {
-  std::string file = "< " + source + " >\r\n" + order + "\r\n";
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    file += "No." + std::to_string(i + 1) + "\t   " + entries[i].first + "   " + std::to_string(entries[i].second) +
-            "\r\n";
-  }
-  return entries.empty() ? file + "V rechnika ne sa zapisani dumi\r\n" : file;
-}
 
 // ---- The generated text ----
 

@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -61,35 +60,12 @@ class PosixHostile : public Hostile {
 // ---- The reference: the text as the rules read it, one byte at a time ----
 
 using reference::count_runs;
+using reference::dictionary_file;
+using reference::dictionary_of;
 using reference::ends_sentence;
 using reference::report_of;
 using reference::separates_words;
 using reference::text_as_read;
-
-std::string unsorted_dictionary_file(const std::string& label, const std::string& text) {
-  std::vector<std::string> order;
-  std::map<std::string, std::uint64_t> counts;
-  std::string word;
-  for (std::size_t i = 0; i <= text.size(); ++i) {
-    if (i < text.size() && !separates_words(static_cast<unsigned char>(text[i]))) {
-      char c = text[i];
-      auto u = static_cast<unsigned char>(c);
-      if ((c >= 'A' && c <= 'Z') || (u >= 0xC0 && u <= 0xDF)) c = static_cast<char>(u + 0x20);
-      word += c;
-      continue;
-    }
-    if (word.empty()) continue;
-    std::string key = word.substr(0, word.find('\0'));
-    word.clear();
-    if (counts[key]++ == 0) order.push_back(key);
-  }
-  std::string file = "< " + label + " >\r\n<nesortiran>\r\n";
-  if (order.empty()) file += "V rechnika ne sa zapisani dumi\r\n";
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    file += "No." + std::to_string(i + 1) + "\t   " + order[i] + "   " + std::to_string(counts[order[i]]) + "\r\n";
-  }
-  return file;
-}
 
 // A whole file session: words, sentences, report, dictionary saved unsorted.
 const std::string FILE_SESSION = "1\n2\nt.txt\n3\n4\n2\n5\n6\nout.txt\n9\n";
@@ -106,7 +82,7 @@ void Hostile::expect_file_session(const std::string& raw) {
   const std::string text = text_as_read(raw, true);
   EXPECT_EQ(run(FILE_SESSION), file_session_shown(text));
   EXPECT_EQ(read_file(report_path(work)), report_of(text));
-  EXPECT_EQ(work.read("out.txt"), unsorted_dictionary_file("t.txt", text));
+  EXPECT_EQ(work.read("out.txt"), dictionary_file("t.txt", "<nesortiran>", dictionary_of(text)));
 }
 
 // ---- Files that are not ordinary text files ----
@@ -362,12 +338,7 @@ TEST_F(PosixHostile, ABuildThatRunsOutOfMemoryLeavesTheProgramWorking) {
   EXPECT_EQ(shown.substr(0, before.size()), before);
   EXPECT_EQ(shown.substr(shown.size() - after.size()), after);
   const std::string failure = shown.substr(before.size(), shown.size() - before.size() - after.size());
-  const std::vector<std::string> messages = {
-      "Nqma dostatychno pamet za syzdavane na rechnik\n", "Nqma dostatychno pamet za bufer\n",
-      "Nqma dostatychno pamet za masiv za broqchi\n",     "Nqma dostatychno pamet za realloc na bufera\n",
-      "nqma mqsto za masiv temp\n",                        "Nqma dostatychno pamet za novi ukazateli\n",
-      "Nqma dostatychno pamet za realloc na masiva s broqchi\n"};
-  EXPECT_NE(std::find(messages.begin(), messages.end(), failure), messages.end()) << failure;
+  EXPECT_NE(std::find(BUILD_FAILURES.begin(), BUILD_FAILURES.end(), failure), BUILD_FAILURES.end()) << failure;
   EXPECT_EQ(work.read("out.txt"), "< small.txt >\r\n<nesortiran>\r\nNo.1\t   b   2\r\nNo.2\t   a   1\r\n");
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace text {
 
@@ -50,12 +51,25 @@ inline const std::string NO_INPUT = "Ne ste izbrali vhod\n";
 
 // The text commands.
 inline const std::string ENTER_TEXT = "Vyvedete tekst:\n";
+inline const std::string READ_ERROR = "Greshka pri chetene na faila\n";
 inline const std::string WRITE_ERROR = "Greshka pri zapisa na faila\n";
 
 // The dictionary.
 inline const std::string NO_DICTIONARY = "Ne e syzdaden rechnik\n";
 inline const std::string BUILT = "Rechnikyt e syzdaden\n";
 inline const std::string ALREADY_BUILT = "Rechnikyt veche e syzdaden\n";
+// A build that runs out of memory, at each of its steps.
+inline const std::string NO_MEMORY_FOR_DICTIONARY = "Nqma dostatychno pamet za syzdavane na rechnik\n";
+inline const std::string NO_MEMORY_FOR_BUFFER = "Nqma dostatychno pamet za bufer\n";
+inline const std::string NO_MEMORY_FOR_COUNTS = "Nqma dostatychno pamet za masiv za broqchi\n";
+inline const std::string NO_MEMORY_TO_GROW_BUFFER = "Nqma dostatychno pamet za realloc na bufera\n";
+inline const std::string NO_MEMORY_FOR_WORD = "nqma mqsto za masiv temp\n";
+inline const std::string NO_MEMORY_TO_GROW_WORDS = "Nqma dostatychno pamet za novi ukazateli\n";
+inline const std::string NO_MEMORY_TO_GROW_COUNTS = "Nqma dostatychno pamet za realloc na masiva s broqchi\n";
+inline const std::vector<std::string> BUILD_FAILURES = {
+    NO_MEMORY_FOR_DICTIONARY, NO_MEMORY_FOR_BUFFER,    NO_MEMORY_FOR_COUNTS,     NO_MEMORY_TO_GROW_BUFFER,
+    NO_MEMORY_FOR_WORD,       NO_MEMORY_TO_GROW_WORDS, NO_MEMORY_TO_GROW_COUNTS,
+};
 inline const std::string SORTED_ALPHA_ASCENDING = "Rechnikyt e sortiran vyv vyzhodqsht azbuchen red\n";
 inline const std::string SORTED_ALPHA_DESCENDING = "Rechnikyt e sortiran v nizhodqsht azbuchen red\n";
 inline const std::string SORTED_COUNT_ASCENDING =
