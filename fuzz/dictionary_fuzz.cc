@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The plain way: the file's text decoded, split, folded and counted.
   const std::string text = reference::text_as_read(raw, true);
   const Entries expected = reference::dictionary_of(text);
-  const std::uint64_t words = reference::count_runs(text, reference::separates_words);
+  const std::uint64_t words = reference::count_words(text);
 
   ScriptedInput console_in({});
   StringOutput console_out;

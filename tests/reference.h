@@ -29,6 +29,12 @@ inline bool separates_words(unsigned char c) {
 }
 inline bool ends_sentence(unsigned char c) { return c == '.' || c == '!' || c == '?' || c == ':'; }
 
+/// The text without a byte-order mark (EF BB BF) at its start: what words and
+/// sentences are made of.
+inline std::string_view without_mark(std::string_view text) {
+  return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
+}
+
 /// The two-state machine: a run of bytes outside the boundaries is counted
 /// where a boundary closes it, and at the end of the text.
 inline std::uint64_t count_runs(std::string_view text, bool (*boundary)(unsigned char)) {
@@ -40,6 +46,84 @@ inline std::uint64_t count_runs(std::string_view text, bool (*boundary)(unsigned
     inside = !at_boundary;
   }
   return count + (inside ? 1 : 0);
+}
+
+/// The words of a text as read.
+inline std::uint64_t count_words(std::string_view text) { return count_runs(without_mark(text), separates_words); }
+
+/// The sentences of a text as read: stretches with at least one word byte,
+/// each closed by a sentence end or by the end of the text.
+inline std::uint64_t count_sentences(std::string_view text) {
+  std::uint64_t count = 0;
+  bool has_word_byte = false;
+  for (char c : without_mark(text)) {
+    const auto b = static_cast<unsigned char>(c);
+    if (!separates_words(b)) {
+      has_word_byte = true;
+    } else if (ends_sentence(b) && has_word_byte) {
+      ++count;
+      has_word_byte = false;
+    }
+  }
+  return count + (has_word_byte ? 1 : 0);
+}
+
+/// Whether a text is UTF-8 by Unicode's rules, decoded one code point at a
+/// time, and holds at least one byte from 0x80 up.
+inline bool is_utf8(std::string_view text) {
+  bool non_ascii = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    non_ascii = true;
+    std::size_t length;
+    std::uint32_t code;
+    if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+      code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+      code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+      code = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return non_ascii;
+}
+
+/// A word of a UTF-8 text in lower case: A-Z, and А-Я (U+0410-U+042F) to а-я.
+inline std::string folded_utf8(std::string_view word) {
+  std::string out;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const auto b = static_cast<unsigned char>(word[i]);
+    if (b >= 'A' && b <= 'Z') {
+      out += static_cast<char>(b + 0x20);
+    } else if ((b & 0xE0) == 0xC0 && i + 1 < word.size()) {
+      const std::uint32_t code = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(word[i + 1]) & 0x3Fu);
+      const std::uint32_t lower = code >= 0x410 && code <= 0x42F ? code + 0x20 : code;
+      out += static_cast<char>(0xC0 | (lower >> 6));
+      out += static_cast<char>(0x80 | (lower & 0x3F));
+      ++i;
+    } else {
+      out += static_cast<char>(b);
+    }
+  }
+  return out;
 }
 
 /// The character report's bytes for a text as read.
@@ -66,19 +150,27 @@ inline unsigned char folded(unsigned char c) {
 
 /// The dictionary of a text as read: its distinct words, folded, each kept up
 /// to its first zero byte, with how often each occurs, in the order of their
-/// first occurrence.
-inline Entries dictionary_of(std::string_view text) {
+/// first occurrence. A UTF-8 text is folded as UTF-8, any other as
+/// Windows-1251; a byte-order mark at the start is no part of a word.
+inline Entries dictionary_of(std::string_view whole_text) {
+  const bool utf8 = is_utf8(whole_text);
+  const std::string_view text = without_mark(whole_text);
   Entries entries;
   std::map<std::string, std::size_t> position;
   std::string word;
   for (std::size_t i = 0; i <= text.size(); ++i) {
     if (i < text.size() && !separates_words(static_cast<unsigned char>(text[i]))) {
-      word += static_cast<char>(folded(static_cast<unsigned char>(text[i])));
+      word += text[i];
       continue;
     }
     if (word.empty()) continue;
     std::string key = word.substr(0, word.find('\0'));
     word.clear();
+    if (utf8) {
+      key = folded_utf8(key);
+    } else {
+      for (char& c : key) c = static_cast<char>(folded(static_cast<unsigned char>(c)));
+    }
     auto [found, is_new] = position.emplace(key, entries.size());
     if (is_new) entries.emplace_back(key, 0);
     ++entries[found->second].second;

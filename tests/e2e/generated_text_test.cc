@@ -25,13 +25,10 @@ namespace {
 
 // ---- The reference: one byte at a time, straight from the rules ----
 
-using reference::count_runs;
 using reference::dictionary_file;
 using reference::dictionary_of;
-using reference::ends_sentence;
 using reference::Entries;
 using reference::report_of;
-using reference::separates_words;
 
 std::string text_as_read(const std::string& raw) { return reference::text_as_read(raw, true); }
 
@@ -97,8 +94,8 @@ TEST_F(PipeGeneratedText, CountsReportAndDictionaryMatchAByteAtATimeReading) {
     EXPECT_EQ(result.exit_status, 0);
     const std::string save = MAIN_MENU + ENTER_SAVE_NAME + SAVE_OPENED + SAVED;
     EXPECT_EQ(result.output, MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED +
-                                 MAIN_MENU + "Dumite sa " + std::to_string(count_runs(text, separates_words)) + "\n" +
-                                 MAIN_MENU + "Izrecheniqta sa " + std::to_string(count_runs(text, ends_sentence)) +
+                                 MAIN_MENU + "Dumite sa " + std::to_string(reference::count_words(text)) + "\n" +
+                                 MAIN_MENU + "Izrecheniqta sa " + std::to_string(reference::count_sentences(text)) +
                                  "\n" + MAIN_MENU + MAIN_MENU + BUILT + save + MAIN_MENU + ALPHA_MENU +
                                  SORTED_ALPHA_ASCENDING + MAIN_MENU + COUNT_MENU + SORTED_COUNT_DESCENDING + save +
                                  MAIN_MENU + FAREWELL);
@@ -118,11 +115,11 @@ TEST_F(PipeGeneratedText, KeyboardTextMatchesAByteAtATimeReading) {
   const std::string text = "\n" + reference::text_as_read(raw, false);
   const std::string keyboard_chosen = MAIN_MENU + INPUT_MENU + MAIN_MENU + ENTER_TEXT;
   ProgramResult words = run_program(work.path(), "1\n1\n3\n" + raw);
-  EXPECT_EQ(words.output, keyboard_chosen + "Dumite sa " + std::to_string(count_runs(text, separates_words)) +
+  EXPECT_EQ(words.output, keyboard_chosen + "Dumite sa " + std::to_string(reference::count_words(text)) +
                               "\n" + MAIN_MENU + FAREWELL);
   ProgramResult sentences = run_program(work.path(), "1\n1\n4\n" + raw);
   EXPECT_EQ(sentences.output, keyboard_chosen + "Izrecheniqta sa " +
-                                  std::to_string(count_runs(text, ends_sentence)) + "\n" + MAIN_MENU + FAREWELL);
+                                  std::to_string(reference::count_sentences(text)) + "\n" + MAIN_MENU + FAREWELL);
   ProgramResult report = run_program(work.path(), "1\n1\n2\n" + raw);
   EXPECT_EQ(report.output, keyboard_chosen + MAIN_MENU + FAREWELL);
   EXPECT_TRUE(read_file(report_path(work)) == report_of(text)) << "the character report differs";

@@ -59,20 +59,17 @@ class PosixHostile : public Hostile {
 
 // ---- The reference: the text as the rules read it, one byte at a time ----
 
-using reference::count_runs;
 using reference::dictionary_file;
 using reference::dictionary_of;
-using reference::ends_sentence;
 using reference::report_of;
-using reference::separates_words;
 using reference::text_as_read;
 
 // A whole file session: words, sentences, report, dictionary saved unsorted.
 const std::string FILE_SESSION = "1\n2\nt.txt\n3\n4\n2\n5\n6\nout.txt\n9\n";
 
 std::string file_session_shown(const std::string& text) {
-  return FILE_CHOSEN + MAIN_MENU + "Dumite sa " + std::to_string(count_runs(text, separates_words)) + "\n" + MAIN_MENU +
-         "Izrecheniqta sa " + std::to_string(count_runs(text, ends_sentence)) + "\n" + MAIN_MENU + MAIN_MENU + BUILT +
+  return FILE_CHOSEN + MAIN_MENU + "Dumite sa " + std::to_string(reference::count_words(text)) + "\n" + MAIN_MENU +
+         "Izrecheniqta sa " + std::to_string(reference::count_sentences(text)) + "\n" + MAIN_MENU + MAIN_MENU + BUILT +
          MAIN_MENU + ENTER_SAVE_NAME + SAVE_OPENED + SAVED + MAIN_MENU + FAREWELL;
 }
 
@@ -130,7 +127,7 @@ TEST_F(Hostile, LineEndsAndEndOfFileBytesAtEveryPosition) {
       expect_file_session(raw);
       const std::string typed = "\n" + text_as_read(raw, false);
       EXPECT_EQ(run("1\n1\n3\n" + raw),
-                KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + "Dumite sa " + std::to_string(count_runs(typed, separates_words)) +
+                KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + "Dumite sa " + std::to_string(reference::count_words(typed)) +
                     "\n" + MAIN_MENU + FAREWELL);
       EXPECT_EQ(run("1\n1\n2\n" + raw), KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + MAIN_MENU + FAREWELL);
       EXPECT_EQ(read_file(report_path(work)), report_of(typed));

@@ -191,7 +191,14 @@ TEST_F(PipeSession, WordsAndSentencesOfAFile) {
   const Case cases[] = {
       {"", 0, 0},
       {"Hello world.", 2, 1},
-      {"Hello world.\n", 2, 2},
+      {"Hello world.\n", 2, 1},                           // a line end after the last full stop is no sentence
+      {"One.\n", 1, 1},
+      {"\n \n\t\n", 0, 0},
+      {"Wait . . . no.", 2, 2},                          // a sentence needs a word byte
+      {"(Hi.)", 1, 1},
+      {"\xEF\xBB\xBFHello world.\n", 2, 1},             // a byte-order mark is no word byte
+      {"\xEF\xBB\xBF", 0, 0},
+      {"\xEF\xBB\xBF\r\n", 0, 0},
       {"a,b", 2, 1},
       {"...", 0, 0},
       {"Hi!? Yes", 2, 2},
@@ -269,9 +276,9 @@ TEST_F(PipeSession, KeyboardTextIsTheRestOfTheMenuLineAndWhatFollows) {
       {"3", ENTER_TEXT + "Dumite sa 0\n" + MAIN_MENU},
       {"3 a \r\n b\r\n", ENTER_TEXT + "Dumite sa 2\n" + MAIN_MENU},  // CR LF is one line end here too
       {"3\x1a x", ENTER_TEXT + "Dumite sa 2\n" + MAIN_MENU},         // 0x1A ends only a file's text
-      {"4\n", ENTER_TEXT + "Izrecheniqta sa 1\n" + MAIN_MENU},      // the reply's line end opens a sentence
+      {"4\n", ENTER_TEXT + "Izrecheniqta sa 0\n" + MAIN_MENU},      // the reply's line end is no sentence
       {"4 Hi. Yes", ENTER_TEXT + "Izrecheniqta sa 2\n" + MAIN_MENU},
-      {"4.\nOne. Two?\n", ENTER_TEXT + "Izrecheniqta sa 3\n" + MAIN_MENU},
+      {"4.\nOne. Two?\n", ENTER_TEXT + "Izrecheniqta sa 2\n" + MAIN_MENU},
       {"5abc\nthe cat the\n", ENTER_TEXT + BUILT + MAIN_MENU},
       {"2\n", ENTER_TEXT + MAIN_MENU},
   };
