@@ -5,11 +5,12 @@
 //       Writes a text of WORDS words drawn from DISTINCT different words with
 //       a Zipf-like law (the word of rank r comes about 1/r as often as the
 //       first), with the same text for the same seed on every machine.
-//   bench_tool measure [-d DIR] [-o OUT] [-i INPUT]... -- PROGRAM ARGS...
+//   bench_tool measure [-d DIR] [-o OUT] [-i INPUT]... [-e NAME=VALUE]... -- PROGRAM ARGS...
 //       Runs PROGRAM in DIR with standard output to OUT (default /dev/null)
 //       and the INPUT files, one after another, written into a pipe to its
-//       standard input (no INPUT: /dev/null). Prints the wall time in
-//       seconds and the peak resident memory in KiB of PROGRAM alone.
+//       standard input (no INPUT: /dev/null). With -e, PROGRAM's environment
+//       is those variables alone; without, it is this tool's. Prints the wall
+//       time in seconds and the peak resident memory in KiB of PROGRAM alone.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -142,6 +143,7 @@ int measure(int argc, char** argv) {
   const char* dir = nullptr;
   const char* out = "/dev/null";
   std::vector<const char*> inputs;
+  std::vector<char*> environment;
   int i = 0;
   for (; i < argc; ++i) {
     std::string arg = argv[i];
@@ -153,10 +155,13 @@ int measure(int argc, char** argv) {
     if (arg == "-d") dir = argv[++i];
     else if (arg == "-o") out = argv[++i];
     else if (arg == "-i") inputs.push_back(argv[++i]);
+    else if (arg == "-e") environment.push_back(argv[++i]);
     else return 2;
   }
   if (i >= argc) return 2;
   char** command = argv + i;
+  bool own_environment = !environment.empty();
+  environment.push_back(nullptr);
 
   int pipe_fds[2] = {-1, -1};
   if (!inputs.empty() && ::pipe(pipe_fds) != 0) return 1;
@@ -174,6 +179,7 @@ int measure(int argc, char** argv) {
     }
     if (dir != nullptr && ::chdir(dir) != 0) _exit(126);
     ::signal(SIGPIPE, SIG_DFL);
+    if (own_environment) environ = environment.data();
     ::execvp(command[0], command);
     _exit(127);
   }
@@ -200,6 +206,6 @@ int main(int argc, char** argv) {
   }
   if (argc >= 3 && std::strcmp(argv[1], "measure") == 0) return measure(argc - 2, argv + 2);
   std::fprintf(stderr, "usage: bench_tool zipf OUT WORDS DISTINCT SEED\n"
-                       "       bench_tool measure [-d DIR] [-o OUT] [-i INPUT]... -- PROGRAM ARGS...\n");
+                       "       bench_tool measure [-d DIR] [-o OUT] [-i INPUT]... [-e NAME=VALUE]... -- PROGRAM ARGS...\n");
   return 2;
 }

@@ -3,16 +3,21 @@
 # on the same inputs, and prints one table.
 #
 #   BENCH_SIZE=full   (default) the inputs of the README's table: the King James
-#                     Bible 25 times (110 MB), 10 million words over a million
-#                     distinct ones, a 50 MB word, 50 MB of separators
+#                     Bible 25 times (110 MB), a Bulgarian book of 100 MB in
+#                     UTF-8 (bench/bulgarian_text.sh), 10 million words over a
+#                     million distinct ones, a 50 MB word, 50 MB of separators
 #   BENCH_SIZE=small  the same cases on inputs small enough for CI
 #   BENCH_RUNS=N      timed runs per case after one warm-up (default 5, small 3;
-#                     twice as many for runs under 0.2 s, 3 for runs over 2 s)
+#                     twice as many when all take under 0.2 s, 3 for a run over
+#                     2 s; a dictionary build at least BENCH_BUILD_RUNS times)
+#   BENCH_BUILD_RUNS=N  timed runs of a dictionary build, command 5 (default 10)
 #   BENCH_BUILD=DIR   the build tree with textan and bench_tool (build-bench)
 #   BENCH_DIR=DIR     the scratch folder for the inputs (BENCH_BUILD/scratch)
 #
-# Every time is the median wall time of a whole process: textan runs a
-# scripted session (for example 1, 2, the file's name, 3, 9) read from a pipe.
+# Every time is the wall time of a whole process: textan runs a scripted
+# session (for example 1, 2, the file's name, 3, 9) read from a pipe. A textan
+# row shows the median, the fastest and the slowest of its runs, and marks a
+# row whose slowest run takes over 1.25 times its fastest.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,14 +26,36 @@ textan=$build/textan
 tool=$build/bench/bench_tool
 size=${BENCH_SIZE:-full}
 scratch=${BENCH_DIR:-$build/scratch}
+
+# textan runs as a user starts it: in the environment of a fresh login (PATH,
+# HOME, and the caller's LANG), not in the caller's. A MALLOC_*, GLIBC_TUNABLES
+# or LD_* variable left in a developer's shell changes how glibc lays out the
+# program's memory, and the LC_ALL=C set below for the peers is no user's
+# setting; the program itself reads no variable. The peers keep the caller's
+# environment with LC_ALL=C, so that they all count bytes.
+user_environment=("PATH=/usr/local/bin:/usr/bin:/bin" "HOME=${HOME:-/}")
+[[ -n ${LANG:-} ]] && user_environment+=("LANG=$LANG")
 export LC_ALL=C
 
+# Users run with address-space randomisation on, and so does every run here:
+# the layout the kernel picks changes from run to run, and a program whose
+# speed depends on it must show that as a spread, not hide it behind a fixed
+# layout. Nothing here turns it off; a machine or a shell that did is named.
+warnings=()
+randomisation=$(cat /proc/sys/kernel/randomize_va_space 2>/dev/null || echo unknown)
+[[ $randomisation == 2 ]] ||
+  warnings+=("WARNING: /proc/sys/kernel/randomize_va_space is $randomisation, not 2: address-space randomisation is not fully on, as it is for users")
+personality=$(cat /proc/self/personality 2>/dev/null || echo 0)
+((0x$personality & 0x0040000)) &&
+  warnings+=("WARNING: this shell runs without address-space randomisation (setarch -R): every program it starts does too")
+
 case $size in
-  full) book_copies=25 vocab_words=10000000 vocab_distinct=1000000 big_bytes=50000000 runs=5 ;;
-  small) book_copies=1 vocab_words=200000 vocab_distinct=20000 big_bytes=2000000 runs=3 ;;
+  full) book_copies=25 bulgarian_bytes=100000000 vocab_words=10000000 vocab_distinct=1000000 big_bytes=50000000 runs=5 ;;
+  small) book_copies=1 bulgarian_bytes=4000000 vocab_words=200000 vocab_distinct=20000 big_bytes=2000000 runs=3 ;;
   *) echo "BENCH_SIZE is full or small, not '$size'" >&2; exit 2 ;;
 esac
 runs=${BENCH_RUNS:-$runs}
+build_runs=${BENCH_BUILD_RUNS:-10}
 
 for program in "$textan" "$tool"; do
   [[ -x $program ]] || { echo "$program is missing: build it with 'make bench'" >&2; exit 2; }
@@ -39,6 +66,8 @@ cd "$scratch"
 have() { command -v "$1" >/dev/null 2>&1; }
 missing=()
 for peer in wc mawk sort uniq tr; do have "$peer" || missing+=("$peer"); done
+
+for warning in "${warnings[@]}"; do echo "$warning" >&2; done
 
 # ---------------------------------------------------------------- inputs
 echo "Making the inputs ($size) in $scratch ..."
@@ -51,6 +80,20 @@ if have bible; then
   have_book=1
 else
   missing+=("bible (Debian package bible-kjv): the book cases are left out")
+fi
+# The Bulgarian book: the hunspell-bg word list as running text in UTF-8, made
+# again when the size, the script or the word list changes.
+have_bulgarian=0
+bulgarian_dic=${HUNSPELL_BG_DIC:-/usr/share/hunspell/bg_BG.dic}
+if [[ -r $bulgarian_dic ]]; then
+  bulgarian_id="$bulgarian_bytes $(cksum < "$root/bench/bulgarian_text.sh") $(cksum < "$bulgarian_dic")"
+  if [[ ! -s bulgarian.txt || "$(cat bulgarian.id 2>/dev/null)" != "$bulgarian_id" ]]; then
+    bash "$root/bench/bulgarian_text.sh" bulgarian.txt utf8 "$bulgarian_bytes"
+    echo "$bulgarian_id" > bulgarian.id
+  fi
+  have_bulgarian=1
+else
+  missing+=("$bulgarian_dic (Debian package hunspell-bg): the Bulgarian book's cases are left out")
 fi
 vocab_id="$vocab_words $vocab_distinct 20261215"
 if [[ ! -s vocab.txt || "$(cat vocab.id 2>/dev/null)" != "$vocab_id" ]]; then
@@ -76,64 +119,115 @@ words_of() { tr -s '\t\n !(),./:;?[\\]{}' '\n' < "$1" | tr 'A-Z' 'a-z' > "$2"; }
 
 # ---------------------------------------------------------------- timing
 # A job is "textan:FILE,FILE..." (textan with those files, one after another,
-# piped to its standard input) or "peer:COMMAND" (a shell command); both run
-# in the scratch folder. run_one prints "seconds peak-KiB".
+# piped to its standard input, in a user's environment) or "peer:COMMAND" (a
+# shell command); both run in the scratch folder. run_one prints "seconds
+# peak-KiB".
 run_one() {
-  local job=$1 args=() files=()
+  local job=$1 args=() files=() file variable
   if [[ $job == textan:* ]]; then
     IFS=, read -ra files <<< "${job#textan:}"
     for file in "${files[@]}"; do args+=(-i "$file"); done
+    for variable in "${user_environment[@]}"; do args+=(-e "$variable"); done
     "$tool" measure -d "$scratch" "${args[@]}" -- "$textan"
   else
     "$tool" measure -d "$scratch" -- sh -c "${job#peer:}"
   fi
 }
 
-median_of() { printf '%s\n' "$@" | sort -g | awk '{ t[NR] = $1 } END { printf "%.4f", t[int((NR + 1) / 2)] }'; }
+# stats_of TIME...: "median fastest slowest"
+stats_of() {
+  printf '%s\n' "$@" | sort -g |
+    awk '{ t[NR] = $1 } END { printf "%.4f %.4f %.4f", t[int((NR + 1) / 2)], t[1], t[NR] }'
+}
+# over LIMIT TIME: true when TIME > LIMIT
+over() { awk -v limit="$1" -v t="$2" 'BEGIN { exit !(t > limit) }'; }
 
-# alternate JOB...: runs each job once to warm up, then $runs rounds in
-# which each runs once in turn (3 rounds when one takes over 2 s, twice as
-# many when all take under 0.2 s), so that a change in the machine's load
-# touches all alike. Sets medians[i] and peaks[i] (KiB) for job i, and delta:
-# the median of the round-by-round differences of job 1 minus job 0.
+# alternate [-m LEAST] JOB...: runs each job once to warm up, then rounds in
+# which each job runs once in turn, so that a change in the machine's load
+# touches all alike. A job runs $runs times, twice as many when every warm-up
+# took under 0.2 s, and 3 times when its own took over 2 s; with -m, a textan
+# job, and a peer under 2 s, runs at least LEAST times (a slower peer runs in
+# the first rounds only). Sets, for job i, medians[i], fastest[i], slowest[i],
+# peaks[i] (KiB) and run_counts[i]; and differences: job 1's time minus job
+# 0's in each round that ran both.
 alternate() {
-  local jobs=("$@") count=$# n=$runs slowest=0 out i r
-  for job in "${jobs[@]}"; do
-    out=$(run_one "$job") || { echo "failed: $job" >&2; return 1; }
-    slowest=$(awk -v a="$slowest" -v b="${out% *}" 'BEGIN { print (b > a ? b : a) }')
+  local least=0
+  if [[ $1 == -m ]]; then
+    least=$2
+    shift 2
+  fi
+  local jobs=("$@") count=$# quick=1 out i r n rounds=0
+  local -a warm=() wanted=() times=()
+  for ((i = 0; i < count; i++)); do
+    out=$(run_one "${jobs[i]}") || { echo "failed: ${jobs[i]}" >&2; return 1; }
+    warm[i]=${out% *}
+    over 0.2 "${warm[i]}" && quick=0
   done
-  if awk -v t="$slowest" 'BEGIN { exit !(t > 2) }'; then ((n > 3)) && n=3; fi
-  if awk -v t="$slowest" 'BEGIN { exit !(t < 0.2) }'; then n=$((n * 2)); fi
-  local -a times=() differences=()
+  for ((i = 0; i < count; i++)); do
+    n=$runs
+    ((quick)) && n=$((n * 2))
+    over 2 "${warm[i]}" && ((n > 3)) && n=3
+    if ((least > 0)) && { [[ ${jobs[i]} == textan:* ]] || ! over 2 "${warm[i]}"; }; then
+      ((n < least)) && n=$least
+    fi
+    wanted[i]=$n
+    ((n > rounds)) && rounds=$n
+  done
+  run_counts=("${wanted[@]}")
   medians=()
+  fastest=()
+  slowest=()
   peaks=()
+  differences=()
   for ((i = 0; i < count; i++)); do peaks[i]=0; done
-  for ((r = 0; r < n; r++)); do
+  for ((r = 0; r < rounds; r++)); do
     for ((i = 0; i < count; i++)); do
+      ((r < wanted[i])) || continue
       out=$(run_one "${jobs[i]}") || { echo "failed: ${jobs[i]}" >&2; return 1; }
       times[r * count + i]=${out% *}
       ((${out#* } > peaks[i])) && peaks[i]=${out#* }
     done
-    ((count > 1)) && differences+=("$(awk -v a="${times[r * count]}" -v b="${times[r * count + 1]}" 'BEGIN { print b - a }')")
+    ((count > 1 && r < wanted[0] && r < wanted[1])) &&
+      differences+=("$(awk -v a="${times[r * count]}" -v b="${times[r * count + 1]}" 'BEGIN { print b - a }')")
   done
   for ((i = 0; i < count; i++)); do
     local own=()
-    for ((r = 0; r < n; r++)); do own+=("${times[r * count + i]}"); done
-    medians[i]=$(median_of "${own[@]}")
+    for ((r = 0; r < wanted[i]; r++)); do own+=("${times[r * count + i]}"); done
+    read -r "medians[i]" "fastest[i]" "slowest[i]" <<< "$(stats_of "${own[@]}")"
   done
-  delta=0
-  ((count > 1)) && delta=$(median_of "${differences[@]}")
   return 0
 }
+# times_of I: job I's "median fastest slowest"
+times_of() { echo "${medians[$1]} ${fastest[$1]} ${slowest[$1]}"; }
 
 rows=()
-# row CASE TEXTAN_SECONDS PEAK_KIB PEER PEER_SECONDS TARGET VERDICT [RATIO]
+# spread FASTEST SLOWEST: slowest / fastest, marked when over 1.25
+spread() {
+  awk -v f="$1" -v s="$2" 'BEGIN { r = f > 0 ? s / f : 0; printf "%.2fx%s", r, (r > 1.25 ? " UNSTEADY" : "") }'
+}
+# row CASE TEXTAN_TIMES PEAK_KIB PEER PEER_TIMES TARGET VERDICT [RATIO]
+# TEXTAN_TIMES is "median fastest slowest", or "median" alone on a peer's
+# second line, or "median fastest slowest -" for a time worked out from
+# differences, which gets no spread; PEER_TIMES is "median fastest slowest".
+# Either is "-" when there is none.
 row() {
+  local t_median t_fastest="" t_slowest="" t_derived="" t_spread=""
+  local p_median p_fastest="" p_slowest="" p_spread="-"
+  read -r t_median t_fastest t_slowest t_derived <<< "$2"
+  read -r p_median p_fastest p_slowest <<< "$5"
+  if [[ $t_median == "-" ]]; then
+    t_fastest="-" t_slowest="-" t_spread="-"
+  elif [[ -n $t_slowest ]]; then
+    t_spread="-"
+    [[ -z $t_derived ]] && t_spread=$(spread "$t_fastest" "$t_slowest")
+  fi
+  [[ -n $p_slowest ]] && p_spread=$(spread "$p_fastest" "$p_slowest" | cut -d' ' -f1)
   local ratio=${8:-"-"}
-  [[ $5 != "-" && -z ${8:-} ]] && ratio=$(awk -v p="$5" -v t="$2" 'BEGIN { printf "%.1fx", p / t }')
+  [[ $p_median != "-" && $t_median != "-" && -z ${8:-} ]] &&
+    ratio=$(awk -v p="$p_median" -v t="$t_median" 'BEGIN { printf "%.1fx", p / t }')
   local mib=$3
   [[ $3 != "-" && -n $3 ]] && mib=$(awk -v k="$3" 'BEGIN { printf "%.1f", k / 1024 }')
-  rows+=("| $1 | $2 | $mib | $4 | $5 | $ratio | $6 | $7 |")
+  rows+=("| $1 | $t_median | $t_fastest | $t_slowest | $t_spread | $mib | $4 | $p_median | $p_spread | $ratio | $6 | $7 |")
 }
 # at_least RATIO PEER_SECONDS TEXTAN_SECONDS: "met" when peer/textan >= RATIO
 at_least() { awk -v r="$1" -v p="$2" -v t="$3" 'BEGIN { print (p / t >= r ? "met" : "NOT met") }'; }
@@ -141,54 +235,87 @@ within() { awk -v limit="$1" -v t="$2" 'BEGIN { print (t <= limit ? "met" : "NOT
 
 mawk_words="mawk '{for(i=1;i<=NF;i++) c[tolower(\$i)]++}'"
 
+# build_rows LABEL: times textan's job build_jobs[0], a dictionary build, at
+# least $build_runs times in turns with its peers build_jobs[1...], and adds a
+# row for each peer, described in build_peers[i - 1] as "NAME;TARGET;RATIO",
+# where the verdict is that the peer takes at least RATIO times textan's
+# median (no RATIO: no verdict). Leaves the times as alternate sets them.
+build_rows() {
+  local label=$1 peak_cell i name target needed verdict
+  alternate -m "$build_runs" "${build_jobs[@]}"
+  peak_cell=${peaks[0]}
+  local textan_times
+  textan_times=$(times_of 0)
+  if ((${#build_peers[@]} == 0)); then row "$label" "$textan_times" "$peak_cell" "-" "-" "" ""; fi
+  for ((i = 0; i < ${#build_peers[@]}; i++)); do
+    IFS=';' read -r name target needed <<< "${build_peers[i]}"
+    verdict=""
+    [[ -n $needed ]] && verdict=$(at_least "$needed" "${medians[i + 1]}" "${medians[0]}")
+    row "$label" "$textan_times" "$peak_cell" "$name" "$(times_of $((i + 1)))" "$target" "$verdict"
+    label=""
+    peak_cell=""
+    textan_times=${medians[0]}
+  done
+}
+
 # ---------------------------------------------------------------- the book
 if ((have_book)); then
   book_mb=$(awk -v b="$(stat -c %s book.txt)" 'BEGIN { printf "%.0f", b / 1e6 }')
   for command in 2 3 4 5; do session "book$command.in" book.txt "$command"; done
   if have wc; then
     alternate textan:book3.in 'peer:wc -w book.txt'
-    row "book ${book_mb} MB: word count (3)" "${medians[0]}" "${peaks[0]}" "wc -w" "${medians[1]}" "10x wc -w" \
+    row "book ${book_mb} MB: word count (3)" "$(times_of 0)" "${peaks[0]}" "wc -w" "$(times_of 1)" "10x wc -w" \
         "$(at_least 10 "${medians[1]}" "${medians[0]}")"
     alternate textan:book4.in 'peer:wc -w book.txt' 'peer:wc -l book.txt'
-    row "book: sentence count (4)" "${medians[0]}" "${peaks[0]}" "wc -w" "${medians[1]}" "10x wc -w" \
+    row "book: sentence count (4)" "$(times_of 0)" "${peaks[0]}" "wc -w" "$(times_of 1)" "10x wc -w" \
         "$(at_least 10 "${medians[1]}" "${medians[0]}")"
-    row "" "${medians[0]}" "" "wc -l" "${medians[2]}" "" ""
+    row "" "${medians[0]}" "" "wc -l" "$(times_of 2)" "" ""
     alternate textan:book2.in 'peer:wc -w book.txt'
-    row "book: character report (2)" "${medians[0]}" "${peaks[0]}" "wc -w" "${medians[1]}" "5x wc -w" \
+    row "book: character report (2)" "$(times_of 0)" "${peaks[0]}" "wc -w" "$(times_of 1)" "5x wc -w" \
         "$(at_least 5 "${medians[1]}" "${medians[0]}")"
   fi
   build_jobs=(textan:book5.in)
   build_peers=()
-  if have wc; then build_jobs+=('peer:wc -w book.txt'); build_peers+=("wc -w;1x wc -w;1"); fi
+  if have wc; then build_jobs+=('peer:wc -w book.txt'); build_peers+=("wc -w;2x wc -w;2"); fi
   if have mawk; then build_jobs+=("peer:$mawk_words book.txt"); build_peers+=("mawk word frequencies;10x mawk;10"); fi
   if have sort && have uniq; then
     [[ book.words -nt book.txt ]] || words_of book.txt book.words
     build_jobs+=('peer:sort book.words | uniq -c > /dev/null')
     build_peers+=("sort \\| uniq -c;;")
   fi
-  alternate "${build_jobs[@]}"
-  label="book: dictionary build (5)"
-  peak_cell=${peaks[0]}
-  if ((${#build_peers[@]} == 0)); then row "$label" "${medians[0]}" "$peak_cell" "-" "-" "" ""; fi
-  for ((i = 0; i < ${#build_peers[@]}; i++)); do
-    IFS=';' read -r name target needed <<< "${build_peers[i]}"
-    verdict=""
-    [[ -n $needed ]] && verdict=$(at_least "$needed" "${medians[i + 1]}" "${medians[0]}")
-    row "$label" "${medians[0]}" "$peak_cell" "$name" "${medians[i + 1]}" "$target" "$verdict"
-    label=""
-    peak_cell=""
-  done
+  build_rows "book: dictionary build (5)"
 
   # The same text typed at the keyboard: replies 1 and 1, the command, then
   # the text, piped in; compared with the same command on the file.
   for command in 3 5; do
     printf '%s\n' 1 1 "$command" > "keys$command.in"
-    alternate "textan:book$command.in" "textan:keys$command.in,book.txt"
-    row "book piped as keyboard text ($command)" "${medians[1]}" "${peaks[1]}" "textan on the file" "${medians[0]}" \
+    least=()
+    [[ $command == 5 ]] && least=(-m "$build_runs")
+    alternate "${least[@]}" "textan:book$command.in" "textan:keys$command.in,book.txt"
+    row "book piped as keyboard text ($command)" "$(times_of 1)" "${peaks[1]}" "textan on the file" "$(times_of 0)" \
         "piped at most 1.5x the file" \
         "$(awk -v k="${medians[1]}" -v f="${medians[0]}" 'BEGIN { print (k <= 1.5 * f ? "met" : "NOT met") }')" \
         "piped $(awk -v k="${medians[1]}" -v f="${medians[0]}" 'BEGIN { printf "%.2fx", k / f }') the file"
   done
+fi
+
+# ---------------------------------------------------------------- the Bulgarian book
+# Two bytes a letter, so most words are 16 bytes or longer. The peers count
+# bytes (LC_ALL=C): mawk's tolower folds no Cyrillic letter, and wc -w counts
+# no word made of letters alone, but both read every byte as they do on any
+# text, so they are beside textan for their speed.
+if ((have_bulgarian)); then
+  bulgarian_mb=$(awk -v b="$(stat -c %s bulgarian.txt)" 'BEGIN { printf "%.0f", b / 1e6 }')
+  for command in 3 5; do session "bulgarian$command.in" bulgarian.txt "$command"; done
+  if have wc; then
+    alternate textan:bulgarian3.in 'peer:wc -w bulgarian.txt'
+    row "Bulgarian book ${bulgarian_mb} MB, UTF-8: word count (3)" "$(times_of 0)" "${peaks[0]}" "wc -w" "$(times_of 1)" "" ""
+  fi
+  build_jobs=(textan:bulgarian5.in)
+  build_peers=()
+  if have wc; then build_jobs+=('peer:wc -w bulgarian.txt'); build_peers+=("wc -w;1x wc -w;1"); fi
+  if have mawk; then build_jobs+=("peer:$mawk_words bulgarian.txt"); build_peers+=("mawk word frequencies;;"); fi
+  build_rows "Bulgarian book: dictionary build (5)"
 fi
 
 # ---------------------------------------------------------------- large vocabulary
@@ -221,14 +348,22 @@ word_bytes=$(awk '{ n += length($1) } END { print n + 0 }' vocab.entries)
 budget_kib=$(((3 * word_bytes + 64 * entries) / 1024))
 label="vocabulary $(awk -v w="$vocab_words" -v e="$entries" 'BEGIN { printf "%.1fM words, %dk distinct", w / 1e6, e / 1000 }')"
 
-if have mawk; then
-  alternate textan:vocab5.in "peer:$mawk_words vocab.txt"
-  row "$label: build (5)" "${medians[0]}" "${peaks[0]}" "mawk word frequencies" "${medians[1]}" "" ""
-else
-  alternate textan:vocab5.in
-  row "$label: build (5)" "${medians[0]}" "${peaks[0]}" "-" "-" "" ""
-fi
-per_command() { awk -v d="$1" -v n="$repeat" -v less="${2:-0}" 'BEGIN { printf "%.4f", d / n - less }'; }
+build_jobs=(textan:vocab5.in)
+build_peers=()
+if have wc; then build_jobs+=('peer:wc -w vocab.txt'); build_peers+=("wc -w;0.5x wc -w;0.5"); fi
+if have mawk; then build_jobs+=("peer:$mawk_words vocab.txt"); build_peers+=("mawk word frequencies;;"); fi
+build_rows "$label: build (5)"
+row "vocabulary: build (5), ${run_counts[0]} runs" "$(times_of 0)" "-" "-" "-" "slowest at most 1.25x the fastest" \
+    "$(awk -v f="${fastest[0]}" -v s="${slowest[0]}" 'BEGIN { print (s <= 1.25 * f ? "met" : "NOT met") }')" "-"
+# per_command [LESS]: the median, fastest and slowest of the round-by-round
+# differences, each divided by $repeat, less LESS; marked as worked out.
+per_command() {
+  local values=() difference
+  for difference in "${differences[@]}"; do
+    values+=("$(awk -v d="$difference" -v n="$repeat" -v less="${1:-0}" 'BEGIN { printf "%.4f", d / n - less }')")
+  done
+  echo "$(stats_of "${values[@]}") -"
+}
 by_count=()
 by_word=()
 if have sort; then
@@ -236,27 +371,27 @@ if have sort; then
   by_word=("peer:sort -s -k1,1 vocab.entries > /dev/null")
 fi
 alternate textan:vocab5.in textan:vocab_counts.in "${by_count[@]}"
-sort8=$(per_command "$delta")
+sort8=$(per_command)
 if have sort; then
-  row "vocabulary: sort by count (8), each" "$sort8" "-" "sort -s -k2,2nr" "${medians[2]}" "1x sort -s" \
-      "$(at_least 1 "${medians[2]}" "$sort8")"
+  row "vocabulary: sort by count (8), each" "$sort8" "-" "sort -s -k2,2nr" "$(times_of 2)" "1x sort -s" \
+      "$(at_least 1 "${medians[2]}" "${sort8%% *}")"
 else
   row "vocabulary: sort by count (8), each" "$sort8" "-" "sort (missing)" "-" "1x sort -s" "?"
 fi
 alternate textan:vocab5.in textan:vocab_alphabetical.in "${by_word[@]}"
-sort7=$(per_command "$delta" "$sort8")
+sort7=$(per_command "${sort8%% *}")
 if have sort; then
-  row "vocabulary: sort alphabetically (7), each" "$sort7" "-" "sort -s -k1,1" "${medians[2]}" "1x sort -s" \
-      "$(at_least 1 "${medians[2]}" "$sort7")"
+  row "vocabulary: sort alphabetically (7), each" "$sort7" "-" "sort -s -k1,1" "$(times_of 2)" "1x sort -s" \
+      "$(at_least 1 "${medians[2]}" "${sort7%% *}")"
 else
   row "vocabulary: sort alphabetically (7), each" "$sort7" "-" "sort (missing)" "-" "1x sort -s" "?"
 fi
 alternate textan:vocab5.in textan:vocab_saves.in
-row "vocabulary: save (6), each" "$(per_command "$delta")" "-" "-" "-" "" ""
+row "vocabulary: save (6), each" "$(per_command)" "-" "-" "-" "" ""
 alternate textan:vocab5876.in
 t_all=${medians[0]}
 peak_all=${peaks[0]}
-row "vocabulary: 5, 8, 7 and 6 in one session" "$t_all" "$peak_all" "-" "-" "within 5 s" "$(within 5 "$t_all")"
+row "vocabulary: 5, 8, 7 and 6 in one session" "$(times_of 0)" "$peak_all" "-" "-" "within 5 s" "$(within 5 "$t_all")"
 # The budget is meant for the full size; on the small inputs the program's own
 # couple of MiB outweigh it.
 memory_verdict="(full size only)"
@@ -270,34 +405,36 @@ for command in 5 2 3 4; do session "word$command.in" word.txt "$command"; done
 for command in 3 5; do session "seps$command.in" seps.txt "$command"; done
 wc_peer=()
 have wc && wc_peer=('peer:wc -w word.txt')
-alternate textan:word5.in textan:word2.in textan:word3.in textan:word4.in "${wc_peer[@]}"
+alternate -m "$build_runs" textan:word5.in textan:word2.in textan:word3.in textan:word4.in "${wc_peer[@]}"
 i=0
 for command in 5 2 3 4; do
   if have wc; then
-    row "one ${big_mb} MB word ($command)" "${medians[i]}" "${peaks[i]}" "wc -w" "${medians[4]}" "under 2 s" "$(within 2 "${medians[i]}")"
+    row "one ${big_mb} MB word ($command)" "$(times_of $i)" "${peaks[i]}" "wc -w" "$(times_of 4)" "under 2 s" "$(within 2 "${medians[i]}")"
   else
-    row "one ${big_mb} MB word ($command)" "${medians[i]}" "${peaks[i]}" "-" "-" "under 2 s" "$(within 2 "${medians[i]}")"
+    row "one ${big_mb} MB word ($command)" "$(times_of $i)" "${peaks[i]}" "-" "-" "under 2 s" "$(within 2 "${medians[i]}")"
   fi
   i=$((i + 1))
 done
 have wc && wc_peer=('peer:wc -w seps.txt')
-alternate textan:seps3.in textan:seps5.in "${wc_peer[@]}"
+alternate -m "$build_runs" textan:seps3.in textan:seps5.in "${wc_peer[@]}"
 for i in 0 1; do
   command=$((i == 0 ? 3 : 5))
   if have wc; then
-    row "${big_mb} MB of separators ($command)" "${medians[i]}" "${peaks[i]}" "wc -w" "${medians[2]}" "" ""
+    row "${big_mb} MB of separators ($command)" "$(times_of $i)" "${peaks[i]}" "wc -w" "$(times_of 2)" "" ""
   else
-    row "${big_mb} MB of separators ($command)" "${medians[i]}" "${peaks[i]}" "-" "-" "" ""
+    row "${big_mb} MB of separators ($command)" "$(times_of $i)" "${peaks[i]}" "-" "-" "" ""
   fi
 done
 
 # ---------------------------------------------------------------- the table
 echo
-echo "textan $(git -C "$root" describe --always --dirty 2>/dev/null || echo '?'), BENCH_SIZE=$size, medians of $runs runs after a warm-up, textan and its peers in turns (twice as many runs under 0.2 s, 3 over 2 s)"
-echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(uname -sr)"
+echo "textan $(git -C "$root" describe --always --dirty 2>/dev/null || echo '?'), BENCH_SIZE=$size, $runs runs after a warm-up (a build, command 5, $build_runs), textan and its peers in turns (twice as many runs when all take under 0.2 s, 3 for a run over 2 s but a build's)"
+echo "Machine: $(nproc) cores, $(awk -F': ' '/model name/ { print $2; exit }' /proc/cpuinfo), $(uname -sr); address-space randomisation $randomisation (2 is on)"
+echo "textan's environment: ${user_environment[*]}"
 [[ $size == small ]] && echo "The targets are meant for BENCH_SIZE=full; on the small inputs start-up and noise weigh more."
+for warning in "${warnings[@]}"; do echo "$warning"; done
 echo
-echo "| case (command) | textan s | textan peak MiB | peer | peer s | peer / textan | target | |"
-echo "| --- | --- | --- | --- | --- | --- | --- | --- |"
+echo "| case (command) | textan median s | fastest s | slowest s | spread | textan peak MiB | peer | peer median s | peer spread | peer / textan | target | |"
+echo "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"
 printf '%s\n' "${rows[@]}"
 for peer in "${missing[@]}"; do echo "Missing: $peer"; done
