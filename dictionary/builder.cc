@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/text_source.h"
 #include "dictionary/dictionary.h"
+#include "dictionary/folding.h"
 #include "dictionary/texts.h"
 #include "dictionary/utf8.h"
 #include "dictionary/word_hash.h"
@@ -17,21 +18,6 @@
 #include "text_stats/class_masks.h"
 
 namespace {
-
-// One look-up per byte says what it folds to, whether it ends a word, and
-// whether it is a zero byte, which cuts the word short.
-constexpr std::uint16_t ENDS_WORD = 0x100;
-constexpr std::uint16_t ZERO_BYTE = 0x200;
-constexpr std::array<std::uint16_t, 256> make_word_bytes() {
-  std::array<std::uint16_t, 256> table{};
-  for (int b = 0; b < 256; ++b) {
-    table[b] = fold_byte(static_cast<unsigned char>(b));
-    if (WORD_SEPARATORS[b]) table[b] |= ENDS_WORD;
-  }
-  table[0] |= ZERO_BYTE;
-  return table;
-}
-constexpr std::array<std::uint16_t, 256> WORD_BYTES = make_word_bytes();
 
 void* allocate(AllocationBudget* budget, std::size_t size) {
   if (budget != nullptr && ++budget->made == budget->fail_at) return nullptr;
@@ -42,14 +28,6 @@ void* allocate(AllocationBudget* budget, std::size_t size) {
 void* reallocate(AllocationBudget* budget, void* block, std::size_t size) {
   if (budget != nullptr && ++budget->made == budget->fail_at) return nullptr;
   return std::realloc(block, size);
-}
-
-// Folds a piece of text to lower case eight bytes at a time into `folded`,
-// which has room for whole eight-byte numbers past the piece.
-void fold_piece(const unsigned char* text, std::size_t size, unsigned char* folded) {
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) store_8(folded + i, fold_8(load_8(text + i)));
-  for (; i < size; ++i) folded[i] = fold_byte(text[i]);
 }
 
 // A stored word takes its bytes and its terminator rounded up to whole
@@ -89,8 +67,13 @@ std::uint32_t hash_key(const unsigned char* key, std::size_t length) {
 
 class Builder {
  public:
-  Builder(Dictionary& result, Console& console, AllocationBudget* budget)
-      : dictionary_(result), console_(console), budget_(budget), separators_(WORD_SEPARATORS) {}
+  Builder(Dictionary& result, Console& console, AllocationBudget* budget, BuildFolding folding)
+      : dictionary_(result),
+        console_(console),
+        budget_(budget),
+        separators_(WORD_SEPARATORS),
+        encoding_(folding == FOLD_AS_UTF8 ? ENCODING_UTF8 : ENCODING_WINDOWS_1251),
+        word_bytes_(folding == FOLD_AS_UTF8 ? WORD_BYTES_UTF8 : WORD_BYTES_WINDOWS_1251) {}
   Builder(const Builder&) = delete;
   Builder& operator=(const Builder&) = delete;
   ~Builder() { std::free(word_); }
@@ -98,6 +81,8 @@ class Builder {
   bool start();
   bool add_text(const unsigned char* data, std::size_t size);
   bool finish();
+  /// True when a build that folds as UTF-8 has met a text that is not.
+  bool gave_up() const { return gave_up_; }
 
  private:
   // The text is taken in pieces whose separator masks and folded bytes fit
@@ -116,6 +101,11 @@ class Builder {
     release_dictionary(dictionary_);
     return false;
   }
+  bool give_up() {
+    gave_up_ = true;
+    release_dictionary(dictionary_);
+    return false;
+  }
   bool add_piece(const unsigned char* text, std::size_t size);
   std::size_t find_whole_words(const std::uint64_t* masks, std::size_t from, std::size_t size, bool zero_free);
   bool count_whole_words();
@@ -130,6 +120,9 @@ class Builder {
   Console& console_;
   AllocationBudget* budget_;
   ByteClass separators_;
+  Encoding encoding_;
+  const std::array<std::uint16_t, 256>& word_bytes_;
+  bool gave_up_ = false;
   WordIndex index_;
   Utf8Check utf8_;
   // The word being read, folded: room for word_capacity_ + 1 bytes, and
@@ -142,7 +135,7 @@ class Builder {
   bool zero_in_word_ = false;
   std::size_t entry_block_ = 0;    // the entries of the blocks behind the arrays, at least their capacity
   std::size_t whole_count_ = 0;    // the words whole in the piece
-  unsigned char folded_[PIECE + 8];
+  unsigned char folded_[PIECE + 16] = {};
   WholeWord whole_[PIECE / 2 + 1];
 };
 
@@ -164,6 +157,7 @@ bool Builder::start() {
 // The text comes in blocks, and a word may go on from one block into the next.
 bool Builder::add_text(const unsigned char* text, std::size_t size) {
   utf8_.add(text, size);
+  if (encoding_ == ENCODING_UTF8 && utf8_.failed()) return give_up();
   const unsigned char* const end = text + size;
   for (const unsigned char* piece = text; piece < end; piece += PIECE) {
     std::size_t piece_size = std::min(PIECE, static_cast<std::size_t>(end - piece));
@@ -173,8 +167,13 @@ bool Builder::add_text(const unsigned char* text, std::size_t size) {
 }
 
 // The last word ends with the text. Only now is it known whether the text
-// was UTF-8, whose words are then folded again as such.
+// was UTF-8: a build that folded as Windows-1251 folds its words again, and
+// one that folded as UTF-8 gives up if the text ended in a cut sequence.
 bool Builder::finish() {
+  if (encoding_ == ENCODING_UTF8) {
+    if (!utf8_.ended_well_formed()) return give_up();
+    return length_ == 0 || end_word();
+  }
   if (length_ > 0 && !end_word()) return false;
   if (utf8_.is_utf8() && !refold_entries_as_utf8(dictionary_, index_)) return fail(TEXT_NO_MEMORY_WORDS_GROWTH);
   return true;
@@ -191,7 +190,7 @@ bool Builder::finish() {
 bool Builder::add_piece(const unsigned char* text, std::size_t size) {
   std::uint64_t masks[PIECE / 64];
   mark_members(separators_, text, size, masks);
-  fold_piece(text, size, folded_);
+  fold_piece(text, size, folded_, encoding_);
   std::size_t at = 0;
   if (length_ > 0) {
     at = next_with_bit(masks, 0, size, true);
@@ -281,7 +280,7 @@ bool Builder::append(const unsigned char* bytes, std::size_t count) {
   std::uint16_t seen = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (length_ == word_capacity_ && !grow_buffer()) return false;
-    std::uint16_t code = WORD_BYTES[bytes[i]];
+    std::uint16_t code = word_bytes_[bytes[i]];
     word_[length_++] = static_cast<unsigned char>(code);
     seen |= code;
   }
@@ -311,6 +310,7 @@ bool Builder::end_word() {
   word_[length_] = '\0';
   std::size_t key_length = length_;
   if (zero_in_word_) key_length = std::strlen(reinterpret_cast<const char*>(word_));
+  if (encoding_ == ENCODING_UTF8) fold_utf8_capitals(word_, key_length);
   length_ = 0;
   zero_in_word_ = false;
   return count_word(word_, key_length, hash_word(word_, key_length));
@@ -377,20 +377,25 @@ bool Builder::grow_arrays() {
 
 }  // namespace
 
-bool build_dictionary(TextSource& source, Console& console, Dictionary& result, AllocationBudget* budget) {
+BuildResult build_dictionary(TextSource& source, Console& console, Dictionary& result, AllocationBudget* budget,
+                             BuildFolding folding) {
   release_dictionary(result);
   source.skip_byte_order_mark();
-  Builder builder(result, console, budget);
-  if (!builder.start()) return false;
+  Builder builder(result, console, budget, folding);
+  if (!builder.start()) return BUILD_FAILED;
   const unsigned char* data;
   std::size_t size;
   while (source.next_block(&data, &size)) {
-    if (!builder.add_text(data, size)) return false;
+    if (!builder.add_text(data, size)) return builder.gave_up() ? BUILD_NOT_UTF8 : BUILD_FAILED;
   }
   if (report_read_error(source, console)) {
     release_dictionary(result);
-    return false;
+    return BUILD_FAILED;
   }
-  return builder.finish();
+  if (!builder.finish()) return builder.gave_up() ? BUILD_NOT_UTF8 : BUILD_FAILED;
+  return BUILD_DONE;
 }
 
+bool build_dictionary(TextSource& source, Console& console, Dictionary& result, AllocationBudget* budget) {
+  return build_dictionary(source, console, result, budget, FOLD_DECIDED_AT_END) == BUILD_DONE;
+}

@@ -68,7 +68,19 @@ void run_dictionary_build(Session& session) {
   // A new keyboard text always builds a new dictionary in place of the old.
   if (state.input_mode == INPUT_KEYBOARD) forget_dictionary(state);
   Dictionary built;
-  if (build_dictionary(*source, console, built, session.allocation_budget)) {
+  // Most texts tell at once whether they are UTF-8, so a file is read folding
+  // as UTF-8, and read again from its start in the rare case that it turns
+  // out not to be. A keyboard text cannot be read again: its words are folded
+  // once more at its end when it was UTF-8.
+  const BuildFolding folding = state.input_mode == INPUT_FILE ? FOLD_AS_UTF8 : FOLD_DECIDED_AT_END;
+  BuildResult result = build_dictionary(*source, console, built, session.allocation_budget, folding);
+  if (result == BUILD_NOT_UTF8) {
+    source = open_text_source(session, DROP_PENDING_LINE);
+    result = source == nullptr
+                 ? BUILD_FAILED
+                 : build_dictionary(*source, console, built, session.allocation_budget, FOLD_DECIDED_AT_END);
+  }
+  if (result == BUILD_DONE) {
     state.dictionary = std::move(built);
     state.has_dictionary = true;
     console.print(TEXT_BUILT);

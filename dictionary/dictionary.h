@@ -50,9 +50,27 @@ constexpr unsigned char fold_byte(unsigned char c) {
   return ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF)) ? static_cast<unsigned char>(c + 0x20) : c;
 }
 
-/// Reads the source to its end and collects its words. Returns true with the
-/// dictionary in `result`; on failure prints what failed (an allocation, or a
-/// read error) and returns false with `result` holding no storage.
+/// How a build folds the words of a text that it has not seen whole: whether
+/// the text is UTF-8 is known only at its end.
+enum BuildFolding {
+  FOLD_DECIDED_AT_END = 0,  // as Windows-1251 while reading, and again as UTF-8 at the end if the text was
+  FOLD_AS_UTF8 = 1,         // as UTF-8 from the start; gives up as soon as the text is not UTF-8
+};
+
+enum BuildResult {
+  BUILD_FAILED = 0,    // the failure was shown; `result` holds no storage
+  BUILD_DONE = 1,
+  BUILD_NOT_UTF8 = 2,  // FOLD_AS_UTF8 met a text that is not UTF-8; nothing was shown or kept
+};
+
+/// Reads the source to its end and collects its words, leaving out a
+/// byte-order mark that starts it; on failure prints what failed (an
+/// allocation, or a read error).
+BuildResult build_dictionary(TextSource& source, Console& console, Dictionary& result, AllocationBudget* budget,
+                             BuildFolding folding);
+
+/// The same, folding as decided at the end: true with the dictionary in
+/// `result`, false after a failure with `result` holding no storage.
 bool build_dictionary(TextSource& source, Console& console, Dictionary& result, AllocationBudget* budget = nullptr);
 
 struct Session;

@@ -23,6 +23,9 @@ class Utf8Check {
   /// After the last piece: true when the whole text is UTF-8 with at least
   /// one byte from 0x80 up (a text of ASCII alone is not called UTF-8).
   bool is_utf8() const { return well_formed_ && needed_ == 0 && saw_non_ascii_; }
+  /// After the last piece: true when no byte was ill-formed and no sequence
+  /// was cut short (ASCII alone included).
+  bool ended_well_formed() const { return well_formed_ && needed_ == 0; }
   /// True once a byte has shown that the text is not UTF-8.
   bool failed() const { return !well_formed_; }
 

@@ -1,5 +1,5 @@
-// Words as eight-byte numbers: loading, folding to lower case and hashing
-// them eight bytes at a time. Everything here is small and sits in the
+// Words as eight-byte numbers: loading, storing and hashing them eight
+// bytes at a time. Everything here is small and sits in the
 // builder's inner loop, so it is all inline.
 #pragma once
 
@@ -58,17 +58,3 @@ inline void store_8(unsigned char* p, std::uint64_t v) {
 
 // The low `n` bytes (n below 8) of a little-endian number.
 inline std::uint64_t low_bytes(std::uint64_t v, std::size_t n) { return v & ((std::uint64_t{1} << (8 * n)) - 1); }
-
-// Folds eight bytes at once, as fold_byte folds one: a byte gets 0x20 added
-// when it is A to Z (its low seven bits from 0x41 to 0x5A with the top bit
-// clear) or 0xC0 to 0xDF (its top three bits 110).
-inline std::uint64_t fold_8(std::uint64_t v) {
-  constexpr std::uint64_t ONES = 0x0101010101010101ULL;
-  constexpr std::uint64_t TOP = 0x8080808080808080ULL;
-  std::uint64_t seven = v & ~TOP;
-  std::uint64_t from_a = seven + ONES * (0x80 - 'A');     // top bit: at least 'A'
-  std::uint64_t past_z = seven + ONES * (0x80 - 'Z' - 1); // top bit: beyond 'Z'
-  std::uint64_t latin = from_a & ~past_z & ~v & TOP;
-  std::uint64_t cyrillic = v & (v << 1) & ~(v << 2) & TOP;
-  return v + ((latin | cyrillic) >> 2);
-}
