@@ -1,51 +1,13 @@
 #include "dictionary/folding.h"
 
 #include "dictionary/dictionary.h"
-#include "dictionary/word_hash.h"
 #include "text_stats/char_classes.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
-
-constexpr std::uint64_t ONES = 0x0101010101010101ULL;
-constexpr std::uint64_t TOP = 0x8080808080808080ULL;
-constexpr std::uint64_t LOW_SEVEN = 0x7F7F7F7F7F7F7F7FULL;
-
-// The top bit of every byte that is A to Z (its low seven bits from 0x41 to
-// 0x5A with the top bit clear).
-std::uint64_t latin_capitals(std::uint64_t v) {
-  const std::uint64_t seven = v & ~TOP;
-  const std::uint64_t from_a = seven + ONES * (0x80 - 'A');     // top bit: at least 'A'
-  const std::uint64_t past_z = seven + ONES * (0x80 - 'Z' - 1); // top bit: beyond 'Z'
-  return from_a & ~past_z & ~v & TOP;
-}
-
-// Folds eight bytes at once, as fold_byte folds one: A to Z, and 0xC0 to 0xDF
-// (the top three bits 110), get 0x20 added.
-std::uint64_t fold_8_windows_1251(std::uint64_t v) {
-  const std::uint64_t cyrillic = v & (v << 1) & ~(v << 2) & TOP;
-  return v + ((latin_capitals(v) | cyrillic) >> 2);
-}
-
-std::uint64_t fold_8_latin(std::uint64_t v) { return v + (latin_capitals(v) >> 2); }
-
-// The top bit of every byte of `v` that is zero, and of no other.
-std::uint64_t zero_bytes(std::uint64_t v) { return ~(((v & LOW_SEVEN) + LOW_SEVEN) | v | LOW_SEVEN); }
-
-// Folds the UTF-8 capitals among eight bytes, given the eight bytes that
-// follow each by one. А-П (D0 90-9F) take 0x20 on their second byte; Р-Я
-// (D0 A0-AF) become D1 with 0x20 off their second byte. A second byte that
-// falls in the next eight comes back in `carry`, to be added to them.
-std::uint64_t fold_utf8_capitals_8(std::uint64_t v, std::uint64_t next, std::uint64_t* carry) {
-  const std::uint64_t leads = zero_bytes(v ^ (ONES * 0xD0));
-  const std::uint64_t high_half = next & (ONES * 0xF0);
-  const std::uint64_t first_half = leads & zero_bytes(high_half ^ (ONES * 0x90));   // А-П
-  const std::uint64_t second_half = leads & zero_bytes(high_half ^ (ONES * 0xA0));  // Р-Я
-  std::uint64_t folded = v + *carry + (second_half >> 7);
-  folded += (first_half >> 7) << 13;   // 0x20 on the byte after
-  folded -= (second_half >> 7) << 13;
-  *carry = ((first_half >> 63) - (second_half >> 63)) * 0x20;
-  return folded;
-}
 
 constexpr std::array<std::uint16_t, 256> make_word_bytes(Encoding encoding) {
   std::array<std::uint16_t, 256> table{};
@@ -58,25 +20,70 @@ constexpr std::array<std::uint16_t, 256> make_word_bytes(Encoding encoding) {
   return table;
 }
 
+// One byte of a piece folded, knowing the bytes before and after it (0 for
+// none), as the sixteen-byte loop folds them.
+unsigned char fold_one(unsigned char before, unsigned char byte, unsigned char after, Encoding encoding) {
+  if (encoding == ENCODING_WINDOWS_1251) return fold_byte(byte);
+  if (byte >= 'A' && byte <= 'Z') return static_cast<unsigned char>(byte + 0x20);
+  if (before == 0xD0 && byte >= 0x90 && byte <= 0x9F) return static_cast<unsigned char>(byte + 0x20);
+  if (before == 0xD0 && byte >= 0xA0 && byte <= 0xAF) return static_cast<unsigned char>(byte - 0x20);
+  if (byte == 0xD0 && after >= 0xA0 && after <= 0xAF) return 0xD1;
+  return byte;
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes at a time, with the bytes before and after them: A-Z, and
+// either 0xC0-0xDF (Windows-1251) or the two bytes of each UTF-8 capital.
+void fold_piece_16(const unsigned char* text, std::size_t size, unsigned char* folded, Encoding encoding,
+                   std::size_t* done) {
+  const __m128i to_letters = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
+  const __m128i past_letters = _mm_set1_epi8(static_cast<char>(-128 + 26));
+  const __m128i case_bit = _mm_set1_epi8(0x20);
+  const __m128i high_half = _mm_set1_epi8(static_cast<char>(0xF0));
+  std::size_t i = 0;
+  for (; i + 17 <= size; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const __m128i latin = _mm_cmplt_epi8(_mm_add_epi8(bytes, to_letters), past_letters);
+    __m128i result = _mm_add_epi8(bytes, _mm_and_si128(latin, case_bit));
+    if (encoding == ENCODING_WINDOWS_1251) {
+      const __m128i top_three = _mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xE0)));
+      const __m128i cyrillic = _mm_cmpeq_epi8(top_three, _mm_set1_epi8(static_cast<char>(0xC0)));
+      result = _mm_add_epi8(result, _mm_and_si128(cyrillic, case_bit));
+    } else {
+      const __m128i lead = _mm_set1_epi8(static_cast<char>(0xD0));
+      const __m128i before = i == 0 ? _mm_slli_si128(bytes, 1)
+                                    : _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i - 1));
+      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 1));
+      const __m128i after_lead = _mm_cmpeq_epi8(before, lead);
+      const __m128i half = _mm_and_si128(bytes, high_half);
+      const __m128i first_half = _mm_and_si128(after_lead, _mm_cmpeq_epi8(half, _mm_set1_epi8(static_cast<char>(0x90))));
+      const __m128i second_half = _mm_and_si128(after_lead, _mm_cmpeq_epi8(half, _mm_set1_epi8(static_cast<char>(0xA0))));
+      const __m128i lead_of_second = _mm_and_si128(
+          _mm_cmpeq_epi8(bytes, lead),
+          _mm_cmpeq_epi8(_mm_and_si128(after, high_half), _mm_set1_epi8(static_cast<char>(0xA0))));
+      result = _mm_add_epi8(result, _mm_and_si128(first_half, case_bit));
+      result = _mm_sub_epi8(result, _mm_and_si128(second_half, case_bit));
+      result = _mm_sub_epi8(result, lead_of_second);  // -1 where true: D0 becomes D1
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(folded + i), result);
+  }
+  *done = i;
+}
+#endif
+
 }  // namespace
 
 const std::array<std::uint16_t, 256> WORD_BYTES_WINDOWS_1251 = make_word_bytes(ENCODING_WINDOWS_1251);
 const std::array<std::uint16_t, 256> WORD_BYTES_UTF8 = make_word_bytes(ENCODING_UTF8);
 
-// The last eight bytes may reach past the piece, into its room after it; a
-// capital's lead byte there is no word's, and what it does stays there.
 void fold_piece(const unsigned char* text, std::size_t size, unsigned char* folded, Encoding encoding) {
   std::size_t i = 0;
-  if (encoding == ENCODING_WINDOWS_1251) {
-    for (; i + 8 <= size; i += 8) store_8(folded + i, fold_8_windows_1251(load_8(text + i)));
-    for (; i < size; ++i) folded[i] = static_cast<unsigned char>(WORD_BYTES_WINDOWS_1251[text[i]]);
-    return;
+#if defined(__SSE2__)
+  fold_piece_16(text, size, folded, encoding, &i);
+#endif
+  for (; i < size; ++i) {
+    folded[i] = fold_one(i > 0 ? text[i - 1] : 0, text[i], i + 1 < size ? text[i + 1] : 0, encoding);
   }
-  for (; i + 8 <= size; i += 8) store_8(folded + i, fold_8_latin(load_8(text + i)));
-  for (; i < size; ++i) folded[i] = static_cast<unsigned char>(WORD_BYTES_UTF8[text[i]]);
-  folded[size] = 0;
-  std::uint64_t carry = 0;
-  for (i = 0; i < size; i += 8) store_8(folded + i, fold_utf8_capitals_8(load_8(folded + i), load_8(folded + i + 1), &carry));
 }
 
 void fold_utf8_capitals(unsigned char* word, std::size_t length) {

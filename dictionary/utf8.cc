@@ -14,10 +14,12 @@
 namespace {
 
 // Which of 64 bytes are continuation bytes (0x80-0xBF), two-byte leads
-// (0xC2-0xDF), and other bytes from 0xC0 up, one bit a byte.
+// (0xC2-0xDF), three-byte leads whose next byte may be any continuation
+// (0xE1-0xEC, 0xEE, 0xEF), and other bytes from 0xC0 up, one bit a byte.
 struct Utf8Masks {
   std::uint64_t continuations = 0;
   std::uint64_t leads = 0;
+  std::uint64_t leads_of_three = 0;
   std::uint64_t other = 0;
 };
 
@@ -35,11 +37,20 @@ Utf8Masks utf8_masks_64(const unsigned char* p) {
     const __m128i is_high = _mm_cmpeq_epi8(high_bits, top_two);
     const __m128i from_lead = _mm_sub_epi8(bytes, lead_first);
     const __m128i is_lead = _mm_cmpeq_epi8(_mm_min_epu8(from_lead, lead_span), from_lead);
+    const __m128i is_e = _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xF0))),
+                                        _mm_set1_epi8(static_cast<char>(0xE0)));
+    const __m128i is_narrow = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xE0))),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xED))));
+    const __m128i is_lead_of_three = _mm_andnot_si128(is_narrow, is_e);
+    const __m128i is_other = _mm_andnot_si128(_mm_or_si128(is_lead, is_lead_of_three), is_high);
     const int shift = 16 * k;
-    masks.continuations |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(is_continuation))} << shift;
-    masks.leads |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(is_lead))} << shift;
-    masks.other |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_andnot_si128(is_lead, is_high)))}
-                   << shift;
+    auto bits = [shift](__m128i flags) {
+      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(flags))} << shift;
+    };
+    masks.continuations |= bits(is_continuation);
+    masks.leads |= bits(is_lead);
+    masks.leads_of_three |= bits(is_lead_of_three);
+    masks.other |= bits(is_other);
   }
   return masks;
 }
@@ -51,6 +62,8 @@ Utf8Masks utf8_masks_64(const unsigned char* p) {
     if ((p[k] & 0xC0) == 0x80) masks.continuations |= bit;
     if (p[k] >= 0xC2 && p[k] <= 0xDF) {
       masks.leads |= bit;
+    } else if ((p[k] & 0xF0) == 0xE0 && p[k] != 0xE0 && p[k] != 0xED) {
+      masks.leads_of_three |= bit;
     } else if (p[k] >= 0xC0) {
       masks.other |= bit;
     }
@@ -61,21 +74,24 @@ Utf8Masks utf8_masks_64(const unsigned char* p) {
 
 }  // namespace
 
-// Texts of ASCII and two-byte sequences (Cyrillic, Greek, accented Latin)
-// are checked 64 bytes at a time: there, every continuation byte follows a
-// two-byte lead and every such lead is followed by one. A piece of 64 that
-// holds anything else (a longer sequence, a byte that is never UTF-8), and
-// the last bytes of a piece, take the byte-at-a-time way, which keeps the
-// state of a sequence open at the end of a piece for the next.
+// Texts of ASCII, two-byte sequences (Cyrillic, Greek, accented Latin) and
+// most three-byte ones (dashes, quotes, most scripts) are checked 64 bytes at
+// a time: there, every continuation byte is claimed by the lead one or two
+// bytes before it, and every lead claims continuation bytes. A piece of 64
+// that holds anything else (a four-byte sequence, E0 or ED, whose second
+// byte is narrower, a byte that is never UTF-8), and the last bytes of a
+// piece, take the byte-at-a-time way, which keeps the state of a sequence
+// open at the end of a piece for the next.
 void Utf8Check::add(const unsigned char* text, std::size_t size) {
   std::size_t i = 0;
   while (i < size && well_formed_) {
-    if (i + 64 <= size && (needed_ == 0 || (needed_ == 1 && low_ == 0x80 && high_ == 0xBF))) {
+    if (i + 64 <= size && needed_ <= 2 && low_ == 0x80 && high_ == 0xBF) {
       const Utf8Masks masks = utf8_masks_64(text + i);
-      const std::uint64_t carry = needed_ == 1 ? 1 : 0;
-      if (masks.other == 0 && masks.continuations == ((masks.leads << 1) | carry)) {
-        saw_non_ascii_ |= (masks.leads | masks.continuations) != 0;
-        needed_ = static_cast<int>(masks.leads >> 63);
+      const std::uint64_t carried = needed_ == 0 ? 0 : needed_ == 1 ? 1 : 3;  // continuations still owed
+      const std::uint64_t claimed = (masks.leads << 1) | (masks.leads_of_three << 1) | (masks.leads_of_three << 2);
+      if (masks.other == 0 && masks.continuations == (claimed | carried)) {
+        saw_non_ascii_ |= (masks.leads | masks.leads_of_three | masks.continuations) != 0;
+        needed_ = (masks.leads_of_three >> 63) != 0 ? 2 : static_cast<int>(((masks.leads >> 63) | (masks.leads_of_three >> 62)) & 1);
         i += 64;
         continue;
       }
