@@ -1,6 +1,7 @@
 # The two commands of the quick start, and a few more.
 #
-#   make run         builds the program alone (in build-release) and starts it
+#   make             builds the program alone, in build-release
+#   make run         builds it and starts it
 #   make test        installs the Debian packages the tests need, builds the
 #                    program and every test (in build) and runs them
 #   make install     installs build-release's program and manual page under
