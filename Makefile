@@ -1,35 +1,100 @@
 # The two commands of the quick start, and a few more.
-.PHONY: all build run test clean bench microbench
+#
+#   make             builds the program alone, in build-release
+#   make run         builds it and starts it
+#   make test        installs the Debian packages the tests need, builds the
+#                    program and every test (in build) and runs them
+#   make install     installs build-release's program and manual page under
+#                    PREFIX (/usr/local), inside DESTDIR when that is set
+#   make uninstall   removes what make install with the same PREFIX and
+#                    DESTDIR installed
+#   make package     the Debian package, build-release/textan_<version>_<arch>.deb
+#   make clean       removes every build directory
+#
+# CMAKE_FLAGS are added to each configure step (for example
+# CMAKE_FLAGS=-DCMAKE_CXX_COMPILER=clang++-14); JOBS is how many compile jobs
+# run at once.
+.PHONY: all release build run test install uninstall package clean
 
-all: build
+PREFIX ?= /usr/local
+DESTDIR ?=
+CMAKE_FLAGS ?=
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-build/CMakeCache.txt:
-	cmake --preset default
+all: release
 
-build: build/CMakeCache.txt
-	cmake --build --preset default
+# What the build needs, each named with the Debian package that has it.
+define check_build_tools
+	@command -v cmake >/dev/null || { echo "textan: cmake is missing: install the Debian package cmake" >&2; exit 1; }
+	@set -- $${CXX:-c++}; command -v "$$1" >/dev/null || \
+	  { echo "textan: the C++ compiler $$1 is missing: install the Debian package g++" >&2; exit 1; }
+endef
 
-run: build
-	./build/textan
+# Configures with preset $(1). The stamp is written only once cmake has
+# succeeded, so a configure step that failed is tried again by the next make;
+# and while there is no stamp, the build directory holds no configuration
+# that ever worked, so it starts afresh instead of keeping what the failed
+# attempt cached (a compiler that was missing, say). Later changes to the
+# CMakeLists.txt files make cmake --build configure again by itself.
+define configure
+	$(check_build_tools)
+	if [ -f $@ ]; then cmake --preset $(1) $(CMAKE_FLAGS); else cmake --preset $(1) --fresh $(CMAKE_FLAGS); fi
+	touch $@
+endef
 
-test: build
+# The program alone, without the tests: no GoogleTest needed.
+build-release/configured: CMakePresets.json
+	$(call configure,release)
+
+release: build-release/configured
+	cmake --build --preset release --parallel $(JOBS)
+
+run: release
+	./build-release/textan
+
+# The program and every test, with warnings as errors.
+build/configured: CMakePresets.json
+	$(call configure,default)
+
+build: build/configured
+	cmake --build --preset default --parallel $(JOBS)
+
+test:
+	bash tools/install-packages test
+	$(MAKE) --no-print-directory build
 	ctest --preset default
+
+# cmake --install honours DESTDIR from the environment; a relative one is
+# taken from here.
+install: release
+	DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" cmake --install build-release --prefix "$(PREFIX)"
+
+uninstall: release
+	DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" bash tools/uninstall build-release "$(PREFIX)"
+
+package: release
+	@command -v dpkg-shlibdeps >/dev/null || { echo "textan: dpkg-shlibdeps is missing: install the Debian package dpkg-dev" >&2; exit 1; }
+	@command -v file >/dev/null || { echo "textan: file is missing: install the Debian package file" >&2; exit 1; }
+	cd build-release && cpack
+
+# Every build directory: those of the presets and of the scripts are all
+# named build or build-<something>.
+clean:
+	rm -rf build build-*/
 
 # The timing table beside wc, mawk and sort (BENCH_SIZE=small for a quick run),
 # and the microbenchmarks of the inner loops; both build in build-bench.
-build-bench/CMakeCache.txt:
-	cmake --preset bench
+.PHONY: bench microbench
+build-bench/configured: CMakePresets.json
+	$(call configure,bench)
 
-bench: build-bench/CMakeCache.txt
+bench: build-bench/configured
 	cmake --build --preset bench
 	bash bench/run.sh
 
-microbench: build-bench/CMakeCache.txt
+microbench: build-bench/configured
 	cmake --build --preset bench
 	./build-bench/bench/micro_bench $(MICROBENCH_FLAGS)
-
-clean:
-	rm -rf build
 
 # Every test again with the sanitizers (AddressSanitizer, LeakSanitizer,
 # UndefinedBehaviorSanitizer), in build-asan; and each fuzz target for
@@ -37,12 +102,12 @@ clean:
 .PHONY: test-asan fuzz
 FUZZ_SECONDS ?= 60
 
-build-asan/CMakeCache.txt:
-	cmake --preset asan
+build-asan/configured: CMakePresets.json
+	$(call configure,asan)
 
 # The sanitizers write their reports to files, so that a report from a program
 # that a test runs as a child process fails the run too.
-test-asan: build-asan/CMakeCache.txt
+test-asan: build-asan/configured
 	cmake --build --preset asan
 	rm -rf build-asan/sanitizer-reports && mkdir -p build-asan/sanitizer-reports
 	status=0; ctest --preset asan || status=1; \

@@ -65,6 +65,10 @@ bool TextReader::read_decoded() {
     if (size > 0) {
       pos_ = static_cast<std::size_t>(text - buffer_.get());
       end_ = pos_ + size;
+      // An end of input that settled a held CR still ends the text after it.
+      // At a terminal that end (Ctrl+D) is reported by this one read alone:
+      // the next read waits for the keyboard again, so it must not be lost.
+      if (n == 0) end_pending_ = true;
       return true;
     }
     if (!more_may_follow) return false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "awkward_text.h"
 #include "console/text_source.h"
@@ -58,6 +59,42 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{Z, TEXT_FILE, ""}, DecodeCase{"ab" + Z + "cd", TEXT_CONSOLE, "ab" + Z + "cd"},
                     DecodeCase{"\xFF" + NUL + "\xFF\r\n", TEXT_FILE, "\xFF" + NUL + "\xFF\n"},
                     DecodeCase{"", TEXT_FILE, ""}));
+
+// At a terminal each end of input (Ctrl+D) is reported by one read, and the
+// terminal is read again after it. Each chunk list is what a terminal hands
+// over, an empty chunk being a Ctrl+D; `texts` are the texts read one after
+// the other, each to its end.
+struct TypedCase {
+  std::vector<std::string> chunks;
+  std::vector<std::string> texts;
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << testing::PrintToString(c.chunks); }
+
+class TypedTexts : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedTexts, EveryEndOfInputEndsOneText) {
+  const TypedCase& c = GetParam();
+  ScriptedInput in(c.chunks);
+  TextReader reader(in, TEXT_CONSOLE, 64);
+  for (const std::string& expected : c.texts) {
+    std::string text;
+    for (int byte = reader.read_byte(); byte != END_OF_TEXT; byte = reader.read_byte()) {
+      text += static_cast<char>(byte);
+    }
+    EXPECT_EQ(text, expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, TypedTexts,
+    testing::Values(
+        // A CR typed last, then Ctrl+D: the end that follows is the text's end,
+        // and the CR an ordinary byte.
+        TypedCase{{"ab\r", "", "9\n", ""}, {"ab\r", "9\n"}}, TypedCase{{"\r", "", "x", ""}, {"\r", "x"}},
+        TypedCase{{"a\r", "", "", "b", ""}, {"a\r", "", "b"}},
+        // A CR LF pair split between two reads is still one line end.
+        TypedCase{{"a\r", "\nb", ""}, {"a\nb"}}, TypedCase{{"a\r", "\r", "\n", ""}, {"a\r\n"}}));
 
 TEST(TextReader, NothingAfter0x1AIsRead) {
   ScriptedInput in({"ab" + Z + "cd", "more"});

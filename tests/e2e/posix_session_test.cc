@@ -207,6 +207,41 @@ TEST_F(PosixTerminal, CtrlDEndsAKeyboardTextAndTheNextReplyIsCarriedOut) {
             "Simvolyt: b  se sreshta 1 pyti\r\n");
 }
 
+// Ctrl+V, Enter types a CR itself; Ctrl+D after it hands the line over with
+// the CR last, and the program cannot yet tell whether an LF follows. The
+// Ctrl+D at the start of the next read is then the end of the text, with the
+// CR an ordinary byte, and the menu takes the next reply.
+TEST_F(PosixTerminal, CtrlDRightAfterATypedCrEndsTheText) {
+  const std::string CTRL_V_ENTER = "\x16\r";
+  step("", MAIN_MENU);
+  step("1\n", INPUT_MENU);
+  step("1\n", MAIN_MENU);
+  step("2\n", ENTER_TEXT);
+  step("ab" + CTRL_V_ENTER, "");
+  step("\x04", "");
+  ctrl_d(MAIN_MENU);
+  // A CR alone, the whole of a line.
+  step("3\n", ENTER_TEXT);
+  step(CTRL_V_ENTER, "");
+  step("\x04", "");
+  ctrl_d("Dumite sa 1\n" + MAIN_MENU);
+  // A CR, then an LF in a later read: still one line end.
+  step("3\n", ENTER_TEXT);
+  step("x" + CTRL_V_ENTER, "");
+  step("\x04", "");
+  step("\ny\n", "");
+  ctrl_d("Dumite sa 2\n" + MAIN_MENU);
+  step("9\n", FAREWELL);
+  EXPECT_EQ(program->finish(), 0);
+  EXPECT_EQ(program->output(), MAIN_MENU + INPUT_MENU + MAIN_MENU + ENTER_TEXT + MAIN_MENU + ENTER_TEXT +
+                                   "Dumite sa 1\n" + MAIN_MENU + ENTER_TEXT + "Dumite sa 2\n" + MAIN_MENU + FAREWELL);
+  EXPECT_EQ(work.read("kur.c"),
+            "Simvolyt: \r\n  se sreshta 1 pyti\r\n"
+            "Simvolyt: \r  se sreshta 1 pyti\r\n"
+            "Simvolyt: a  se sreshta 1 pyti\r\n"
+            "Simvolyt: b  se sreshta 1 pyti\r\n");
+}
+
 TEST_F(PosixTerminal, KeyboardDictionaryEndedWithCtrlDIsSortedAndSaved) {
   step("", MAIN_MENU);
   step("1\n", INPUT_MENU);

@@ -18,6 +18,9 @@
 
 using Clock = std::chrono::steady_clock;
 
+// An unnamed temporary file, so that nothing appears in the working directory.
+using TemporaryFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
 std::vector<std::string> program_command() {
   std::vector<std::string> command;
   if (const char* prefix = std::getenv("TEXTAN_E2E_COMMAND"); prefix != nullptr && *prefix != '\0') {
@@ -33,8 +36,7 @@ bool program_is_foreign() { return program_command() != std::vector<std::string>
 
 ProgramResult run_program(const std::string& directory, std::string_view input, StandardInput kind) {
   if (kind == StandardInput::REGULAR_FILE) {
-    // An unnamed temporary file, so that nothing appears in the working directory.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::tmpfile(), std::fclose);
+    TemporaryFile file(std::tmpfile(), std::fclose);
     if (file == nullptr || std::fwrite(input.data(), 1, input.size(), file.get()) != input.size() ||
         std::fflush(file.get()) != 0) {
       return {"", STATUS_TIMED_OUT};
@@ -51,6 +53,21 @@ ProgramResult run_program(const std::string& directory, std::string_view input, 
   return {program.output(), status};
 }
 
+CommandLineResult run_with_arguments(const std::string& directory, const std::vector<std::string>& arguments,
+                                     std::string_view input) {
+  TemporaryFile errors(std::tmpfile(), std::fclose);
+  if (errors == nullptr) return {"", "", STATUS_TIMED_OUT};
+  RunningProgram program(directory, arguments, errors.get());
+  program.type(input);
+  program.close_input();
+  int status = program.finish();
+  CommandLineResult result{program.output(), "", status};
+  std::rewind(errors.get());
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, errors.get())) > 0;) result.errors.append(buffer, n);
+  return result;
+}
+
 namespace {
 
 // The argument vector for exec, built before fork: the child only calls
@@ -58,7 +75,8 @@ namespace {
 struct Arguments {
   std::vector<std::string> words = program_command();
   std::vector<char*> pointers;
-  Arguments() {
+  explicit Arguments(const std::vector<std::string>& extra) {
+    words.insert(words.end(), extra.begin(), extra.end());
     for (std::string& word : words) pointers.push_back(word.data());
     pointers.push_back(nullptr);
   }
@@ -96,8 +114,15 @@ RunningProgram::RunningProgram(const std::string& directory, std::FILE* standard
   start_with_pipes(directory, ::fileno(standard_input));
 }
 
-void RunningProgram::start_with_pipes(const std::string& directory, int input_file_fd) {
-  Arguments arguments;
+RunningProgram::RunningProgram(const std::string& directory, const std::vector<std::string>& arguments,
+                               std::FILE* standard_error)
+    : arguments_(arguments) {
+  ::signal(SIGPIPE, SIG_IGN);
+  start_with_pipes(directory, -1, ::fileno(standard_error));
+}
+
+void RunningProgram::start_with_pipes(const std::string& directory, int input_file_fd, int error_file_fd) {
+  Arguments arguments(arguments_);
   int to_program[2] = {-1, -1};
   int from_program[2];
   if (input_file_fd < 0 && ::pipe2(to_program, O_CLOEXEC) != 0) return;
@@ -111,6 +136,7 @@ void RunningProgram::start_with_pipes(const std::string& directory, int input_fi
     ::setpgid(0, 0);
     ::dup2(input_file_fd >= 0 ? input_file_fd : to_program[0], 0);
     ::dup2(from_program[1], 1);
+    if (error_file_fd >= 0) ::dup2(error_file_fd, 2);
     exec_program(directory, arguments);
   }
   // Its own process group, so that whatever it starts is killed with it.
@@ -129,7 +155,7 @@ void RunningProgram::start_with_pipes(const std::string& directory, int input_fi
 }
 
 void RunningProgram::start_on_terminal(const std::string& directory) {
-  Arguments arguments;
+  Arguments arguments(arguments_);
   int terminal = -1;
   int program_side = -1;
   if (::openpty(&terminal, &program_side, nullptr, nullptr, nullptr) != 0) return;

@@ -40,6 +40,18 @@ enum class StandardInput { PIPE, REGULAR_FILE };
 ProgramResult run_program(const std::string& directory, std::string_view input,
                           StandardInput kind = StandardInput::PIPE);
 
+/// What a run with a command line left behind, standard error included.
+struct CommandLineResult {
+  std::string output;  // every byte written to standard output
+  std::string errors;  // every byte written to standard error
+  int exit_status;     // as in ProgramResult
+};
+
+/// Runs the program in `directory` with `arguments` after its name and
+/// `input` as the whole of its standard input (a pipe).
+CommandLineResult run_with_arguments(const std::string& directory, const std::vector<std::string>& arguments,
+                                     std::string_view input);
+
 /// A program being talked to step by step: the test types, waits for the
 /// program's answer, and types again.
 class RunningProgram {
@@ -53,6 +65,11 @@ class RunningProgram {
   /// Starts the program in `directory` with `standard_input` (a file) as its
   /// standard input and a pipe as its standard output.
   RunningProgram(const std::string& directory, std::FILE* standard_input);
+  /// Starts the program in `directory` with `arguments` after its name, pipes
+  /// as its standard input and output, and `standard_error` (a file) as its
+  /// standard error.
+  RunningProgram(const std::string& directory, const std::vector<std::string>& arguments,
+                 std::FILE* standard_error);
   /// Kills the program if it is still running.
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
@@ -79,13 +96,14 @@ class RunningProgram {
   const std::string& output() const { return output_; }
 
  private:
-  void start_with_pipes(const std::string& directory, int input_file_fd);
+  void start_with_pipes(const std::string& directory, int input_file_fd, int error_file_fd = -1);
   void start_on_terminal(const std::string& directory);
   // Reads what the program has written, waiting at most until `deadline`;
   // false once its output has ended.
   bool read_some(std::chrono::steady_clock::time_point deadline);
   int reap(std::chrono::steady_clock::time_point deadline);
 
+  std::vector<std::string> arguments_;  // after the program's name
   int pid_ = -1;
   int input_fd_ = -1;   // the test's end of the program's standard input
   int output_fd_ = -1;  // the test's end of the program's standard output

@@ -60,8 +60,9 @@ if x86_64-w64-mingw32-objdump -p "$windows_build/textan.exe" | grep -iE 'DLL Nam
 fi
 
 step "Linux test programs in $linux_build"
-if [[ ! -f $linux_build/CMakeCache.txt ]]; then
-  cmake --preset default -B "$linux_build" >/dev/null
+# The generated Makefile, unlike CMakeCache.txt, is there only once configuring succeeded.
+if [[ ! -f $linux_build/Makefile ]]; then
+  cmake --preset default -B "$linux_build" --fresh >/dev/null
 fi
 cmake --build "$linux_build" -j2 --target e2e_tests wine_tests
 

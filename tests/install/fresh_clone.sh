@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# A newcomer's first steps, in a scratch copy of this working tree (its
+# tracked files and its new ones; nothing that git ignores, so no build):
+#
+#  1. without cmake, or without a compiler, make run names the Debian package
+#     to install, in one line, and stops;
+#  2. a configure step that failed (the tests asked for while GoogleTest
+#     cannot be found) is not taken for one that succeeded: the next make run
+#     configures again, and builds;
+#  3. make run, with GoogleTest still not to be found, builds the program
+#     alone and starts it: a piped 9 gets the menu and the farewell;
+#  4. make install DESTDIR=..., and the installed program answers a piped
+#     session; make uninstall leaves that root empty;
+#  5. make package builds textan_<version>_<arch>.deb;
+#  6. make clean leaves the copy as it was.
+#
+# It compiles the program once, which takes a minute or so on two cores, so
+# it is a step of .ci/run rather than a test of make test.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source tests/install/session.sh
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/textan_clone_XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+clone=$scratch/textan
+mkdir "$clone"
+git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
+  [[ -e $file ]] && printf '%s\0' "$file"
+done | tar --null -T - -cf - | tar -xf - -C "$clone"
+cd "$clone"
+listing() { find . | sort; }
+before=$(listing)
+make=$(command -v make)
+version=$(sed -n 's/^project(textan VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
+step() { echo "== $*"; }
+fail() {
+  echo "FAILED: $*" >&2
+  exit 1
+}
+
+step "Without cmake, or without a compiler"
+status=0
+env PATH=/nonexistent "$make" -s run >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
+[[ $status -ne 0 ]] || fail "make run without cmake succeeded"
+grep -qx 'textan: cmake is missing: install the Debian package cmake' "$scratch/err" || fail "$(cat "$scratch/err")"
+status=0
+env CXX=/nonexistent/c++ "$make" -s run >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
+[[ $status -ne 0 ]] || fail "make run without a compiler succeeded"
+grep -qx 'textan: the C++ compiler /nonexistent/c++ is missing: install the Debian package g++' "$scratch/err" ||
+  fail "$(cat "$scratch/err")"
+
+step "A configure step that fails"
+hidden_gtest=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
+status=0
+"$make" -s run CMAKE_FLAGS="-DTEXTAN_TESTS=ON $hidden_gtest" >"$scratch/out" 2>&1 </dev/null || status=$?
+[[ $status -ne 0 ]] || fail "configuring the tests without GoogleTest succeeded"
+grep -q 'GoogleTest is missing' "$scratch/out" || fail "$(cat "$scratch/out")"
+[[ -f build-release/CMakeCache.txt && ! -f build-release/configured ]] ||
+  fail "the failed configure left $(ls build-release)"
+
+step "make run, GoogleTest not to be found (timed)"
+start=$(date +%s)
+printf '9\n' | "$make" -s run CMAKE_FLAGS="$hidden_gtest" >"$scratch/out" 2>&1 || fail "$(cat "$scratch/out")"
+echo "make run took $(($(date +%s) - start)) s"
+[[ $(cat "$scratch/out"; printf x) == *"${main_menu}${farewell}x" ]] || fail "no menu and farewell: $(cat "$scratch/out")"
+grep -q '^TEXTAN_TESTS:BOOL=OFF$' build-release/CMakeCache.txt || fail "the tests were configured"
+if grep -v '^CMAKE_DISABLE_FIND_PACKAGE_GTest' build-release/CMakeCache.txt | grep -qi gtest; then
+  fail "make run looked for GoogleTest"
+fi
+
+step "make install and make uninstall"
+"$make" -s install DESTDIR=../root >/dev/null
+check_session "$scratch/root/usr/local/bin/textan" || fail "the installed program"
+[[ -f $scratch/root/usr/local/share/man/man1/textan.1.gz ]] || fail "no manual page installed"
+"$make" -s uninstall DESTDIR=../root >/dev/null
+[[ -z $(ls -A "$scratch/root") ]] || fail "left after make uninstall: $(cd "$scratch/root" && find .)"
+
+step "make package"
+"$make" -s package >"$scratch/out" 2>&1 || fail "$(cat "$scratch/out")"
+deb=build-release/textan_${version}_$(dpkg --print-architecture).deb
+[[ -f $deb ]] || fail "no $deb: $(cat "$scratch/out")"
+
+step "make clean"
+"$make" -s clean
+[[ $(listing) == "$before" ]] || fail "make clean left: $(diff <(echo "$before") <(listing) || true)"
+echo "== All passed"

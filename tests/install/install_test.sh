@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The rules behind make install, cmake --install, into a scratch root: the
+# program, its manual page, copyright and changelog land under the prefix,
+# the installed program answers a piped session, and tools/uninstall (make
+# uninstall) removes exactly what was installed.
+#
+#   install_test.sh BUILD_DIR SOURCE_DIR VERSION
+set -euo pipefail
+build=$1
+source=$2
+version=$3
+source "$(dirname "$0")/session.sh"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/textan_install_XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+root=$scratch/root
+mkdir "$root"
+
+fail() {
+  echo "$*" >&2
+  exit 1
+}
+files_in() { (cd "$1" && find . ! -type d | sort); }
+
+DESTDIR=$root cmake --install "$build" --prefix /usr/local >/dev/null
+expected="./usr/local/bin/textan
+./usr/local/share/doc/textan/changelog.gz
+./usr/local/share/doc/textan/copyright
+./usr/local/share/man/man1/textan.1.gz"
+[[ $(files_in "$root") == "$expected" ]] || fail "installed: $(files_in "$root")"
+
+program=$root/usr/local/bin/textan
+[[ -x $program ]] || fail "$program is not executable"
+check_session "$program"
+[[ $("$program" --version) == "textan $version" ]] || fail "--version: $("$program" --version)"
+status=0
+"$program" --help >/dev/full || status=$?
+[[ $status -eq 1 ]] || fail "--help into a full disk: exit status $status, not 1"
+cmp <(gzip -dc "$root/usr/local/share/man/man1/textan.1.gz") "$source/textan.1" ||
+  fail "the installed manual page is not textan.1"
+
+# Files that were there before stay, with their directories; textan's own go.
+mkdir -p "$root/usr/local/share/doc/other"
+touch "$root/usr/local/bin/other" "$root/usr/local/share/doc/other/README"
+DESTDIR=$root bash "$source/tools/uninstall" "$build" /usr/local >/dev/null
+[[ $(files_in "$root") == $'./usr/local/bin/other\n./usr/local/share/doc/other/README' ]] ||
+  fail "after uninstalling beside other files: $(files_in "$root")"
+[[ ! -e $root/usr/local/share/doc/textan && ! -e $root/usr/local/share/man ]] ||
+  fail "directories left: $(cd "$root" && find . -type d -empty)"
+
+# Alone in a staging root, the install leaves it empty.
+rm -rf "$root" && mkdir "$root"
+DESTDIR=$root cmake --install "$build" --prefix /opt/textan >/dev/null
+[[ -x $root/opt/textan/bin/textan ]] || fail "nothing installed under the prefix /opt/textan"
+DESTDIR=$root bash "$source/tools/uninstall" "$build" /opt/textan >/dev/null
+[[ -z $(ls -A "$root") ]] || fail "left after uninstalling: $(cd "$root" && find .)"

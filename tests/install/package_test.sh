@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The Debian package that make package builds: its control fields, its file
+# list, its changelog, lintian's verdict, and the program installed from it
+# (dpkg -x into a scratch root) answering a piped session.
+#
+#   package_test.sh BUILD_DIR VERSION CPACK
+set -euo pipefail
+build=$1
+version=$2
+cpack=$3
+source "$(dirname "$0")/session.sh"
+
+for tool in dpkg dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file; do
+  if ! command -v $tool >/dev/null; then
+    echo "$tool is missing (Debian packages dpkg-dev and file): skipped"
+    exit 77
+  fi
+done
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/textan_package_XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+fail() {
+  echo "$*" >&2
+  failed=1
+}
+
+(cd "$build" && "$cpack" -B "$scratch/out" >"$scratch/cpack.log") || {
+  cat "$scratch/cpack.log"
+  exit 1
+}
+arch=$(dpkg --print-architecture)
+deb=$scratch/out/textan_${version}_${arch}.deb
+[[ -f $deb ]] || {
+  echo "no $(basename "$deb") among: $(ls "$scratch/out")" >&2
+  exit 1
+}
+
+# Control fields.
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == textan ]] || fail "Package: $(field Package)"
+[[ $(field Version) == "$version" ]] || fail "Version: $(field Version)"
+[[ $(field Architecture) == "$arch" ]] || fail "Architecture: $(field Architecture)"
+[[ $(field Section) == text ]] || fail "Section: $(field Section)"
+[[ $(field Priority) == optional ]] || fail "Priority: $(field Priority)"
+[[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^@\>]+\>$ ]] || fail "Maintainer: $(field Maintainer)"
+[[ $(field Installed-Size) =~ ^[0-9]+$ ]] || fail "Installed-Size: $(field Installed-Size)"
+# dpkg-shlibdeps found what the program is linked against.
+depends=$(field Depends)
+for library in libc6 libstdc++6 libgcc-s1; do
+  [[ ", $depends" == *", $library (>= "* ]] || fail "Depends lacks $library: $depends"
+done
+description=$(field Description)
+[[ $(head -1 <<<"$description") == "simple analysis of a plain text, from a numbered menu" ]] ||
+  fail "Description: $description"
+[[ $(wc -l <<<"$description") -gt 1 ]] || fail "no long description: $description"
+
+# The files, with their owners and modes.
+listing=$(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' | sort -k3)
+expected="drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/textan
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./usr/share/doc/textan/
+-rw-r--r-- root/root ./usr/share/doc/textan/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/textan/copyright
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/textan.1.gz"
+[[ $listing == "$expected" ]] || fail "files:
+$listing"
+
+# Installed from the package.
+root=$scratch/root
+dpkg -x "$deb" "$root"
+program=$root/usr/bin/textan
+check_session "$program" || failed=1
+[[ $("$program" --version) == "textan $version" ]] || fail "--version: $("$program" --version)"
+file "$program" | grep -q ', stripped' || fail "the program is not stripped: $(file "$program")"
+gzip -dc "$root/usr/share/doc/textan/changelog.gz" >"$scratch/changelog"
+changelog_version=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
+[[ $changelog_version == "$version" ]] ||
+  fail "the changelog's latest entry is $changelog_version, the package $version: add an entry to packaging/changelog"
+if command -v groff >/dev/null; then
+  warnings=$(gzip -dc "$root/usr/share/man/man1/textan.1.gz" | groff -man -ww -z 2>&1)
+  [[ -z $warnings ]] || fail "the packaged manual page: $warnings"
+fi
+
+# Debian's own checks: no errors. Warnings are shown, not failed on.
+if command -v lintian >/dev/null; then
+  if ! lintian --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1; then
+    fail "lintian finds errors:"
+  fi
+  cat "$scratch/lintian.log"
+else
+  echo "lintian is missing (Debian package lintian): not run"
+fi
+exit $failed
