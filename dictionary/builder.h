@@ -1,0 +1,90 @@
+// The dictionary's builder: reads a text once, in the blocks it comes in, and
+// collects its distinct words with their counts. Used inside the dictionary
+// module only; the rest of the program calls build_dictionary.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "console/console.h"
+#include "dictionary/dictionary.h"
+#include "dictionary/folding.h"
+#include "dictionary/utf8.h"
+#include "dictionary/word_index.h"
+#include "text_stats/char_classes.h"
+#include "text_stats/class_masks.h"
+
+class Builder {
+ public:
+  Builder(Dictionary& result, Console& console, AllocationBudget* budget, BuildFolding folding)
+      : dictionary_(result),
+        console_(console),
+        budget_(budget),
+        separators_(WORD_SEPARATORS),
+        encoding_(folding == FOLD_AS_UTF8 ? ENCODING_UTF8 : ENCODING_WINDOWS_1251),
+        word_bytes_(folding == FOLD_AS_UTF8 ? WORD_BYTES_UTF8 : WORD_BYTES_WINDOWS_1251) {}
+  Builder(const Builder&) = delete;
+  Builder& operator=(const Builder&) = delete;
+  ~Builder() { std::free(word_); }
+
+  bool start();
+  bool add_text(const unsigned char* data, std::size_t size);
+  bool finish();
+  /// True when a build that folds as UTF-8 has met a text that is not.
+  bool gave_up() const { return gave_up_; }
+
+ private:
+  // The text is taken in pieces whose separator masks and folded bytes fit
+  // in the builder.
+  static constexpr std::size_t PIECE = 4096;
+  // The words lying whole in a piece, found before they are looked up.
+  struct WholeWord {
+    std::uint32_t start;
+    std::uint32_t bytes;   // all its bytes
+    std::uint32_t length;  // the bytes up to a zero byte in it
+    std::uint32_t hash;
+  };
+
+  bool fail(const char* message) {
+    console_.print(message);
+    release_dictionary(dictionary_);
+    return false;
+  }
+  bool give_up() {
+    gave_up_ = true;
+    release_dictionary(dictionary_);
+    return false;
+  }
+  bool add_piece(const unsigned char* text, std::size_t size);
+  std::size_t find_whole_words(const std::uint64_t* masks, std::size_t from, std::size_t size, bool zero_free);
+  bool count_whole_words();
+  bool append(const unsigned char* bytes, std::size_t count);
+  bool grow_buffer();
+  bool end_word();
+  bool count_word(const unsigned char* key, std::size_t length, std::uint32_t hash);
+  bool add_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash);
+  bool grow_arrays();
+
+  Dictionary& dictionary_;
+  Console& console_;
+  AllocationBudget* budget_;
+  ByteClass separators_;
+  Encoding encoding_;
+  const std::array<std::uint16_t, 256>& word_bytes_;
+  bool gave_up_ = false;
+  WordIndex index_;
+  Utf8Check utf8_;
+  // The word being read, folded: room for word_capacity_ + 1 bytes, and
+  // eight more, so that it is read eight bytes at a time like any other.
+  static constexpr std::size_t WORD_SLACK = 8;
+  unsigned char* word_ = nullptr;
+  std::size_t word_capacity_ = 0;
+  std::size_t word_block_ = 0;     // the bytes of the block behind word_, at least word_capacity_ + 1 + WORD_SLACK
+  std::size_t length_ = 0;
+  bool zero_in_word_ = false;
+  std::size_t entry_block_ = 0;    // the entries of the blocks behind the arrays, at least their capacity
+  std::size_t whole_count_ = 0;    // the words whole in the piece
+  unsigned char folded_[PIECE + 16] = {};
+  WholeWord whole_[PIECE / 2 + 1];
+};
