@@ -1,5 +1,8 @@
 #include "text_stats/class_masks.h"
 
+#include <array>
+#include <bit>
+
 #if defined(__GNUC__) && defined(__x86_64__)
 #define TEXTAN_AVX2_LOOPS 1
 #include <immintrin.h>
@@ -115,20 +118,60 @@ TEXTAN_AVX2 std::uint64_t count_run_starts_avx2(const ByteClass& members, const 
   return starts;
 }
 
+// Bit i of each is set when byte i of the 32 at `p` is in the class whose
+// bits in the two tables are `first_bits`, and in the one of `second_bits`:
+// two classes told apart by one pair of look-ups.
+struct TwoClasses32 {
+  std::uint32_t first;
+  std::uint32_t second;
+};
+TEXTAN_AVX2 inline TwoClasses32 members_of_two_32(const unsigned char* p, __m256i low, __m256i high,
+                                                   __m256i first_bits, __m256i second_bits) {
+  const __m256i half_bytes = _mm256_set1_epi8(0x0F);
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  __m256i low_bits = _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, half_bytes));
+  __m256i high_bits = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), half_bytes));
+  __m256i both = _mm256_and_si256(low_bits, high_bits);
+  __m256i outside_first = _mm256_cmpeq_epi8(_mm256_and_si256(both, first_bits), zero);
+  __m256i outside_second = _mm256_cmpeq_epi8(_mm256_and_si256(both, second_bits), zero);
+  return {~static_cast<std::uint32_t>(_mm256_movemask_epi8(outside_first)),
+          ~static_cast<std::uint32_t>(_mm256_movemask_epi8(outside_second))};
+}
+
+// The separators and the sentence ends share one pair of tables: the ends'
+// bits are moved above the separators', which is exact as long as both fit
+// in the eight bits of a table entry (they take five and two).
 TEXTAN_AVX2 std::uint64_t count_sentence_starts_avx2(const ByteClass& separators, const ByteClass& ends,
                                                      const unsigned char* text, std::size_t size, bool* after_end) {
-  const __m256i separators_low = both_lanes(separators.nibbles.low);
-  const __m256i separators_high = both_lanes(separators.nibbles.high);
-  const __m256i ends_low = both_lanes(ends.nibbles.low);
-  const __m256i ends_high = both_lanes(ends.nibbles.high);
+  std::uint8_t separator_bits = 0;
+  std::uint8_t end_bits = 0;
+  for (int h = 0; h < 16; ++h) {
+    separator_bits = static_cast<std::uint8_t>(separator_bits | separators.nibbles.high[h]);
+    end_bits = static_cast<std::uint8_t>(end_bits | ends.nibbles.high[h]);
+  }
+  const int shift = 8 - std::countl_zero(separator_bits);
+  std::array<std::uint8_t, 16> low{};
+  std::array<std::uint8_t, 16> high{};
+  for (int k = 0; k < 16; ++k) {
+    low[k] = static_cast<std::uint8_t>(separators.nibbles.low[k] | ends.nibbles.low[k] << shift);
+    high[k] = static_cast<std::uint8_t>(separators.nibbles.high[k] | ends.nibbles.high[k] << shift);
+  }
+  if ((end_bits << shift) > 0xFF) {
+    return count_sentence_starts_by_table(*separators.table, *ends.table, text, size, after_end);
+  }
+  const __m256i low_table = both_lanes(low);
+  const __m256i high_table = both_lanes(high);
+  const __m256i separator_mask = _mm256_set1_epi8(static_cast<char>(separator_bits));
+  const __m256i end_mask = _mm256_set1_epi8(static_cast<char>(end_bits << shift));
   std::uint64_t carry = *after_end ? 1 : 0;
   std::uint64_t starts = 0;
   std::size_t i = 0;
   for (; i + 64 <= size; i += 64) {
-    const std::uint64_t s = members_32(text + i, separators_low, separators_high) |
-                            std::uint64_t{members_32(text + i + 32, separators_low, separators_high)} << 32;
-    const std::uint64_t e = members_32(text + i, ends_low, ends_high) |
-                            std::uint64_t{members_32(text + i + 32, ends_low, ends_high)} << 32;
+    const TwoClasses32 a = members_of_two_32(text + i, low_table, high_table, separator_mask, end_mask);
+    const TwoClasses32 b = members_of_two_32(text + i + 32, low_table, high_table, separator_mask, end_mask);
+    const std::uint64_t s = a.first | std::uint64_t{b.first} << 32;
+    const std::uint64_t e = a.second | std::uint64_t{b.second} << 32;
     starts += static_cast<std::uint64_t>(_mm_popcnt_u64(sentence_starts_64(s, e, &carry)));
   }
   bool pending = carry != 0;
