@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "dictionary/word_hash.h"
+#include "host/host.h"
 
 bool WordIndex::create() {
-  slots = static_cast<Slot*>(std::calloc(INITIAL_SLOTS, sizeof(Slot)));
+  slots = static_cast<Slot*>(allocate_table(INITIAL_SLOTS * sizeof(Slot)));
   if (slots == nullptr) return false;
   mask = INITIAL_SLOTS - 1;
   return true;
@@ -16,8 +17,8 @@ bool WordIndex::make_room(std::size_t entries, const Dictionary& d) {
   if (entries * 4 <= (mask + 1) * 3) return true;
   if (entries > MAX_ENTRIES) return false;
   std::size_t count = (mask + 1) * 2;
-  std::free(slots);
-  slots = static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
+  release();
+  slots = static_cast<Slot*>(allocate_table(count * sizeof(Slot)));
   if (slots == nullptr) return false;
   mask = count - 1;
   // The words are hashed a batch ahead of their insertion, and their slots
@@ -43,8 +44,14 @@ bool WordIndex::clear_for(std::size_t entries) {
   if (entries > MAX_ENTRIES) return false;
   std::size_t count = INITIAL_SLOTS;
   while (entries * 4 > count * 3) count *= 2;
-  std::free(slots);
-  slots = static_cast<Slot*>(std::calloc(count, sizeof(Slot)));
+  release();
+  slots = static_cast<Slot*>(allocate_table(count * sizeof(Slot)));
   mask = slots == nullptr ? 0 : count - 1;
   return slots != nullptr;
+}
+
+void WordIndex::release() {
+  if (slots != nullptr) free_table(slots, (mask + 1) * sizeof(Slot));
+  slots = nullptr;
+  mask = 0;
 }

@@ -31,10 +31,12 @@ struct WordIndex {
   WordIndex() = default;
   WordIndex(const WordIndex&) = delete;
   WordIndex& operator=(const WordIndex&) = delete;
-  ~WordIndex() { std::free(slots); }
+  ~WordIndex() { release(); }
 
   /// Takes the first slots; false when there is no memory for them.
   bool create();
+  /// Gives back every slot.
+  void release();
 
   void insert(std::uint32_t hash, std::uint64_t prefix, std::size_t entry) {
     std::size_t at = hash & mask;

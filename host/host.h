@@ -51,5 +51,13 @@ Host& system_host();
 /// (drive letter, backslashes).
 std::string host_path(const char* typed_name);
 
+/// Zeroed memory for a large table read at random places, such as the
+/// dictionary's index; nullptr when there is none. Where the system offers
+/// it, a large table lies on large pages, so that its look-ups do not each
+/// miss the processor's cache of address translations. Given back, with the
+/// same size, to free_table.
+void* allocate_table(std::size_t bytes);
+void free_table(void* table, std::size_t bytes);
+
 /// The name of the character report's file, as create_file takes it.
 extern const char REPORT_FILE_NAME[];

@@ -7,12 +7,14 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__GLIBC__)
 #endif
 
+#include <cstdlib>
 #include <new>
 
 #include "host/host.h"
@@ -148,6 +150,33 @@ class PosixHost : public Host {
 };
 
 }  // namespace
+
+namespace {
+// From this size on a table gets pages of its own, which can be large ones.
+constexpr std::size_t LARGE_TABLE = std::size_t{2} << 20;
+}  // namespace
+
+// Linux gives an anonymous mapping large (2 MiB) pages where it is asked to,
+// when transparent huge pages are in their usual "madvise" mode. A mapping
+// comes zeroed, page by page as it is first touched.
+void* allocate_table(std::size_t bytes) {
+  if (bytes < LARGE_TABLE) return std::calloc(bytes, 1);
+  void* table = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (table == MAP_FAILED) return nullptr;
+#if defined(MADV_HUGEPAGE)
+  ::madvise(table, bytes, MADV_HUGEPAGE);
+#endif
+  return table;
+}
+
+void free_table(void* table, std::size_t bytes) {
+  if (table == nullptr) return;
+  if (bytes < LARGE_TABLE) {
+    std::free(table);
+  } else {
+    ::munmap(table, bytes);
+  }
+}
 
 Host& system_host() {
   static PosixHost host;

@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 
 #include "host/host.h"
@@ -210,6 +211,9 @@ class WindowsHost : public Host {
 };
 
 }  // namespace
+
+void* allocate_table(std::size_t bytes) { return std::calloc(bytes, 1); }
+void free_table(void* table, std::size_t /*bytes*/) { std::free(table); }
 
 Host& system_host() {
   static WindowsHost host;
