@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,6 +147,37 @@ std::array<std::string, ORDERS> session_files(const Entries& unsorted) {
   return files;
 }
 
+/// Where two texts of lines first differ, shown briefly: a dictionary file
+/// of a real text has tens of thousands of lines, too many to print whole.
+testing::AssertionResult same_lines(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  std::size_t line_start = 0;
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < std::min(actual.size(), expected.size()) && actual[i] == expected[i]; ++i) {
+    if (actual[i] == '\n') {
+      line_start = i + 1;
+      ++line;
+    }
+  }
+  auto line_of = [line_start](const std::string& text) {
+    return line_start < text.size() ? text.substr(line_start, text.find('\n', line_start) - line_start) : "<the end>";
+  };
+  return testing::AssertionFailure() << "of " << actual.size() << " and " << expected.size()
+                                     << " bytes, first different at line " << line << ":\n  "
+                                     << testing::PrintToString(line_of(actual)) << "\ninstead of\n  "
+                                     << testing::PrintToString(line_of(expected));
+}
+
+/// The same for lists of entries.
+testing::AssertionResult same_entries(const Entries& actual, const Entries& expected) {
+  auto line = [](const Entries& entries) {
+    std::string lines;
+    for (const auto& [word, count] : entries) lines += word + " " + std::to_string(count) + "\n";
+    return lines;
+  };
+  return same_lines(line(actual), line(expected));
+}
+
 /// The entries of a dictionary file, in its order.
 Entries entries_in(const std::string& file) {
   Entries entries;
@@ -178,10 +212,10 @@ bool sorts_alike(const std::string& word) {
 /// with the same counts, in the order of first occurrence exactly the same
 /// file; in a sorted order, the entries that sort alike in the same order,
 /// and the others where the bytes of their own encoding put them.
-void expect_same_dictionary(const std::string& windows_1251_file, const std::string& utf8_file, int order) {
-  const std::string converted = from_windows_1251(windows_1251_file);
+/// `converted` is the file from the Windows-1251 text, converted to UTF-8.
+void expect_same_dictionary(const std::string& converted, const std::string& utf8_file, int order) {
   if (order == UNSORTED_FILE) {
-    EXPECT_EQ(converted, utf8_file);
+    EXPECT_TRUE(same_lines(converted, utf8_file));
     return;
   }
   auto header = [](const std::string& file) { return file.substr(0, file.find("\r\n", file.find("\r\n") + 2)); };
@@ -194,10 +228,10 @@ void expect_same_dictionary(const std::string& windows_1251_file, const std::str
                   entries.end());
     return entries;
   };
-  EXPECT_EQ(alike_only(from_windows_1251_text), alike_only(from_utf8_text)) << "in the order of " << ORDER_LINES[order];
+  EXPECT_TRUE(same_entries(alike_only(from_windows_1251_text), alike_only(from_utf8_text))) << "in the order of " << ORDER_LINES[order];
   std::sort(from_windows_1251_text.begin(), from_windows_1251_text.end());
   std::sort(from_utf8_text.begin(), from_utf8_text.end());
-  EXPECT_EQ(from_windows_1251_text, from_utf8_text) << "the entries of " << ORDER_LINES[order];
+  EXPECT_TRUE(same_entries(from_windows_1251_text, from_utf8_text)) << "the entries of " << ORDER_LINES[order];
 }
 
 struct Outcome {
@@ -223,9 +257,9 @@ class PipeEncoding : public PipeTest {
     const std::string text = reference::text_as_read(raw, true);
     Outcome outcome = session_on(raw);
     EXPECT_EQ(outcome.screen, session_screen(reference::count_words(text), reference::count_sentences(text)));
-    EXPECT_EQ(outcome.report, reference::report_of(text));
+    EXPECT_TRUE(same_lines(outcome.report, reference::report_of(text)));
     const std::array<std::string, ORDERS> files = session_files(reference::dictionary_of(text));
-    for (int i = 0; i < ORDERS; ++i) EXPECT_EQ(outcome.files[i], files[i]) << SAVED_AS[i];
+    for (int i = 0; i < ORDERS; ++i) EXPECT_TRUE(same_lines(outcome.files[i], files[i])) << SAVED_AS[i];
     return outcome;
   }
 };
@@ -279,8 +313,8 @@ TEST_F(PipeEncoding, TheSameTextInUtf8AndWindows1251GivesTheSameSessionConverted
     EXPECT_EQ(in_windows_1251.screen, in_utf8.screen);
     EXPECT_EQ(with_mark.screen, in_utf8.screen);
     for (int i = 0; i < ORDERS; ++i) {
-      expect_same_dictionary(in_windows_1251.files[i], in_utf8.files[i], i);
-      EXPECT_EQ(with_mark.files[i], in_utf8.files[i]) << SAVED_AS[i];
+      expect_same_dictionary(from_windows_1251(in_windows_1251.files[i]), in_utf8.files[i], i);
+      EXPECT_TRUE(same_lines(with_mark.files[i], in_utf8.files[i])) << SAVED_AS[i];
     }
   }
 }
@@ -433,6 +467,65 @@ TEST_F(PipeEncoding, KeyboardTextsThroughAPipe) {
   write_file(report_path(work), "an earlier report, to be replaced\r\n");
   EXPECT_EQ(run("1\n1\n2\n" + MARK + "Дд"), KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + MAIN_MENU + FAREWELL);
   EXPECT_EQ(read_file(report_path(work)), reference::report_of("\n" + MARK + "Дд"));
+}
+
+// ---- A real text ----
+
+// The hunspell-bg word list as running text, once through (1.5 MB in UTF-8),
+// made by bench/bulgarian_text.sh in Windows-1251, in UTF-8, and in UTF-8
+// after a mark: the same counts and the same dictionaries, converted. The
+// files are converted with iconv, as a user would.
+class PipeBulgarianText : public PipeEncoding {
+ protected:
+  void SetUp() override {
+    PipeEncoding::SetUp();
+    const char* list = std::getenv("HUNSPELL_BG_DIC");
+    if (!std::ifstream(list != nullptr ? list : "/usr/share/hunspell/bg_BG.dic")) {
+      GTEST_SKIP() << "no Bulgarian word list: install the Debian package hunspell-bg";
+    }
+  }
+
+  // The text in `encoding` (cp1251, utf8 or utf8-bom).
+  std::string bulgarian_text(const std::string& encoding) {
+    const std::string path = work / ("bulgarian_" + encoding + ".txt");
+    const std::string command = "bash '" TEXTAN_SOURCE_DIR "/bench/bulgarian_text.sh' '" + path + "' " + encoding;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return read_file(path).value_or("");
+  }
+
+  // The dictionary file `name` of the working directory, from Windows-1251
+  // to UTF-8.
+  std::string converted_by_iconv(const std::string& name) {
+    const std::string command = "iconv -f CP1251 -t UTF-8 '" + (work / name) + "' > '" + (work / "converted") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return work.read("converted").value_or("");
+  }
+};
+
+TEST_F(PipeBulgarianText, GivesTheSameCountsAndDictionariesInWindows1251AndUtf8) {
+  const std::string utf8 = bulgarian_text("utf8");
+  ASSERT_GT(utf8.size(), 1'000'000u);
+  ASSERT_TRUE(reference::is_utf8(utf8));
+  const std::string with_mark = bulgarian_text("utf8-bom");
+  ASSERT_EQ(with_mark, MARK + utf8);
+  const std::string windows_1251 = bulgarian_text("cp1251");
+  ASSERT_FALSE(reference::is_utf8(windows_1251));
+
+  const Outcome in_windows_1251 = expect_plain_session(windows_1251);
+  std::array<std::string, ORDERS> converted;
+  for (int i = 0; i < ORDERS; ++i) converted[i] = converted_by_iconv(SAVED_AS[i]);
+  const Outcome in_utf8 = expect_plain_session(utf8);
+  const Outcome after_a_mark = expect_plain_session(with_mark);
+
+  EXPECT_EQ(in_windows_1251.screen, in_utf8.screen);
+  EXPECT_EQ(after_a_mark.screen, in_utf8.screen);
+  const std::size_t entries = entries_in(in_utf8.files[UNSORTED_FILE]).size();
+  EXPECT_GT(entries, 50'000u);
+  for (int i = 0; i < ORDERS; ++i) {
+    SCOPED_TRACE(SAVED_AS[i]);
+    expect_same_dictionary(converted[i], in_utf8.files[i], i);
+    EXPECT_TRUE(same_lines(after_a_mark.files[i], in_utf8.files[i]));
+  }
 }
 
 }  // namespace
