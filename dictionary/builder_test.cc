@@ -17,6 +17,7 @@
 #include "dictionary/dictionary.h"
 #include "e2e/texts.h"
 #include "reference.h"
+#include "utf8_of.h"
 
 using namespace std::string_literals;
 
@@ -45,29 +46,6 @@ void expect_sound_arrays(const Dictionary& dictionary) {
 }
 
 // ---- UTF-8 texts ----
-
-// A text of code points in UTF-8.
-std::string utf8(const std::u32string& codes) {
-  std::string out;
-  for (char32_t code : codes) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return out;
-}
 
 // A word's capitals: Latin, а-я and ѐ-џ (so ё becomes Ё, which no folding
 // takes back).
@@ -124,7 +102,7 @@ std::string make_utf8_text(std::uint32_t seed, std::size_t size, Spoil spoil) {
         break;
       default: break;
     }
-    text += utf8(word);
+    text += utf8_of(word);
     if (pick(4) == 0) text += std::to_string(pick(300));  // a vocabulary of some hundred entries
     if (pick(200) == 0) text += "\0\xD0\x96"s;  // the stored word ends at the zero byte
     text += separators[pick(sizeof separators / sizeof separators[0])];
@@ -195,7 +173,8 @@ TEST_P(BuildLoops, Utf8EntriesAreFoldedAndMergedInTheOrderOfFirstOccurrence) {
       {"four-byte and three-byte characters", "\xF0\x9F\x98\x80\xD0\xAF \xF0\x9F\x98\x80\xD1\x8F \xE2\x80\x9E\xD0\x94"
                                               "\xE2\x80\x9C \xE2\x80\x9E\xD0\xB4\xE2\x80\x9C",
        {{"\xF0\x9F\x98\x80\xD1\x8F", 2}, {"\xE2\x80\x9E\xD0\xB4\xE2\x80\x9C", 2}}},
-      {"a byte-order mark is no part of the first word", "\xEF\xBB\xBF\xD0\x94\xD0\xBE\xD0\xBC \xD0\xB4\xD0\xBE\xD0\xBC",
+      {"a byte-order mark is no part of the first word",
+       "\xEF\xBB\xBF\xD0\x94\xD0\xBE\xD0\xBC \xD0\xB4\xD0\xBE\xD0\xBC",
        {{"\xD0\xB4\xD0\xBE\xD0\xBC", 2}}},
       {"a mark before Windows-1251 text", "\xEF\xBB\xBF\xC4\xEE\xEC \xE4\xEE\xEC", {{"\xE4\xEE\xEC", 2}}},
       {"a mark alone", "\xEF\xBB\xBF", {}},

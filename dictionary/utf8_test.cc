@@ -12,6 +12,7 @@
 
 #include "dictionary/dictionary.h"
 #include "reference.h"
+#include "utf8_of.h"
 
 using namespace std::string_literals;
 
@@ -37,27 +38,6 @@ bool is_ascii(const std::string& text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
   return true;
-}
-
-// The UTF-8 encoding of a code point, without any check of it.
-std::string encoded(std::uint32_t code) {
-  std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return out;
 }
 
 struct Form {
@@ -189,7 +169,7 @@ TEST(Utf8Check, RandomTextsInRandomPiecesMatchTheDecoder) {
       } else {
         code = 0x10000 + pick(0x110000 - 0x10000);
       }
-      text += encoded(code);
+      text += utf8_of(code);
     }
     if (spoil) {
       const std::string& bad = ill_formed[pick(sizeof ill_formed / sizeof ill_formed[0])];
@@ -267,7 +247,7 @@ TEST(RefoldUtf8Word, FoldsOnlyLatinAndTheCapitalsAToYa) {
 TEST(RefoldUtf8Word, EveryCodePointBetweenCapitals) {
   for (std::uint32_t code = 1; code <= 0x10FFFF; ++code) {
     if (code >= 0xD800 && code <= 0xDFFF) continue;
-    const std::string word = "\xD0\xAF" + encoded(code) + "Q" + encoded(code) + "\xC3\x89";
+    const std::string word = "\xD0\xAF" + utf8_of(code) + "Q" + utf8_of(code) + "\xC3\x89";
     const std::string got = refolded(word);
     if (got != reference::folded_utf8(word)) {
       ADD_FAILURE() << "U+" << std::hex << code << ": " << testing::PrintToString(got);

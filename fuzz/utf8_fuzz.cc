@@ -22,28 +22,12 @@
 #include "dictionary/utf8.h"
 #include "fake_host.h"
 #include "reference.h"
+#include "utf8_of.h"
 
 namespace {
 
-void append_utf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-const char* const SEPARATORS[16] = {" ", " ", ".", ",", "\n", "\r\n", "!", "?", ":", ";", "(", ")", "\t", "[", "]", "/"};
+const char* const SEPARATORS[16] = {" ", " ", ".", ",", "\n", "\r\n", "!", "?",
+                                    ":", ";", "(", ")", "\t", "[", "]", "/"};
 const std::uint32_t THREE_BYTES[16] = {0x800,  0x20AC, 0x201E, 0x201C, 0x2013, 0xFEFF, 0xD7FF, 0xE000,
                                        0xFFFD, 0xFFFF, 0xFFF,  0x3042, 0x4E2D, 0x1000, 0x2028, 0xFB01};
 const std::uint32_t FOUR_BYTES[4] = {0x10000, 0x1F600, 0x10FFFF, 0x10348};
@@ -64,15 +48,15 @@ std::string text_of(const std::uint8_t* data, std::size_t size, bool spoiled) {
       case 0: text += static_cast<char>('a' + low); break;
       case 1: text += "ABCDEFGHIJKLMZ@["[low]; break;  // capitals, Z and its neighbours
       case 2: text += SEPARATORS[low]; break;
-      case 3: append_utf8(text, 0x410 + low); break;   // А-П
-      case 4: append_utf8(text, 0x420 + low); break;   // Р-Я
-      case 5: append_utf8(text, 0x430 + low); break;   // а-п
-      case 6: append_utf8(text, 0x440 + low); break;   // р-я
-      case 7: append_utf8(text, 0x400 + low); break;   // Ѐ, Ё, ..., Ѝ, ..., Џ
-      case 8: append_utf8(text, 0x450 + low); break;   // ѐ, ё, ..., ѝ, ..., џ
-      case 9: append_utf8(text, 0x80 + low * 0x75); break;  // Latin-1 to Armenian and beyond
-      case 10: append_utf8(text, THREE_BYTES[low]); break;
-      case 11: append_utf8(text, FOUR_BYTES[low & 3] + (low >> 2)); break;
+      case 3: text += utf8_of(0x410 + low); break;   // А-П
+      case 4: text += utf8_of(0x420 + low); break;   // Р-Я
+      case 5: text += utf8_of(0x430 + low); break;   // а-п
+      case 6: text += utf8_of(0x440 + low); break;   // р-я
+      case 7: text += utf8_of(0x400 + low); break;   // Ѐ, Ё, ..., Ѝ, ..., Џ
+      case 8: text += utf8_of(0x450 + low); break;   // ѐ, ё, ..., ѝ, ..., џ
+      case 9: text += utf8_of(0x80 + low * 0x75); break;  // Latin-1 to Armenian and beyond
+      case 10: text += utf8_of(THREE_BYTES[low]); break;
+      case 11: text += utf8_of(FOUR_BYTES[low & 3] + (low >> 2)); break;
       case 12: text += "0123456789xyz`{-"[low]; break;
       case 13:
         if (low < 8) {

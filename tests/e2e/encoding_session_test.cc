@@ -1,9 +1,11 @@
 // Texts in UTF-8 and in Windows-1251 through whole piped sessions: the
 // counts, the character report and the dictionary in all five orders,
 // compared byte for byte; the same text in either encoding gives the same
-// dictionary, converted. The conversions here are a small table of the
-// letters the texts use, so that the tests need no tool and run the same
-// against the Windows build.
+// dictionary, converted. The small texts are converted here with a table of
+// the letters they use; the real text, the hunspell-bg word list, is made by
+// bench/bulgarian_text.sh and its dictionaries converted with iconv. Both
+// run against the Windows build under Wine too: the tools run beside the
+// test, not beside the program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "pipe_test.h"
 #include "reference.h"
 #include "texts.h"
+#include "utf8_of.h"
 
 using namespace text;
 using namespace std::string_literals;
@@ -33,26 +36,6 @@ const std::pair<unsigned char, char32_t> WINDOWS_1251[] = {
     {0x84, U'\u201E'}, {0x93, U'\u201C'}, {0x96, U'\u2013'}, {0xA8, U'\u0401'},
     {0xB8, U'\u0451'}, {0xB2, U'\u0406'}, {0xB3, U'\u0456'},
 };
-
-std::string utf8_of(char32_t code) {
-  std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return out;
-}
 
 /// A Windows-1251 text in UTF-8 (an ASCII byte stays as it is).
 std::string from_windows_1251(const std::string& text) {
@@ -121,11 +104,15 @@ const std::string SESSION =
 
 std::string session_screen(std::uint64_t words, std::uint64_t sentences) {
   const std::string saved = ENTER_SAVE_NAME + SAVE_OPENED + SAVED + MAIN_MENU;
-  return FILE_CHOSEN + MAIN_MENU + MAIN_MENU + "Dumite sa " + std::to_string(words) + "\n" + MAIN_MENU + "Izrecheniqta sa " +
-         std::to_string(sentences) + "\n" + MAIN_MENU + BUILT + MAIN_MENU + saved + ALPHA_MENU +
-         SORTED_ALPHA_ASCENDING + MAIN_MENU + saved + ALPHA_MENU + SORTED_ALPHA_DESCENDING + MAIN_MENU + saved +
-         COUNT_MENU + SORTED_COUNT_ASCENDING + MAIN_MENU + saved + COUNT_MENU + SORTED_COUNT_DESCENDING + MAIN_MENU +
-         saved + FAREWELL;
+  return FILE_CHOSEN + MAIN_MENU +                                          // 2
+         MAIN_MENU + "Dumite sa " + std::to_string(words) + "\n" +             // 3
+         MAIN_MENU + "Izrecheniqta sa " + std::to_string(sentences) + "\n" +   // 4
+         MAIN_MENU + BUILT +                                                   // 5
+         MAIN_MENU + saved +                                                   // 6
+         ALPHA_MENU + SORTED_ALPHA_ASCENDING + MAIN_MENU + saved +             // 7 1 6
+         ALPHA_MENU + SORTED_ALPHA_DESCENDING + MAIN_MENU + saved +            // 7 2 6
+         COUNT_MENU + SORTED_COUNT_ASCENDING + MAIN_MENU + saved +             // 8 1 6
+         COUNT_MENU + SORTED_COUNT_DESCENDING + MAIN_MENU + saved + FAREWELL;  // 8 2 6 9
 }
 
 // The files of the session, from the entries in the order of first
@@ -192,10 +179,11 @@ Entries entries_in(const std::string& file) {
 }
 
 /// Whether a word of a UTF-8 text takes the same place among others in
-/// either encoding: Latin letters, digits and а-я, whose bytes are in the
-/// same order in Windows-1251 (0xE0-0xFF) as in UTF-8 (U+0430-U+044F). Ё, ё,
-/// І, і, the quotation marks and the dash come before а in Windows-1251 and
-/// after я (ё, і) or after every letter („, “, –) in UTF-8.
+/// either encoding: ASCII and а-я, whose bytes are in the same order in
+/// Windows-1251 (0xE0-0xFF) as in UTF-8 (U+0430-U+044F). Not so Ё, ё, І, і,
+/// the quotation marks and the dash: in Windows-1251 all of them come before
+/// а (0x84-0xB8); in UTF-8 ё and і come after я, and „, “ and – after every
+/// letter.
 bool sorts_alike(const std::string& word) {
   for (std::size_t i = 0; i < word.size(); ++i) {
     const auto b = static_cast<unsigned char>(word[i]);
@@ -222,13 +210,15 @@ void expect_same_dictionary(const std::string& converted, const std::string& utf
   EXPECT_EQ(header(converted), header(utf8_file));
   Entries from_windows_1251_text = entries_in(converted);
   Entries from_utf8_text = entries_in(utf8_file);
-  EXPECT_EQ(from_utf8_text.size(), static_cast<std::size_t>(std::count(utf8_file.begin(), utf8_file.end(), '\n') - 2));
+  const auto lines = static_cast<std::size_t>(std::count(utf8_file.begin(), utf8_file.end(), '\n'));
+  EXPECT_EQ(from_utf8_text.size(), from_utf8_text.empty() ? 0 : lines - 2) << "an entry was not read";
   auto alike_only = [](Entries entries) {
     entries.erase(std::remove_if(entries.begin(), entries.end(), [](const auto& e) { return !sorts_alike(e.first); }),
                   entries.end());
     return entries;
   };
-  EXPECT_TRUE(same_entries(alike_only(from_windows_1251_text), alike_only(from_utf8_text))) << "in the order of " << ORDER_LINES[order];
+  EXPECT_TRUE(same_entries(alike_only(from_windows_1251_text), alike_only(from_utf8_text)))
+      << "in the order of " << ORDER_LINES[order];
   std::sort(from_windows_1251_text.begin(), from_windows_1251_text.end());
   std::sort(from_utf8_text.begin(), from_utf8_text.end());
   EXPECT_TRUE(same_entries(from_windows_1251_text, from_utf8_text)) << "the entries of " << ORDER_LINES[order];
