@@ -1,17 +1,25 @@
 // The build's fast loops (words found from bit masks, short words folded and
 // hashed eight bytes at a time, the index of first eight bytes) against the
 // plain build of tests/reference.h, on texts with the awkward bytes at the
-// edges of the blocks.
+// edges of the blocks; and UTF-8 texts, whose entries are folded again at the
+// end of the build and merged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "awkward_text.h"
 #include "both_loops.h"
 #include "dictionaries.h"
 #include "dictionary/dictionary.h"
+#include "e2e/texts.h"
 #include "reference.h"
+#include "utf8_of.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -28,6 +36,246 @@ TEST_P(BuildLoops, MatchThePlainBuild) {
   });
 }
 
+// The entries in use are followed by zero counts up to the capacity, which
+// grows in steps of 100; a UTF-8 build that merged entries keeps the capacity
+// it grew to.
+void expect_sound_arrays(const Dictionary& dictionary) {
+  EXPECT_EQ(dictionary.capacity % 100, 0u);
+  EXPECT_GE(dictionary.capacity, std::max<std::size_t>(100, dictionary.size));
+  for (std::size_t i = dictionary.size; i < dictionary.capacity; ++i) ASSERT_EQ(dictionary.counts[i], 0) << i;
+}
+
+// ---- UTF-8 texts ----
+
+// A word's capitals: Latin, а-я and ѐ-џ (so ё becomes Ё, which no folding
+// takes back).
+std::u32string capitals(std::u32string word) {
+  for (char32_t& c : word) {
+    if (c >= U'a' && c <= U'z') c -= 0x20;
+    if (c >= 0x430 && c <= 0x44F) c -= 0x20;
+    if (c >= 0x450 && c <= 0x45F) c -= 0x50;
+  }
+  return word;
+}
+
+// How a UTF-8 text is spoiled, if at all.
+enum class Spoil {
+  NONE,            // UTF-8 throughout
+  ILL_FORMED,      // an ill-formed sequence somewhere between the words
+  CUT_AT_THE_END,  // a lead byte without its continuation at the very end
+  AFTER_1A,        // an ill-formed byte after the 0x1A that ends a file's text: still UTF-8
+  CUT_BY_1A,       // a lead byte right before the 0x1A that ends the text
+};
+
+// A UTF-8 text of about `size` bytes: Bulgarian and Russian words in lower
+// case, with a capital, in capitals and mixed, among them Ё, Ѝ, І and their
+// small letters, words of 3- and 4-byte characters, Latin words, words
+// longer than 16 bytes and longer than the scratch buffer, between the
+// separators, CR LF and a zero byte now and then; a mark at the start of
+// some. A number after a quarter of the words makes hundreds of entries.
+std::string make_utf8_text(std::uint32_t seed, std::size_t size, Spoil spoil) {
+  std::mt19937 random(seed);
+  auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  static const std::vector<std::u32string> stems = {
+      U"мир", U"и", U"дом", U"ёж", U"ѝ", U"іва", U"ябълка", U"щастие", U"ъгъл", U"юг", U"ѐ", U"џ",
+      U"противоконституционно",                      // 42 bytes
+      U"най-високопоставените",                      // longer than 16 bytes, with a hyphen
+      U"\u201eкавички\u201c", U"\u2013", U"100\u20ac", U"\U0001F600\u044f", U"\U00010348x", U"w\u00e9b",
+      U"Zebra", U"abcdefghijklmnopq", U"\u0391\u03b8\u03ae\u03bd\u03b1",  // Αθήνα stays as it is
+      U"\u043f\u0440\u0438\u0432\u0435\u0442\u0441\u0442\u0432\u0430\u0445\u043c\u0435",
+  };
+  static const char* const separators[] = {" ", " ", " ", ", ", ". ", "\r\n", "\n", "\t", "?! ", "...", "(", ")",
+                                            ":", ";", "[", "]", "{", "}", "/", "\\"};
+  std::string text = pick(3) == 0 ? "\xEF\xBB\xBF" : "";
+  while (text.size() < size) {
+    std::u32string word = stems[pick(stems.size())];
+    switch (pick(8)) {
+      case 0: word = capitals(word); break;
+      case 1: word = capitals(word.substr(0, 1)) + word.substr(1); break;
+      case 2:
+        for (char32_t& c : word) {
+          if (pick(2) == 0) c = capitals(std::u32string(1, c))[0];
+        }
+        break;
+      case 3:
+        if (pick(4) == 0) word = std::u32string(50 + pick(100), pick(2) == 0 ? U'\u042f' : U'\u044f');
+        break;
+      default: break;
+    }
+    text += utf8_of(word);
+    if (pick(4) == 0) text += std::to_string(pick(300));  // a vocabulary of some hundred entries
+    if (pick(200) == 0) text += "\0\xD0\x96"s;  // the stored word ends at the zero byte
+    text += separators[pick(sizeof separators / sizeof separators[0])];
+  }
+  static const std::string ill_formed[] = {"\xFF", "\x80", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                           "\xD0 ", "\xE2\x80."};
+  switch (spoil) {
+    case Spoil::NONE: break;
+    case Spoil::ILL_FORMED: {
+      std::size_t at = pick(text.size() + 1);
+      while (at < text.size() && !reference::separates_words(static_cast<unsigned char>(text[at]))) ++at;
+      text.insert(at, ill_formed[pick(sizeof ill_formed / sizeof ill_formed[0])]);
+      break;
+    }
+    case Spoil::CUT_AT_THE_END: text += "\xD0"; break;
+    case Spoil::AFTER_1A: text += "\x1A\xFF\xC0\x80"; break;
+    case Spoil::CUT_BY_1A: text += "\xD0\x1A\xB4"; break;
+  }
+  return text;
+}
+
+TEST_P(BuildLoops, Utf8TextsMatchThePlainBuild) {
+  const Spoil spoils[] = {Spoil::NONE, Spoil::ILL_FORMED, Spoil::CUT_AT_THE_END, Spoil::AFTER_1A, Spoil::CUT_BY_1A};
+  const std::size_t sizes[] = {0, 30, 300, 5000, 9000, 20000, 70000};
+  std::uint32_t seed = 1;
+  for (std::size_t size : sizes) {
+    for (Spoil spoil : spoils) {
+      for (const Reading& reading : READINGS) {
+        if (size > 20000 && reading.max_read < 64) continue;  // slow and adds nothing
+        const std::string raw = make_utf8_text(seed++, size, spoil);
+        const std::string text = reference::text_as_read(raw, true);
+        SCOPED_TRACE(testing::Message() << "text of " << raw.size() << " bytes (seed " << seed - 1 << ", spoiled "
+                                        << static_cast<int>(spoil) << "), reads of " << reading.max_read
+                                        << ", blocks of " << reading.block_size);
+        const bool any_high = std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+        ASSERT_EQ(reference::is_utf8(text), any_high && (spoil == Spoil::NONE || spoil == Spoil::AFTER_1A))
+            << "the text is not spoiled as meant";
+        Dictionary dictionary;
+        ASSERT_TRUE(build_from_file(raw, dictionary, reading.max_read, reading.block_size));
+        EXPECT_EQ(entries_of(dictionary), reference::dictionary_of(text));
+        expect_sound_arrays(dictionary);
+      }
+    }
+  }
+}
+
+TEST_P(BuildLoops, Utf8EntriesAreFoldedAndMergedInTheOrderOfFirstOccurrence) {
+  struct Case {
+    const char* what;
+    std::string text;
+    Entries expected;
+  };
+  const std::string mir = "\xD0\xBC\xD0\xB8\xD1\x80";  // мир
+  const Case cases[] = {
+      {"the three spellings are one word", "\xD0\x9C\xD0\xB8\xD1\x80 \xD0\xB8 \xD0\x9C\xD0\x98\xD0\xA0, " + mir +
+                                                ". \xD0\x94\xD0\xBE\xD0\xBC",
+       {{mir, 3}, {"\xD0\xB8", 1}, {"\xD0\xB4\xD0\xBE\xD0\xBC", 1}}},
+      // One byte that is not UTF-8, and the whole text is Windows-1251: 0xD0
+      // is the capital Р, folded to 0xF0, and the bytes after it stay.
+      {"one ill-formed byte at the end", "\xD0\x9C\xD0\xB8\xD1\x80 \xD0\x9C\xD0\x98\xD0\xA0 " + mir + " \xFF",
+       {{"\xF0\x9C\xF0\xB8\xF1\x80", 1}, {"\xF0\x9C\xF0\x98\xF0\xA0", 1}, {"\xF0\xBC\xF0\xB8\xF1\x80", 1},
+        {"\xFF", 1}}},
+      {"a sequence cut short by a separator", "\xD0\x9C\xD0\xB8\xD1\x80 \xD0\x9C\xD0\x98\xD0\xA0 \xD0.",
+       {{"\xF0\x9C\xF0\xB8\xF1\x80", 1}, {"\xF0\x9C\xF0\x98\xF0\xA0", 1}, {"\xF0", 1}}},
+      {"Yo and I with grave stay apart from their small letters",
+       "\xD0\x81\xD0\xB6 \xD1\x91\xD0\xB6 \xD0\x81\xD0\x96 \xD0\x8D \xD1\x9D \xD0\x8D",
+       {{"\xD0\x81\xD0\xB6", 2}, {"\xD1\x91\xD0\xB6", 1}, {"\xD0\x8D", 2}, {"\xD1\x9D", 1}}},
+      {"four-byte and three-byte characters", "\xF0\x9F\x98\x80\xD0\xAF \xF0\x9F\x98\x80\xD1\x8F \xE2\x80\x9E\xD0\x94"
+                                              "\xE2\x80\x9C \xE2\x80\x9E\xD0\xB4\xE2\x80\x9C",
+       {{"\xF0\x9F\x98\x80\xD1\x8F", 2}, {"\xE2\x80\x9E\xD0\xB4\xE2\x80\x9C", 2}}},
+      {"a byte-order mark is no part of the first word",
+       "\xEF\xBB\xBF\xD0\x94\xD0\xBE\xD0\xBC \xD0\xB4\xD0\xBE\xD0\xBC",
+       {{"\xD0\xB4\xD0\xBE\xD0\xBC", 2}}},
+      {"a mark before Windows-1251 text", "\xEF\xBB\xBF\xC4\xEE\xEC \xE4\xEE\xEC", {{"\xE4\xEE\xEC", 2}}},
+      {"a mark alone", "\xEF\xBB\xBF", {}},
+      {"a mark not at the start is a word", "a \xEF\xBB\xBF", {{"a", 1}, {"\xEF\xBB\xBF", 1}}},
+      {"words longer than 16 bytes",
+       "\xD0\x9F\xD0\xA0\xD0\x9E\xD0\xA2\xD0\x98\xD0\x92\xD0\x9E\xD0\x9A\xD0\x9E\xD0\x9D\xD0\xA1\xD0\xA2 "
+       "\xD0\xBF\xD1\x80\xD0\xBE\xD1\x82\xD0\xB8\xD0\xB2\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBD\xD1\x81\xD1\x82 "
+       "\xD0\xBF\xD1\x80\xD0\xBE\xD1\x82\xD0\xB8\xD0\xB2\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBD\xD1\x81\xD0\xA2",
+       {{"\xD0\xBF\xD1\x80\xD0\xBE\xD1\x82\xD0\xB8\xD0\xB2\xD0\xBE\xD0\xBA\xD0\xBE\xD0\xBD\xD1\x81\xD1\x82", 3}}},
+      {"a zero byte ends the stored word", "\xD0\x94\0\xD0\x96 \xD0\xB4"s, {{"\xD0\xB4", 2}}},
+      {"Latin folds in a UTF-8 text too", "Zebra \xD0\x96 ZEBRA \xC3\x89 \xC3\xA9",
+       {{"zebra", 2}, {"\xD0\xB6", 1}, {"\xC3\x89", 1}, {"\xC3\xA9", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(reference::dictionary_of(c.text), c.expected) << "the reference disagrees";
+    for (std::size_t max_read : {1, 5, 1 << 20}) {
+      Dictionary dictionary;
+      ASSERT_TRUE(build_from_file(c.text, dictionary, max_read));
+      EXPECT_EQ(entries_of(dictionary), c.expected) << "reads of " << max_read;
+      expect_sound_arrays(dictionary);
+    }
+  }
+}
+
+// Hundreds of entries that the Windows-1251 folding keeps apart become a
+// third as many: the arrays grew for all of them, and the merged entries
+// keep the order of their first occurrence.
+TEST_P(BuildLoops, Utf8EntriesMergedFromManyMoreKeepTheirOrder) {
+  const std::string word = "\xD1\x81\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xBE";   // слово
+  const std::string capital = "\xD0\xA1\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xBE";  // Слово
+  const std::string capitals = "\xD0\xA1\xD0\x9B\xD0\x9E\xD0\x92\xD0\x9E";  // СЛОВО
+  std::string text;
+  Entries expected;
+  for (int i = 0; i < 150; ++i) {
+    const std::string n = std::to_string(i);
+    text += capital + n + " " + capitals + n + "\n" + word + n + ", ";
+    expected.emplace_back(word + n, 3);
+  }
+  text += capitals + "7";
+  expected[7].second += 1;
+  Dictionary dictionary;
+  ASSERT_TRUE(build_from_file(text, dictionary));
+  EXPECT_EQ(entries_of(dictionary), expected);
+  EXPECT_EQ(dictionary.capacity, 500u) << "the arrays grew for the 450 entries before they were merged";
+  expect_sound_arrays(dictionary);
+}
+
 INSTANTIATE_TEST_SUITE_P(, BuildLoops, EACH_LOOP, loop_name);
+
+// ---- Running out of memory ----
+
+struct Built {
+  bool ok;
+  std::string shown;
+};
+
+Built build(const std::string& raw, Dictionary& dictionary, AllocationBudget* budget) {
+  ScriptedInput keyboard({});
+  StringOutput screen;
+  Console console(keyboard, false, screen);
+  TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, 1000), 4000);
+  Built built{build_dictionary(source, console, dictionary, budget), ""};
+  console.flush();
+  built.shown = screen.text;
+  return built;
+}
+
+// Each allocation of a UTF-8 build failing in turn: one of the seven
+// messages, no storage left, and the next build into the same dictionary
+// succeeds with the whole dictionary.
+TEST(BuildUtf8, EachFailedAllocationIsReportedAndTheNextBuildSucceeds) {
+  const std::string raw = make_utf8_text(7, 30000, Spoil::NONE);
+  const Entries expected = reference::dictionary_of(reference::text_as_read(raw, true));
+  ASSERT_GT(expected.size(), 200u);
+  AllocationBudget counting;
+  Dictionary whole;
+  ASSERT_TRUE(build(raw, whole, &counting).ok);
+  ASSERT_EQ(entries_of(whole), expected);
+
+  std::set<std::string> seen;
+  for (long k = 1; k <= counting.made; ++k) {
+    SCOPED_TRACE(testing::Message() << "allocation " << k << " of " << counting.made);
+    Dictionary dictionary;
+    AllocationBudget budget{k, 0};
+    const Built failed = build(raw, dictionary, &budget);
+    ASSERT_FALSE(failed.ok);
+    ASSERT_NE(std::find(text::BUILD_FAILURES.begin(), text::BUILD_FAILURES.end(), failed.shown),
+              text::BUILD_FAILURES.end())
+        << testing::PrintToString(failed.shown);
+    seen.insert(failed.shown);
+    ASSERT_EQ(dictionary.words, nullptr);
+    ASSERT_EQ(dictionary.counts, nullptr);
+    ASSERT_EQ(dictionary.size, 0u);
+    ASSERT_EQ(dictionary.capacity, 0u);
+    const Built next = build(raw, dictionary, nullptr);
+    ASSERT_TRUE(next.ok);
+    ASSERT_EQ(next.shown, "");
+    ASSERT_EQ(entries_of(dictionary), expected);
+  }
+  EXPECT_EQ(seen.size(), text::BUILD_FAILURES.size()) << "every step's failure should have been met";
+}
 
 }  // namespace

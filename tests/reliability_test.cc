@@ -6,6 +6,7 @@
 // allocations fail; it runs as an executable of its own for that reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -196,11 +197,51 @@ std::string make_temporary_file() {
 #endif
 }
 
+// The same book in UTF-8 after a byte-order mark, as an editor saves it:
+// each Latin letter a Cyrillic one of the same case (q is ё, z is ѝ, which no
+// folding takes back), and every fifth word in capitals, so that the build
+// keeps apart entries that are merged once the text has turned out to be
+// UTF-8.
+std::string generated_utf8_book() {
+  const std::string book = generated_book();
+  std::string text = "\xEF\xBB\xBF";
+  std::size_t words = 0;
+  bool in_word = false;
+  for (char c : book) {
+    const bool small = c >= 'a' && c <= 'z';
+    const bool capital = c >= 'A' && c <= 'Z';
+    if (!small && !capital) {
+      in_word = false;
+      text += c;
+      continue;
+    }
+    if (!in_word) ++words;
+    in_word = true;
+    const char letter = small ? c : static_cast<char>(c + 0x20);
+    const bool upper = capital || words % 5 == 0;
+    unsigned code = (upper ? 0x410u : 0x430u) + static_cast<unsigned>(letter - 'a');
+    if (letter == 'q') code = upper ? 0x401 : 0x451;
+    if (letter == 'z') code = upper ? 0x40D : 0x45D;
+    text += static_cast<char>(0xC0 | (code >> 6));
+    text += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return text;
+}
+
 // ---------------------------------------------------------------------------
 // The dictionary build, with each of its allocations failing in turn.
 
-TEST(BuildAllocations, EachFailureIsReportedAndTheNextBuildSucceeds) {
-  const std::string book = generated_book();
+struct Book {
+  const char* name;
+  std::string (*make)();
+};
+
+std::string book_name(const testing::TestParamInfo<Book>& book) { return book.param.name; }
+
+class BookBuildAllocations : public testing::TestWithParam<Book> {};
+
+TEST_P(BookBuildAllocations, EachFailureIsReportedAndTheNextBuildSucceeds) {
+  const std::string book = GetParam().make();
   const std::string session_input = "1\n2\nbook.txt\n5\n5\n8\n2\n6\nout.txt\n9\n";
 
   FakeHost clean({session_input});
@@ -209,8 +250,15 @@ TEST(BuildAllocations, EachFailureIsReportedAndTheNextBuildSucceeds) {
   run_session_on(clean, &counting);
   const std::string saved = clean.written("out.txt");
   ASSERT_GT(counting.made, 2000) << "the text should make thousands of allocations";
-  ASSERT_NE(saved.find("qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"),
-            std::string::npos) << "the text should hold words longer than 100 bytes";
+  reference::Entries expected = reference::dictionary_of(reference::text_as_read(book, true));
+  std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  ASSERT_EQ(saved, reference::dictionary_file("book.txt", "<sortiran po broi na sreshtane na dumata v nizhodqsht>",
+                                              expected));
+  ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](const auto& entry) { return entry.first.size() > 100; }))
+      << "the text should hold words longer than 100 bytes";
+  if (book.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    ASSERT_TRUE(reference::is_utf8(saved)) << "a UTF-8 text should give a UTF-8 dictionary";
+  }
 
   std::set<std::string> seen;
   for (long k = 1; k <= counting.made; ++k) {
@@ -236,6 +284,9 @@ TEST(BuildAllocations, EachFailureIsReportedAndTheNextBuildSucceeds) {
   }
   EXPECT_EQ(seen.size(), BUILD_FAILURES.size()) << "every step's failure should have been met";
 }
+
+INSTANTIATE_TEST_SUITE_P(, BookBuildAllocations,
+                         testing::Values(Book{"Latin", generated_book}, Book{"Utf8", generated_utf8_book}), book_name);
 
 TEST(BuildAllocations, AFailedKeyboardBuildConsumesItsText) {
   // The text's lines look like menu replies; none of them may be taken as one.

@@ -283,6 +283,63 @@ TEST_F(PosixTerminal, KeyboardDictionaryEndedWithCtrlDIsSortedAndSaved) {
             "No.2\t   a   1\r\n");
 }
 
+// A Linux terminal types UTF-8: its capitals fold as UTF-8, and a byte that
+// is not UTF-8 makes the whole typed text Windows-1251 again.
+TEST_F(PosixTerminal, Utf8TypedAtTheKeyboardIsFoldedAsUtf8) {
+  step("", MAIN_MENU);
+  step("1\n", INPUT_MENU);
+  step("1\n", MAIN_MENU);
+  step("3\n", ENTER_TEXT);
+  step("Мир и МИР,\n", "");
+  step("мир. Дом\n", "");
+  ctrl_d("Dumite sa 5\n" + MAIN_MENU);
+  step("4\n", ENTER_TEXT);
+  step("Мир и МИР,\n", "");
+  step("мир. Дом\n", "");
+  ctrl_d("Izrecheniqta sa 2\n" + MAIN_MENU);
+  step("5\n", ENTER_TEXT);
+  step("Мир и МИР,\n", "");
+  step("мир. Дом Ёж ёж \U0001F600Я\n", "");
+  ctrl_d(BUILT + MAIN_MENU);
+  step("7\n", ALPHA_MENU);
+  step("1\n", SORTED_ALPHA_ASCENDING + MAIN_MENU);
+  step("6\n", ENTER_SAVE_NAME);
+  step("d.txt\n", SAVE_OPENED + SAVED + MAIN_MENU);
+  // A mark at the start of the text is no part of its first word.
+  step("5\n", ENTER_TEXT);
+  step("\xEF\xBB\xBFДом дом\n", "");
+  ctrl_d(BUILT + MAIN_MENU);
+  step("6\n", ENTER_SAVE_NAME);
+  step("m.txt\n", SAVE_OPENED + SAVED + MAIN_MENU);
+  // An overlong form: the text is not UTF-8, and 0xD0 is the capital Р.
+  step("5\n", ENTER_TEXT);
+  step("Мир мир \xC0\x80\n", "");
+  ctrl_d(BUILT + MAIN_MENU);
+  step("6\n", ENTER_SAVE_NAME);
+  step("w.txt\n", SAVE_OPENED + SAVED + MAIN_MENU);
+  step("9\n", FAREWELL);
+  EXPECT_EQ(program->finish(), 0);
+  EXPECT_EQ(work.read("d.txt"),
+            "< klaviatura >\r\n"
+            "<sortiran po vyzhodqsht azbuchen red>\r\n"
+            "No.1\t   Ёж   1\r\n"
+            "No.2\t   дом   1\r\n"
+            "No.3\t   и   1\r\n"
+            "No.4\t   мир   3\r\n"
+            "No.5\t   ёж   1\r\n"
+            "No.6\t   \U0001F600я   1\r\n");
+  EXPECT_EQ(work.read("m.txt"),
+            "< klaviatura >\r\n"
+            "<nesortiran>\r\n"
+            "No.1\t   дом   2\r\n");
+  EXPECT_EQ(work.read("w.txt"),
+            "< klaviatura >\r\n"
+            "<nesortiran>\r\n"
+            "No.1\t   \xF0\x9C\xF0\xB8\xF1\x80   1\r\n"
+            "No.2\t   \xF0\xBC\xF0\xB8\xF1\x80   1\r\n"
+            "No.3\t   \xE0\x80   1\r\n");
+}
+
 TEST_F(PosixTerminal, CtrlDAtAMenuIsNoReply) {
   work.write("t.txt", "one two");
   step("", MAIN_MENU);

@@ -1,0 +1,521 @@
+// Texts in UTF-8 and in Windows-1251 through whole piped sessions: the
+// counts, the character report and the dictionary in all five orders,
+// compared byte for byte; the same text in either encoding gives the same
+// dictionary, converted. The small texts are converted here with a table of
+// the letters they use; the real text, the hunspell-bg word list, is made by
+// bench/bulgarian_text.sh and its dictionaries converted with iconv. Both
+// run against the Windows build under Wine too: the tools run beside the
+// test, not beside the program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pipe_test.h"
+#include "reference.h"
+#include "texts.h"
+#include "utf8_of.h"
+
+using namespace text;
+using namespace std::string_literals;
+using reference::Entries;
+
+namespace {
+
+// ---- Windows-1251 and UTF-8, for the characters of these texts ----
+
+// The Windows-1251 bytes from 0x80 up that the texts use, with their code points.
+const std::pair<unsigned char, char32_t> WINDOWS_1251[] = {
+    {0x84, U'\u201E'}, {0x93, U'\u201C'}, {0x96, U'\u2013'}, {0xA8, U'\u0401'},
+    {0xB8, U'\u0451'}, {0xB2, U'\u0406'}, {0xB3, U'\u0456'},
+};
+
+/// A Windows-1251 text in UTF-8 (an ASCII byte stays as it is).
+std::string from_windows_1251(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out += c;
+    } else if (b >= 0xC0) {
+      out += utf8_of(0x410 + (b - 0xC0));  // А-Я, а-я
+    } else {
+      const auto* found = std::find_if(std::begin(WINDOWS_1251), std::end(WINDOWS_1251),
+                                       [b](const auto& pair) { return pair.first == b; });
+      EXPECT_NE(found, std::end(WINDOWS_1251)) << "no character for byte " << int{b};
+      if (found != std::end(WINDOWS_1251)) out += utf8_of(found->second);
+    }
+  }
+  return out;
+}
+
+/// A UTF-8 text of these characters in Windows-1251.
+std::string to_windows_1251(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      out += text[i++];
+      continue;
+    }
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    char32_t code = b & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += length;
+    if (code >= 0x410 && code <= 0x44F) {
+      out += static_cast<char>(0xC0 + (code - 0x410));
+      continue;
+    }
+    const auto* found = std::find_if(std::begin(WINDOWS_1251), std::end(WINDOWS_1251),
+                                     [code](const auto& pair) { return pair.second == code; });
+    EXPECT_NE(found, std::end(WINDOWS_1251)) << "no byte for U+" << std::hex << static_cast<std::uint32_t>(code);
+    if (found != std::end(WINDOWS_1251)) out += static_cast<char>(found->first);
+  }
+  return out;
+}
+
+const std::string MARK = "\xEF\xBB\xBF";
+
+// ---- One whole session on a file ----
+
+// The five dictionary files of a session, in the order the session saves them.
+constexpr int ORDERS = 5;
+constexpr int UNSORTED_FILE = 0;
+const char* const SAVED_AS[ORDERS] = {"u.txt", "a.txt", "d.txt", "c.txt", "e.txt"};
+const char* const ORDER_LINES[ORDERS] = {
+    "<nesortiran>",
+    "<sortiran po vyzhodqsht azbuchen red>",
+    "<sortiran po nizhodqsht azbuchen red>",
+    "<sortiran po broi na sreshtane na dumata vyv vyzhodqsht>",
+    "<sortiran po broi na sreshtane na dumata v nizhodqsht>",
+};
+
+// The report, the counts, then the dictionary built, saved, and sorted and
+// saved in each order: alphabetically up and down, then by count up and down.
+const std::string SESSION =
+    "1\n2\nt.txt\n2\n3\n4\n5\n6\nu.txt\n7\n1\n6\na.txt\n7\n2\n6\nd.txt\n8\n1\n6\nc.txt\n8\n2\n6\ne.txt\n9\n";
+
+std::string session_screen(std::uint64_t words, std::uint64_t sentences) {
+  const std::string saved = ENTER_SAVE_NAME + SAVE_OPENED + SAVED + MAIN_MENU;
+  return FILE_CHOSEN + MAIN_MENU +                                          // 2
+         MAIN_MENU + "Dumite sa " + std::to_string(words) + "\n" +             // 3
+         MAIN_MENU + "Izrecheniqta sa " + std::to_string(sentences) + "\n" +   // 4
+         MAIN_MENU + BUILT +                                                   // 5
+         MAIN_MENU + saved +                                                   // 6
+         ALPHA_MENU + SORTED_ALPHA_ASCENDING + MAIN_MENU + saved +             // 7 1 6
+         ALPHA_MENU + SORTED_ALPHA_DESCENDING + MAIN_MENU + saved +            // 7 2 6
+         COUNT_MENU + SORTED_COUNT_ASCENDING + MAIN_MENU + saved +             // 8 1 6
+         COUNT_MENU + SORTED_COUNT_DESCENDING + MAIN_MENU + saved + FAREWELL;  // 8 2 6 9
+}
+
+// The files of the session, from the entries in the order of first
+// occurrence: each sort starts from the order the one before left, and keeps
+// the order of equal counts.
+std::array<std::string, ORDERS> session_files(const Entries& unsorted) {
+  std::array<Entries, ORDERS> orders;
+  orders[0] = unsorted;
+  orders[1] = unsorted;
+  std::sort(orders[1].begin(), orders[1].end());
+  orders[2] = orders[1];
+  std::reverse(orders[2].begin(), orders[2].end());
+  orders[3] = orders[2];
+  std::stable_sort(orders[3].begin(), orders[3].end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  orders[4] = orders[3];
+  std::stable_sort(orders[4].begin(), orders[4].end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::array<std::string, ORDERS> files;
+  for (int i = 0; i < ORDERS; ++i) files[i] = reference::dictionary_file("t.txt", ORDER_LINES[i], orders[i]);
+  return files;
+}
+
+/// Where two texts of lines first differ, shown briefly: a dictionary file
+/// of a real text has tens of thousands of lines, too many to print whole.
+testing::AssertionResult same_lines(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  std::size_t line_start = 0;
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < std::min(actual.size(), expected.size()) && actual[i] == expected[i]; ++i) {
+    if (actual[i] == '\n') {
+      line_start = i + 1;
+      ++line;
+    }
+  }
+  auto line_of = [line_start](const std::string& text) {
+    return line_start < text.size() ? text.substr(line_start, text.find('\n', line_start) - line_start) : "<the end>";
+  };
+  return testing::AssertionFailure() << "of " << actual.size() << " and " << expected.size()
+                                     << " bytes, first different at line " << line << ":\n  "
+                                     << testing::PrintToString(line_of(actual)) << "\ninstead of\n  "
+                                     << testing::PrintToString(line_of(expected));
+}
+
+/// The same for lists of entries.
+testing::AssertionResult same_entries(const Entries& actual, const Entries& expected) {
+  auto line = [](const Entries& entries) {
+    std::string lines;
+    for (const auto& [word, count] : entries) lines += word + " " + std::to_string(count) + "\n";
+    return lines;
+  };
+  return same_lines(line(actual), line(expected));
+}
+
+/// The entries of a dictionary file, in its order.
+Entries entries_in(const std::string& file) {
+  Entries entries;
+  std::size_t line = file.find("\r\n", file.find("\r\n") + 2) + 2;  // past the source's and the order's lines
+  for (std::size_t end; (end = file.find("\r\n", line)) != std::string::npos; line = end + 2) {
+    const std::size_t word = file.find("\t   ", line) + 4;
+    const std::size_t count = file.rfind("   ", end) + 3;
+    if (word < 4 || word > end || count < 3 || count <= word) break;  // "V rechnika ne sa zapisani dumi"
+    entries.emplace_back(file.substr(word, count - 3 - word), std::stoll(file.substr(count, end - count)));
+  }
+  return entries;
+}
+
+/// Whether a word of a UTF-8 text takes the same place among others in
+/// either encoding: ASCII and а-я, whose bytes are in the same order in
+/// Windows-1251 (0xE0-0xFF) as in UTF-8 (U+0430-U+044F). Not so Ё, ё, І, і,
+/// the quotation marks and the dash: in Windows-1251 all of them come before
+/// а (0x84-0xB8); in UTF-8 ё and і come after я, and „, “ and – after every
+/// letter.
+bool sorts_alike(const std::string& word) {
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const auto b = static_cast<unsigned char>(word[i]);
+    if (b < 0x80) continue;
+    if (i + 1 == word.size()) return false;
+    const auto next = static_cast<unsigned char>(word[++i]);
+    if (!((b == 0xD0 && next >= 0xB0) || (b == 0xD1 && next <= 0x8F))) return false;
+  }
+  return true;
+}
+
+/// The same dictionary file made from a text in Windows-1251 and from the
+/// text converted to UTF-8: the same source and order lines, the same entries
+/// with the same counts, in the order of first occurrence exactly the same
+/// file; in a sorted order, the entries that sort alike in the same order,
+/// and the others where the bytes of their own encoding put them.
+/// `converted` is the file from the Windows-1251 text, converted to UTF-8.
+void expect_same_dictionary(const std::string& converted, const std::string& utf8_file, int order) {
+  if (order == UNSORTED_FILE) {
+    EXPECT_TRUE(same_lines(converted, utf8_file));
+    return;
+  }
+  auto header = [](const std::string& file) { return file.substr(0, file.find("\r\n", file.find("\r\n") + 2)); };
+  EXPECT_EQ(header(converted), header(utf8_file));
+  Entries from_windows_1251_text = entries_in(converted);
+  Entries from_utf8_text = entries_in(utf8_file);
+  const auto lines = static_cast<std::size_t>(std::count(utf8_file.begin(), utf8_file.end(), '\n'));
+  EXPECT_EQ(from_utf8_text.size(), from_utf8_text.empty() ? 0 : lines - 2) << "an entry was not read";
+  auto alike_only = [](Entries entries) {
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const auto& e) { return !sorts_alike(e.first); }),
+                  entries.end());
+    return entries;
+  };
+  EXPECT_TRUE(same_entries(alike_only(from_windows_1251_text), alike_only(from_utf8_text)))
+      << "in the order of " << ORDER_LINES[order];
+  std::sort(from_windows_1251_text.begin(), from_windows_1251_text.end());
+  std::sort(from_utf8_text.begin(), from_utf8_text.end());
+  EXPECT_TRUE(same_entries(from_windows_1251_text, from_utf8_text)) << "the entries of " << ORDER_LINES[order];
+}
+
+struct Outcome {
+  std::string screen;
+  std::string report;
+  std::array<std::string, ORDERS> files;
+};
+
+class PipeEncoding : public PipeTest {
+ protected:
+  // The whole session on a file holding `raw`.
+  Outcome session_on(const std::string& raw) {
+    work.write("t.txt", raw);
+    Outcome outcome;
+    outcome.screen = run(SESSION);
+    outcome.report = read_file(report_path(work)).value_or("<none>");
+    for (int i = 0; i < ORDERS; ++i) outcome.files[i] = work.read(SAVED_AS[i]).value_or("<none>");
+    return outcome;
+  }
+
+  // The session on `raw` against the plain reading of the same text.
+  Outcome expect_plain_session(const std::string& raw) {
+    const std::string text = reference::text_as_read(raw, true);
+    Outcome outcome = session_on(raw);
+    EXPECT_EQ(outcome.screen, session_screen(reference::count_words(text), reference::count_sentences(text)));
+    EXPECT_TRUE(same_lines(outcome.report, reference::report_of(text)));
+    const std::array<std::string, ORDERS> files = session_files(reference::dictionary_of(text));
+    for (int i = 0; i < ORDERS; ++i) EXPECT_TRUE(same_lines(outcome.files[i], files[i])) << SAVED_AS[i];
+    return outcome;
+  }
+};
+
+// ---- The same texts in both encodings ----
+
+// Texts of Windows-1251 characters, written here in UTF-8; some of them with
+// characters that the two encodings sort differently.
+std::vector<std::string> texts_in_both_encodings() {
+  std::vector<std::string> texts = {
+      "Мир и МИР, мир. Дом",
+      "Мир и МИР, мир. Дом\r\n",
+      "Ёж, ёж и ЁЖ. Ябълка? ЯБЪЛКА! я",
+      "„Дом“ и дом – „ДОМ“.\r\nКрай\n",
+      "Аз съм Иван. Ти си ИВАН? Той е иван!\nIvan and IVAN.\n\nІ і.",
+      "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ абвгдежзийклмнопрстуфхцчшщъыьэюя "
+      "аБвГдЕжЗиЙкЛмНоПрСтУфХцЧшЩъЫьЭюЯ",
+  };
+  // A word longer than the scratch buffer's first 100 bytes, in both cases.
+  std::string long_words;
+  for (int i = 0; i < 120; ++i) long_words += "Я";
+  long_words += " ";
+  for (int i = 0; i < 120; ++i) long_words += "я";
+  texts.push_back(long_words + ". Я я");
+  // More than a hundred distinct words, each in three spellings: small
+  // letters, a capital first, capitals.
+  std::string many;
+  for (char32_t n = 0; n < 300; ++n) {
+    for (int spelling = 0; spelling < 3; ++spelling) {
+      for (char32_t k = n, first = 1; first || k > 0; k /= 32, first = 0) {
+        const bool capital = spelling == 2 || (spelling == 1 && first);
+        many += utf8_of((capital ? 0x410 : 0x430) + k % 32);
+      }
+      many += n % 7 == 0 ? ". " : n % 11 == 0 ? "\r\n" : " ";
+    }
+  }
+  texts.push_back(many);
+  return texts;
+}
+
+TEST_F(PipeEncoding, TheSameTextInUtf8AndWindows1251GivesTheSameSessionConverted) {
+  for (const std::string& utf8 : texts_in_both_encodings()) {
+    SCOPED_TRACE(utf8.substr(0, 60));
+    const std::string windows_1251 = to_windows_1251(utf8);
+    ASSERT_EQ(from_windows_1251(windows_1251), utf8) << "the conversion is not exact";
+    ASSERT_TRUE(reference::is_utf8(utf8));
+
+    const Outcome in_utf8 = expect_plain_session(utf8);
+    const Outcome with_mark = expect_plain_session(MARK + utf8);
+    const Outcome in_windows_1251 = expect_plain_session(windows_1251);
+    EXPECT_EQ(in_windows_1251.screen, in_utf8.screen);
+    EXPECT_EQ(with_mark.screen, in_utf8.screen);
+    for (int i = 0; i < ORDERS; ++i) {
+      expect_same_dictionary(from_windows_1251(in_windows_1251.files[i]), in_utf8.files[i], i);
+      EXPECT_TRUE(same_lines(with_mark.files[i], in_utf8.files[i])) << SAVED_AS[i];
+    }
+  }
+}
+
+// The example from the start, spelled out: one entry for the three spellings,
+// and a dictionary file that is UTF-8.
+TEST_F(PipeEncoding, Utf8CapitalsFoldIntoOneEntry) {
+  const Outcome outcome = session_on("Мир и МИР, мир. Дом\n");
+  EXPECT_EQ(outcome.screen, session_screen(5, 2));
+  EXPECT_EQ(outcome.files[0],
+            "< t.txt >\r\n"
+            "<nesortiran>\r\n"
+            "No.1\t   мир   3\r\n"
+            "No.2\t   и   1\r\n"
+            "No.3\t   дом   1\r\n");
+  EXPECT_EQ(entries_in(outcome.files[0]), (Entries{{"мир", 3}, {"и", 1}, {"дом", 1}}));
+  EXPECT_EQ(outcome.files[1],
+            "< t.txt >\r\n"
+            "<sortiran po vyzhodqsht azbuchen red>\r\n"
+            "No.1\t   дом   1\r\n"
+            "No.2\t   и   1\r\n"
+            "No.3\t   мир   3\r\n");
+}
+
+// Ё, Ѝ, І and the four-byte characters stay as they are beside А to Я,
+// which fold; the sorts compare bytes, which in UTF-8 is the order of the
+// code points.
+TEST_F(PipeEncoding, YoAndIWithGraveStayBesideAToYa) {
+  const Outcome outcome =
+      expect_plain_session("Я я Ё ё Ѝ ѝ А а І і \U0001F600Я \U0001F600я \U00010348 \u0416\u20AC \u0436\u20AC");
+  EXPECT_EQ(outcome.files[1],
+            "< t.txt >\r\n"
+            "<sortiran po vyzhodqsht azbuchen red>\r\n"
+            "No.1\t   Ё   1\r\n"
+            "No.2\t   І   1\r\n"
+            "No.3\t   Ѝ   1\r\n"
+            "No.4\t   а   2\r\n"
+            "No.5\t   ж€   2\r\n"
+            "No.6\t   я   2\r\n"
+            "No.7\t   ё   1\r\n"
+            "No.8\t   і   1\r\n"
+            "No.9\t   ѝ   1\r\n"
+            "No.10\t   \U00010348   1\r\n"
+            "No.11\t   \U0001F600я   2\r\n");
+}
+
+// ---- The byte-order mark ----
+
+TEST_F(PipeEncoding, AByteOrderMarkAtTheStartIsNoWordButIsInTheReport) {
+  struct Case {
+    const char* what;
+    std::string raw;
+    std::uint64_t words;
+    std::uint64_t sentences;
+    Entries entries;
+  };
+  const Case cases[] = {
+      {"before UTF-8", MARK + "Дом, дом.\n", 2, 1, {{"дом", 2}}},
+      {"alone", MARK, 0, 0, {}},
+      {"then a line end", MARK + "\r\n", 0, 0, {}},
+      {"then a full stop", MARK + ". a", 1, 1, {{"a", 1}}},
+      {"before Windows-1251", MARK + "\xC4\xEE\xEC \xE4\xEE\xEC", 2, 1, {{"\xE4\xEE\xEC", 2}}},
+      {"before ASCII", MARK + "Home home", 2, 1, {{"home", 2}}},
+      {"twice: the second is a word", MARK + MARK, 1, 1, {{MARK, 1}}},
+      {"not at the start: a word", "a " + MARK, 2, 1, {{"a", 1}, {MARK, 1}}},
+      {"before the end of a file's text", MARK + "\x1A" + "after the end", 0, 0, {}},
+      {"cut short: its bytes are a word", "\xEF\xBB \xD0\x94", 2, 1, {{"\xEF\xBB", 1}, {"\xF0\x94", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome outcome = expect_plain_session(c.raw);
+    EXPECT_EQ(outcome.screen, session_screen(c.words, c.sentences));
+    EXPECT_EQ(outcome.files[0], reference::dictionary_file("t.txt", ORDER_LINES[0], c.entries));
+    if (c.raw.compare(0, 3, MARK) == 0) {
+      EXPECT_NE(outcome.report.find("Simvolyt: \xEF  se sreshta "), std::string::npos) << "the report counts the mark";
+    }
+  }
+}
+
+// ---- Texts that are not UTF-8 ----
+
+// One ill-formed sequence anywhere, and the whole text is folded as
+// Windows-1251: the UTF-8 lead bytes 0xD0 and 0xD1 are the capitals Р and
+// С, and the three spellings of мир stay three entries.
+TEST_F(PipeEncoding, OneIllFormedSequenceMakesTheWholeTextWindows1251) {
+  const std::string words = "Мир МИР мир ";
+  const Entries three_spellings = {
+      {"\xF0\x9C\xF0\xB8\xF1\x80", 1}, {"\xF0\x9C\xF0\x98\xF0\xA0", 1}, {"\xF0\xBC\xF0\xB8\xF1\x80", 1}};
+  struct Case {
+    const char* what;
+    std::string raw;
+  };
+  const Case cases[] = {
+      {"overlong", words + "\xC0\x80"},
+      {"overlong in three bytes", "\xE0\x80\xAF " + words},
+      {"surrogate", words + "\xED\xA0\x80"},
+      {"above U+10FFFF", words + "\xF4\x90\x80\x80"},
+      {"a continuation byte alone", words + "\x80"},
+      {"a sequence cut short by the end", words + "\xD0"},
+      {"a four-byte sequence cut short by the end", words + "\xF0\x9F\x98"},
+      {"a sequence cut short by a separator", words + "\xD0 x"},
+      {"a sequence cut short by another lead", words + "\xE2\xD0\x94"},
+      {"a sequence cut short by the 0x1A that ends a file's text", words + "\xD0\x1A\x94 more"},
+      {"a mark, then one byte of Windows-1251", MARK + words + "\xFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(reference::is_utf8(reference::text_as_read(c.raw, true)));
+    const Outcome outcome = expect_plain_session(c.raw);
+    const std::string unsorted = outcome.files[0];
+    for (const auto& [word, count] : three_spellings) {
+      EXPECT_NE(unsorted.find("\t   " + word + "   1\r\n"), std::string::npos) << testing::PrintToString(word);
+    }
+  }
+}
+
+// What follows the 0x1A that ends a file's text is no part of it, nor is a
+// lone CR of a CR LF: such texts stay UTF-8.
+TEST_F(PipeEncoding, BytesAfterTheEndOfAFilesTextDoNotSpoilIt) {
+  for (const std::string& raw : {"Мир МИР мир\x1A\xFF\xC0\x80"s, "Мир\r\nМИР\r\nмир\r\n"s}) {
+    SCOPED_TRACE(testing::PrintToString(raw));
+    const Outcome outcome = expect_plain_session(raw);
+    EXPECT_EQ(outcome.files[0], reference::dictionary_file("t.txt", ORDER_LINES[0], {{"мир", 3}}));
+  }
+}
+
+// ---- Keyboard texts through a pipe ----
+
+// A keyboard text through a pipe runs to the end of the input, so its
+// dictionary cannot be saved in the same session; its counts and report show
+// how it was read.
+TEST_F(PipeEncoding, KeyboardTextsThroughAPipe) {
+  struct Case {
+    std::string input;  // after choosing the keyboard
+    std::string shown;  // from the prompt for the text up to the farewell
+  };
+  const Case cases[] = {
+      {"3 Мир и МИР,\nмир. Дом", ENTER_TEXT + "Dumite sa 5\n" + MAIN_MENU},
+      {"4 Мир и МИР,\nмир. Дом\n", ENTER_TEXT + "Izrecheniqta sa 2\n" + MAIN_MENU},
+      {"5\nМир и МИР, мир. Дом\n", ENTER_TEXT + BUILT + MAIN_MENU},
+      {"5\n" + MARK + "Дом дом\n", ENTER_TEXT + BUILT + MAIN_MENU},
+      {"5\nМир \xD0\x1A мир\n", ENTER_TEXT + BUILT + MAIN_MENU},
+      {"5\n\xF0\x9F\x98\x80\xD0\xAF\n", ENTER_TEXT + BUILT + MAIN_MENU},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.input));
+    EXPECT_EQ(run("1\n1\n" + c.input), KEYBOARD_CHOSEN + MAIN_MENU + c.shown + FAREWELL);
+  }
+  // The report counts bytes, in either encoding.
+  write_file(report_path(work), "an earlier report, to be replaced\r\n");
+  EXPECT_EQ(run("1\n1\n2\n" + MARK + "Дд"), KEYBOARD_CHOSEN + MAIN_MENU + ENTER_TEXT + MAIN_MENU + FAREWELL);
+  EXPECT_EQ(read_file(report_path(work)), reference::report_of("\n" + MARK + "Дд"));
+}
+
+// ---- A real text ----
+
+// The hunspell-bg word list as running text, once through (1.5 MB in UTF-8),
+// made by bench/bulgarian_text.sh in Windows-1251, in UTF-8, and in UTF-8
+// after a mark: the same counts and the same dictionaries, converted. The
+// files are converted with iconv, as a user would.
+class PipeBulgarianText : public PipeEncoding {
+ protected:
+  void SetUp() override {
+    PipeEncoding::SetUp();
+    const char* list = std::getenv("HUNSPELL_BG_DIC");
+    if (!std::ifstream(list != nullptr ? list : "/usr/share/hunspell/bg_BG.dic")) {
+      GTEST_SKIP() << "no Bulgarian word list: install the Debian package hunspell-bg";
+    }
+  }
+
+  // The text in `encoding` (cp1251, utf8 or utf8-bom).
+  std::string bulgarian_text(const std::string& encoding) {
+    const std::string path = work / ("bulgarian_" + encoding + ".txt");
+    const std::string command = "bash '" TEXTAN_SOURCE_DIR "/bench/bulgarian_text.sh' '" + path + "' " + encoding;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return read_file(path).value_or("");
+  }
+
+  // The dictionary file `name` of the working directory, from Windows-1251
+  // to UTF-8.
+  std::string converted_by_iconv(const std::string& name) {
+    const std::string command = "iconv -f CP1251 -t UTF-8 '" + (work / name) + "' > '" + (work / "converted") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return work.read("converted").value_or("");
+  }
+};
+
+TEST_F(PipeBulgarianText, GivesTheSameCountsAndDictionariesInWindows1251AndUtf8) {
+  const std::string utf8 = bulgarian_text("utf8");
+  ASSERT_GT(utf8.size(), 1'000'000u);
+  ASSERT_TRUE(reference::is_utf8(utf8));
+  const std::string with_mark = bulgarian_text("utf8-bom");
+  ASSERT_EQ(with_mark, MARK + utf8);
+  const std::string windows_1251 = bulgarian_text("cp1251");
+  ASSERT_FALSE(reference::is_utf8(windows_1251));
+
+  const Outcome in_windows_1251 = expect_plain_session(windows_1251);
+  std::array<std::string, ORDERS> converted;
+  for (int i = 0; i < ORDERS; ++i) converted[i] = converted_by_iconv(SAVED_AS[i]);
+  const Outcome in_utf8 = expect_plain_session(utf8);
+  const Outcome after_a_mark = expect_plain_session(with_mark);
+
+  EXPECT_EQ(in_windows_1251.screen, in_utf8.screen);
+  EXPECT_EQ(after_a_mark.screen, in_utf8.screen);
+  const std::size_t entries = entries_in(in_utf8.files[UNSORTED_FILE]).size();
+  EXPECT_GT(entries, 50'000u);
+  for (int i = 0; i < ORDERS; ++i) {
+    SCOPED_TRACE(SAVED_AS[i]);
+    expect_same_dictionary(converted[i], in_utf8.files[i], i);
+    EXPECT_TRUE(same_lines(after_a_mark.files[i], in_utf8.files[i]));
+  }
+}
+
+}  // namespace
