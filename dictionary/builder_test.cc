@@ -33,6 +33,12 @@ TEST_P(BuildLoops, MatchThePlainBuild) {
     EXPECT_EQ(entries_of(dictionary), expected);
     EXPECT_EQ(dictionary.capacity, std::max<std::size_t>(100, (expected.size() + 99) / 100 * 100));
     for (std::size_t i = dictionary.size; i < dictionary.capacity; ++i) ASSERT_EQ(dictionary.counts[i], 0);
+    // These texts are hardly ever UTF-8: a build that folds as UTF-8 gives up,
+    // or, where it goes through, gives the same entries.
+    Dictionary as_utf8;
+    if (build_from_file_as_utf8(raw, as_utf8, reading.max_read, reading.block_size) == BUILD_DONE) {
+      EXPECT_EQ(entries_of(as_utf8), expected);
+    }
   });
 }
 
@@ -144,6 +150,19 @@ TEST_P(BuildLoops, Utf8TextsMatchThePlainBuild) {
         ASSERT_TRUE(build_from_file(raw, dictionary, reading.max_read, reading.block_size));
         EXPECT_EQ(entries_of(dictionary), reference::dictionary_of(text));
         expect_sound_arrays(dictionary);
+        // Folding as UTF-8 from the start, as a file is read, gives the same
+        // entries, or gives up on a text that is not well-formed throughout.
+        Dictionary as_utf8;
+        const BuildResult result = build_from_file_as_utf8(raw, as_utf8, reading.max_read, reading.block_size);
+        if (reference::is_utf8(text) || !any_high) {
+          ASSERT_EQ(result, BUILD_DONE);
+          EXPECT_EQ(entries_of(as_utf8), reference::dictionary_of(text));
+          expect_sound_arrays(as_utf8);
+        } else {
+          ASSERT_EQ(result, BUILD_NOT_UTF8);
+          EXPECT_EQ(as_utf8.words, nullptr);
+          EXPECT_EQ(as_utf8.counts, nullptr);
+        }
       }
     }
   }

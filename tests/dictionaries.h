@@ -33,3 +33,14 @@ inline bool build_from_file(const std::string& raw, Dictionary& dictionary, std:
   TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, max_read), block_size);
   return build_dictionary(source, console, dictionary);
 }
+
+/// The same, folding as UTF-8 from the start, as command 5 reads a file.
+inline BuildResult build_from_file_as_utf8(const std::string& raw, Dictionary& dictionary,
+                                           std::size_t max_read = 1 << 20,
+                                           std::size_t block_size = TextReader::DEFAULT_BLOCK_SIZE) {
+  ScriptedInput keyboard({});
+  StringOutput screen;
+  Console console(keyboard, false, screen);
+  TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, max_read), block_size);
+  return build_dictionary(source, console, dictionary, nullptr, FOLD_AS_UTF8);
+}
