@@ -1,5 +1,7 @@
 #include "dictionary/folding.h"
 
+#include <cstring>
+
 #include "dictionary/dictionary.h"
 #include "text_stats/char_classes.h"
 
@@ -86,15 +88,20 @@ void fold_piece(const unsigned char* text, std::size_t size, unsigned char* fold
   }
 }
 
+// Every capital's lead byte is D0, so the word is searched for it, which
+// passes over a long word of other letters quickly.
 void fold_utf8_capitals(unsigned char* word, std::size_t length) {
-  for (std::size_t i = 0; i + 1 < length; ++i) {
-    if (word[i] != 0xD0) continue;
-    if (word[i + 1] >= 0x90 && word[i + 1] <= 0x9F) {
-      word[i + 1] = static_cast<unsigned char>(word[i + 1] + 0x20);
-    } else if (word[i + 1] >= 0xA0 && word[i + 1] <= 0xAF) {
-      word[i] = 0xD1;
-      word[i + 1] = static_cast<unsigned char>(word[i + 1] - 0x20);
+  unsigned char* const end = word + length;
+  unsigned char* p = word;
+  while (end - p >= 2) {
+    p = static_cast<unsigned char*>(std::memchr(p, 0xD0, static_cast<std::size_t>(end - 1 - p)));
+    if (p == nullptr) return;
+    if (p[1] >= 0x90 && p[1] <= 0x9F) {
+      p[1] = static_cast<unsigned char>(p[1] + 0x20);
+    } else if (p[1] >= 0xA0 && p[1] <= 0xAF) {
+      p[0] = 0xD1;
+      p[1] = static_cast<unsigned char>(p[1] - 0x20);
     }
-    ++i;
+    p += 2;
   }
 }
