@@ -36,7 +36,10 @@ void* reallocate(AllocationBudget* budget, void* block, std::size_t size) {
 
 bool Builder::start() {
   dictionary_.words = static_cast<char**>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(char*)));
-  if (dictionary_.words == nullptr || !index_.create()) return fail(TEXT_NO_MEMORY_DICTIONARY);
+  mask_room_ = static_cast<unsigned char*>(std::calloc(PAGE + PIECE / 8, 1));
+  if (dictionary_.words == nullptr || !index_.create() || mask_room_ == nullptr) {
+    return fail(TEXT_NO_MEMORY_DICTIONARY);
+  }
   word_ = static_cast<unsigned char*>(allocate(budget_, Dictionary::GROWTH_STEP + 1 + WORD_SLACK));
   if (word_ == nullptr) return fail(TEXT_NO_MEMORY_BUFFER);
   word_capacity_ = Dictionary::GROWTH_STEP;

@@ -26,7 +26,10 @@ class Builder {
         word_bytes_(folding == FOLD_AS_UTF8 ? WORD_BYTES_UTF8 : WORD_BYTES_WINDOWS_1251) {}
   Builder(const Builder&) = delete;
   Builder& operator=(const Builder&) = delete;
-  ~Builder() { std::free(word_); }
+  ~Builder() {
+    std::free(word_);
+    std::free(mask_room_);
+  }
 
   bool start();
   bool add_text(const unsigned char* data, std::size_t size);
@@ -86,5 +89,14 @@ class Builder {
   std::size_t entry_block_ = 0;    // the entries of the blocks behind the arrays, at least their capacity
   std::size_t whole_count_ = 0;    // the words whole in the piece
   unsigned char folded_[PIECE + 16] = {};
+  // The separator masks of a piece lie on the heap, half a page away from
+  // the text they are made from, as addresses go modulo a page. The
+  // processor takes a store for a load from the same place when their
+  // addresses agree in their last twelve bits; with the masks on the stack,
+  // where they fell in that sense changed from run to run with the stack's
+  // place, and one build in three took half as long again.
+  static constexpr std::size_t PAGE = 4096;
+  std::uint64_t* masks_for(const unsigned char* text);
+  unsigned char* mask_room_ = nullptr;  // a page, and room for the masks past it
   WholeWord whole_[PIECE / 2 + 1];
 };

@@ -2,6 +2,7 @@
 // lies whole in it folded, hashed and compared eight bytes at a time.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "dictionary/builder.h"
@@ -16,7 +17,7 @@
 // large vocabulary the look-ups do not each wait for memory. A word that goes
 // on past the piece goes byte by byte through the scratch buffer.
 bool Builder::add_piece(const unsigned char* text, std::size_t size) {
-  std::uint64_t masks[PIECE / 64];
+  std::uint64_t* const masks = masks_for(text);
   mark_members(separators_, text, size, masks);
   fold_piece(text, size, folded_, encoding_);
   std::size_t at = 0;
@@ -31,6 +32,12 @@ bool Builder::add_piece(const unsigned char* text, std::size_t size) {
   if (!count_whole_words()) return false;
   // A word that reaches the end of the piece may go on in the next.
   return last_start == size || append(text + last_start, size - last_start);
+}
+
+std::uint64_t* Builder::masks_for(const unsigned char* text) {
+  const std::uintptr_t apart =
+      (reinterpret_cast<std::uintptr_t>(text) + PAGE / 2 - reinterpret_cast<std::uintptr_t>(mask_room_)) % PAGE;
+  return reinterpret_cast<std::uint64_t*>(mask_room_ + (apart & ~std::uintptr_t{7}));
 }
 
 // Fills whole_ with the words that lie whole in the piece from `from` on,
