@@ -1,22 +1,14 @@
 // Command 5's work: reading a text once and collecting its distinct words.
+#include "dictionary/builder.h"
+
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "console/console.h"
 #include "console/text_source.h"
-#include "dictionary/builder.h"
-#include "dictionary/dictionary.h"
-#include "dictionary/folding.h"
 #include "dictionary/texts.h"
-#include "dictionary/utf8.h"
 #include "dictionary/word_hash.h"
-#include "dictionary/word_index.h"
-#include "text_stats/char_classes.h"
-#include "text_stats/class_masks.h"
 
 namespace {
 
@@ -32,7 +24,6 @@ void* reallocate(AllocationBudget* budget, void* block, std::size_t size) {
 }
 
 }  // namespace
-
 
 bool Builder::start() {
   dictionary_.words = static_cast<char**>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(char*)));

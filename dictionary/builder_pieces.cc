@@ -10,12 +10,10 @@
 
 // Words are found from the separator masks of the piece: a word starts at a
 // byte outside the class whose previous byte is in it, and ends at the next
-// byte in it. The piece is folded at once, eight bytes at a time, and every
-// word lying whole in it is hashed and compared from there, eight bytes at a
-// time. Those words are all found and hashed first, and the slots of the
-// index where they belong are fetched into the cache meanwhile, so that on a
-// large vocabulary the look-ups do not each wait for memory. A word that goes
-// on past the piece goes byte by byte through the scratch buffer.
+// byte in it. The piece is folded at once, and every word lying whole in it
+// is hashed and compared from there, eight bytes at a time. Those words are
+// all found and hashed first, then counted (count_whole_words). A word that
+// goes on past the piece goes byte by byte through the scratch buffer.
 bool Builder::add_piece(const unsigned char* text, std::size_t size) {
   std::uint64_t* const masks = masks_for(text);
   mark_members(separators_, text, size, masks);
@@ -67,7 +65,7 @@ std::size_t Builder::find_whole_words(const std::uint64_t* masks, std::size_t fr
         const void* zero = std::memchr(folded_ + start, 0, length);
         if (zero != nullptr) length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - (folded_ + start));
       }
-      const std::uint32_t hash = hash_key(folded_ + start, length);
+      const std::uint32_t hash = hash_word(folded_ + start, length);
       whole_[whole_count_++] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(stop - start),
                                 static_cast<std::uint32_t>(length), hash};
     }

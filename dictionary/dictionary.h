@@ -45,11 +45,6 @@ struct AllocationBudget {
   long made = 0;
 };
 
-/// Folds one byte to lower case: A-Z, and the Windows-1251 capitals 0xC0-0xDF.
-constexpr unsigned char fold_byte(unsigned char c) {
-  return ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF)) ? static_cast<unsigned char>(c + 0x20) : c;
-}
-
 /// How a build folds the words of a text that it has not seen whole: whether
 /// the text is UTF-8 is known only at its end.
 enum BuildFolding {

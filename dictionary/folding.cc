@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "dictionary/dictionary.h"
 #include "text_stats/char_classes.h"
 
 #if defined(__SSE2__)

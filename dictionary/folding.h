@@ -14,10 +14,15 @@ enum Encoding {
   ENCODING_UTF8 = 1,
 };
 
-/// Folds a piece of text to lower case into `folded`, eight bytes at a time;
-/// `folded` has room for sixteen bytes past the piece. In UTF-8 a capital
-/// whose two bytes are both in the piece is folded; a lead byte at the end of
-/// the piece is left as it is.
+/// Folds one byte to lower case: A-Z, and the Windows-1251 capitals 0xC0-0xDF.
+constexpr unsigned char fold_byte(unsigned char c) {
+  return ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF)) ? static_cast<unsigned char>(c + 0x20) : c;
+}
+
+/// Folds a piece of text to lower case into `folded`, sixteen bytes at a
+/// time where the processor can. In UTF-8 a capital whose two bytes are both
+/// in the piece is folded; a lead byte at the end of the piece is left as it
+/// is (its word goes on past the piece and is folded whole later).
 void fold_piece(const unsigned char* text, std::size_t size, unsigned char* folded, Encoding encoding);
 
 /// Folds the Cyrillic capitals of a whole UTF-8 word, whose A-Z are folded

@@ -91,7 +91,10 @@ void Utf8Check::add(const unsigned char* text, std::size_t size) {
       const std::uint64_t claimed = (masks.leads << 1) | (masks.leads_of_three << 1) | (masks.leads_of_three << 2);
       if (masks.other == 0 && masks.continuations == (claimed | carried)) {
         saw_non_ascii_ |= (masks.leads | masks.leads_of_three | masks.continuations) != 0;
-        needed_ = (masks.leads_of_three >> 63) != 0 ? 2 : static_cast<int>(((masks.leads >> 63) | (masks.leads_of_three >> 62)) & 1);
+        // A lead in the last byte, or a three-byte lead in the one before,
+        // leaves continuation bytes owed to the next piece.
+        const std::uint64_t owes_one = (masks.leads >> 63) | ((masks.leads_of_three >> 62) & 1);
+        needed_ = (masks.leads_of_three >> 63) != 0 ? 2 : static_cast<int>(owes_one);
         i += 64;
         continue;
       }
@@ -157,7 +160,7 @@ bool refold_entries_as_utf8(Dictionary& d, WordIndex& index) {
     const std::size_t length = std::strlen(d.words[i]);
     refold_utf8_word(word, length);
     const std::uint32_t hash = hash_word(word, length);
-    const std::uint64_t prefix = chunk_of(word, length);
+    const std::uint64_t prefix = prefix_of(word, length);
     std::size_t same = kept;
     for (std::size_t at = hash & index.mask; index.slots[at].entry_plus_one != 0; at = (at + 1) & index.mask) {
       const std::size_t entry = index.slots[at].entry_plus_one - 1;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dictionary/dictionary.h"
+#include "dictionary/folding.h"
 #include "reference.h"
 #include "utf8_of.h"
 

@@ -1,5 +1,5 @@
-// Words as eight-byte numbers: loading, storing, hashing and comparing them
-// eight bytes at a time. Everything here is small and sits in the
+// Words as eight-byte numbers: loading, hashing and comparing them eight
+// bytes at a time. Everything here is small and sits in the
 // builder's inner loop, so it is all inline.
 #pragma once
 
@@ -8,34 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-// The hash of a folded word: its bytes taken eight at a time as little-endian
-// numbers; the last bytes, fewer than eight, are mixed in with the length.
-inline constexpr std::uint64_t HASH_SEED = 0x9E3779B97F4A7C15ULL;
-
-inline std::uint64_t mix(std::uint64_t state, std::uint64_t chunk) {
-  state = (state ^ chunk) * 0xBF58476D1CE4E5B9ULL;
-  return state ^ (state >> 31);
-}
-
-inline std::uint32_t finish_hash(std::uint64_t state, std::uint64_t tail, std::size_t length) {
-  return static_cast<std::uint32_t>(((state ^ tail ^ length) * 0xFF51AFD7ED558CCDULL) >> 32);
-}
-
-// Up to eight bytes as a little-endian number, zeros beyond them.
-inline std::uint64_t chunk_of(const unsigned char* p, std::size_t n) {
-  std::uint64_t chunk = 0;
-  for (std::size_t i = 0; i < n && i < 8; ++i) chunk |= std::uint64_t{p[i]} << (8 * i);
-  return chunk;
-}
-
-inline std::uint32_t hash_word(const unsigned char* p, std::size_t n) {
-  std::uint64_t state = HASH_SEED;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) state = mix(state, chunk_of(p + i, 8));
-  return finish_hash(state, chunk_of(p + i, n - i), n);
-}
-
-// Eight bytes as a little-endian number, as chunk_of takes them.
+// Eight bytes as a little-endian number: the first byte is the lowest.
 inline std::uint64_t load_8(const unsigned char* p) {
   std::uint64_t v;
   std::memcpy(&v, p, 8);
@@ -45,15 +18,6 @@ inline std::uint64_t load_8(const unsigned char* p) {
     v = swapped;
   }
   return v;
-}
-
-// Stores eight bytes as load_8 reads them.
-inline void store_8(unsigned char* p, std::uint64_t v) {
-  if constexpr (std::endian::native == std::endian::big) {
-    for (int i = 0; i < 8; ++i, v >>= 8) p[i] = static_cast<unsigned char>(v & 0xFF);
-    return;
-  }
-  std::memcpy(p, &v, 8);
 }
 
 // The low `n` bytes (n below 8) of a little-endian number.
@@ -85,9 +49,23 @@ inline std::uint64_t prefix_of(const unsigned char* key, std::size_t length) {
   return length >= 8 ? first : low_bytes(first, length);
 }
 
-// The hash of a word of `length` bytes at `key`, as hash_word takes it, with
-// eight bytes readable past every whole eight of the word.
-inline std::uint32_t hash_key(const unsigned char* key, std::size_t length) {
+// The hash of a folded word: its bytes taken eight at a time as little-endian
+// numbers; the last bytes, fewer than eight, are mixed in with the length.
+inline constexpr std::uint64_t HASH_SEED = 0x9E3779B97F4A7C15ULL;
+
+inline std::uint64_t mix(std::uint64_t state, std::uint64_t chunk) {
+  state = (state ^ chunk) * 0xBF58476D1CE4E5B9ULL;
+  return state ^ (state >> 31);
+}
+
+inline std::uint32_t finish_hash(std::uint64_t state, std::uint64_t tail, std::size_t length) {
+  return static_cast<std::uint32_t>(((state ^ tail ^ length) * 0xFF51AFD7ED558CCDULL) >> 32);
+}
+
+// The hash of a word of `length` bytes at `key`, with eight bytes readable
+// past every whole eight of the word (as they are in a stored word, in the
+// scratch buffer and in a folded piece).
+inline std::uint32_t hash_word(const unsigned char* key, std::size_t length) {
   std::uint64_t state = HASH_SEED;
   std::size_t i = 0;
   for (; i + 8 <= length; i += 8) state = mix(state, load_8(key + i));

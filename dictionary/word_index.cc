@@ -32,7 +32,7 @@ bool WordIndex::make_room(std::size_t entries, const Dictionary& d) {
       const auto* word = reinterpret_cast<const unsigned char*>(d.words[first + k]);
       const std::size_t length = std::strlen(d.words[first + k]);
       hashes[k] = hash_word(word, length);
-      prefixes[k] = chunk_of(word, length);
+      prefixes[k] = prefix_of(word, length);
       __builtin_prefetch(&slots[hashes[k] & mask]);
     }
     for (std::size_t k = 0; k < n; ++k) insert(hashes[k], prefixes[k], first + k);
