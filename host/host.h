@@ -22,8 +22,26 @@ class OutputStream {
   virtual ~OutputStream() = default;
   /// Writes all `size` bytes; returns false if they could not all be written.
   virtual bool write(const char* data, std::size_t size) = 0;
+  /// Hands what was written to the disk itself, past the system's caches;
+  /// returns false if it may not have reached it.
+  virtual bool sync() { return true; }
   /// Closes the stream for good; returns false if what was written may be lost.
   virtual bool close() { return true; }
+};
+
+/// What a name typed for a file to be written stands for at the moment.
+enum SaveTargetKind {
+  TARGET_NEW = 0,         // nothing is there yet
+  TARGET_FILE = 1,        // a file the program may replace
+  TARGET_UNWRITABLE = 2,  // something the program may not write: a read-only file, a directory
+  TARGET_IN_PLACE = 3,    // something written where it is, such as a device or a FIFO
+};
+
+struct SaveTarget {
+  SaveTargetKind kind = TARGET_IN_PLACE;
+  /// Where the file lies on this host, symbolic links followed: the path that
+  /// a new file takes the place of.
+  std::string path;
 };
 
 class Host {
@@ -42,6 +60,25 @@ class Host {
   /// Creates a file, or empties an existing one, named as the user typed it;
   /// nullptr if that fails.
   virtual std::unique_ptr<OutputStream> create_file(const char* typed_name) = 0;
+
+  // The steps of saving a file without ever losing the one it replaces
+  // (console/saved_file.h puts them together).
+
+  /// What is at a name the user typed for a file to be written.
+  virtual SaveTarget find_save_target(const char* typed_name) = 0;
+  /// Creates a new, empty file in the directory of `target.path`, with the
+  /// permissions that the target has or a new file would get, and sets
+  /// `temporary_path` to it; nullptr if none can be made there. Until it is
+  /// renamed or removed, the program ended by a signal removes it.
+  virtual std::unique_ptr<OutputStream> create_temporary(const SaveTarget& target, std::string& temporary_path) = 0;
+  /// Puts the file at `from` in the place of the one at `to`, in one step of
+  /// the file system; false, with neither touched, if that fails.
+  virtual bool replace_file(const std::string& from, const std::string& to) = 0;
+  /// Removes a temporary file that will not be used.
+  virtual void remove_temporary(const std::string& path) = 0;
+  /// True when both typed names reach one and the same existing file, however
+  /// they spell it.
+  virtual bool same_file(const char* typed_name, const char* other_typed_name) = 0;
 };
 
 /// The host this program runs on.

@@ -11,10 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__GLIBC__)
-#endif
-
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "host/host.h"
@@ -72,6 +71,11 @@ class FdOutput : public OutputStream {
     return true;
   }
 
+  bool sync() override {
+    // A file system that keeps nothing in the system's caches has no sync.
+    return fd_ < 0 || ::fsync(fd_) == 0 || errno == EINVAL;
+  }
+
   bool close() override {
     if (!owned_ || fd_ < 0) return true;
     int result = ::close(fd_);
@@ -109,6 +113,63 @@ int open_typed(const char* typed_name, int flags) {
   }
 }
 
+// The temporary file of a save in progress, removed when a signal ends the
+// program before the file takes its target's place. A signal handler may only
+// read plain memory, so the name is kept in a fixed buffer, and marked as
+// there once it is whole.
+char pending_temporary[PATH_MAX + 64];
+volatile sig_atomic_t temporary_pending = 0;
+
+// The signals that end a program that does not catch them, and that a user
+// or the system sends to end it: a closed terminal, Ctrl+C, Ctrl+\, kill.
+constexpr int ENDING_SIGNALS[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+
+void remove_temporary_and_end(int signal_number) {
+  if (temporary_pending != 0) ::unlink(pending_temporary);
+  // Then the signal ends the program as it would have without the handler,
+  // once the handler returns and the signal is no longer blocked.
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  ::sigaction(signal_number, &action, nullptr);
+  ::raise(signal_number);
+}
+
+void catch_ending_signals() {
+  for (int signal_number : ENDING_SIGNALS) {
+    struct sigaction action = {};
+    // A signal ignored from the start (nohup, a background job) stays ignored.
+    if (::sigaction(signal_number, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+    action = {};
+    action.sa_handler = remove_temporary_and_end;
+    ::sigemptyset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+// Identifies a file by its device and i-node; false if the name reaches none.
+bool identify(const char* typed_name, struct stat& info) {
+  std::string path = host_path(typed_name);
+  return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+// Gives a new file the owner and group of the one it replaces, as far as the
+// user may: only the superuser may give a file away, and others may give it
+// only a group they belong to. Otherwise it stays the user's own.
+void take_owner_of(int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) == 0) return;
+  if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return;
+}
+
+// Makes a rename lasting: the directory holding the new name goes to the disk.
+void sync_directory_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 class PosixHost : public Host {
  public:
   PosixHost() {
@@ -121,6 +182,10 @@ class PosixHost : public Host {
     struct stat input;
     if (::fstat(0, &input) == 0 && S_ISFIFO(input.st_mode)) ::fcntl(0, F_SETPIPE_SZ, 1024 * 1024);
 #endif
+    // A file that grows past the size limit (ulimit -f) must show up as a
+    // failed write, too, and leave its target as it was.
+    ::signal(SIGXFSZ, SIG_IGN);
+    catch_ending_signals();
   }
 
   InputStream& console_input() override { return stdin_; }
@@ -142,6 +207,89 @@ class PosixHost : public Host {
     auto* file = new (std::nothrow) FdOutput(fd, true);
     if (file == nullptr) ::close(fd);
     return std::unique_ptr<OutputStream>(file);
+  }
+
+  SaveTarget find_save_target(const char* typed_name) override {
+    SaveTarget target;
+    target.path = host_path(typed_name);
+    const char* path = target.path.c_str();
+    struct stat info;
+    if (target.path.empty()) {
+      target.kind = TARGET_UNWRITABLE;
+    } else if (::stat(path, &info) != 0) {
+      // Nothing there, unless it is a symbolic link that leads nowhere: that
+      // one is left to create_file, which makes the file it points to.
+      bool absent = errno == ENOENT;
+      target.kind = absent && ::lstat(path, &info) != 0 ? TARGET_NEW : TARGET_IN_PLACE;
+    } else if (S_ISDIR(info.st_mode)) {
+      target.kind = TARGET_UNWRITABLE;
+    } else if (!S_ISREG(info.st_mode)) {
+      target.kind = TARGET_IN_PLACE;
+    } else if (::faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) {
+      // A rename could replace a read-only file; the user made it read-only
+      // so that nothing would.
+      target.kind = TARGET_UNWRITABLE;
+    } else {
+      // A symbolic link stays a link: the file it leads to is replaced.
+      char real[PATH_MAX];
+      if (::realpath(path, real) == nullptr) {
+        target.kind = TARGET_IN_PLACE;
+      } else {
+        target.kind = TARGET_FILE;
+        target.path = real;
+      }
+    }
+    return target;
+  }
+
+  // The temporary file is named after its target and the program, with the
+  // process number: book.dic.textan-4711.tmp.
+  std::unique_ptr<OutputStream> create_temporary(const SaveTarget& target, std::string& temporary_path) override {
+    struct stat old;
+    bool replaces = target.kind == TARGET_FILE && ::stat(target.path.c_str(), &old) == 0;
+    std::string stem = target.path + ".textan-" + std::to_string(::getpid());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      temporary_path = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".tmp";
+      if (temporary_path.size() >= sizeof pending_temporary) return nullptr;
+      // A file that replaces another starts private and then takes the other's
+      // permissions; a new one gets what the user's umask gives any new file.
+      int fd = ::open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces ? 0600 : 0666);
+      if (fd < 0 && errno == EEXIST) continue;
+      if (fd < 0) return nullptr;
+      std::memcpy(pending_temporary, temporary_path.c_str(), temporary_path.size() + 1);
+      temporary_pending = 1;
+      // The owner first, as changing it clears the set-user-ID bits.
+      if (replaces) {
+        take_owner_of(fd, old);
+        ::fchmod(fd, old.st_mode & 07777);
+      }
+      auto* file = new (std::nothrow) FdOutput(fd, true);
+      if (file == nullptr) {
+        ::close(fd);
+        remove_temporary(temporary_path);
+      }
+      return std::unique_ptr<OutputStream>(file);
+    }
+    return nullptr;
+  }
+
+  bool replace_file(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    temporary_pending = 0;
+    sync_directory_of(to);
+    return true;
+  }
+
+  void remove_temporary(const std::string& path) override {
+    ::unlink(path.c_str());
+    temporary_pending = 0;
+  }
+
+  bool same_file(const char* typed_name, const char* other_typed_name) override {
+    struct stat one;
+    struct stat other;
+    return identify(typed_name, one) && identify(other_typed_name, other) && one.st_dev == other.st_dev &&
+           one.st_ino == other.st_ino;
   }
 
  private:

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include "host/host.h"
 
@@ -148,12 +150,17 @@ class FileOutput : public OutputStream {
     return write_handle(handle_.get(), data, size);
   }
 
+  // Devices such as NUL have nothing to flush.
+  bool sync() override {
+    if (handle_.get() == INVALID_HANDLE_VALUE) return false;
+    return GetFileType(handle_.get()) != FILE_TYPE_DISK || FlushFileBuffers(handle_.get()) != 0;
+  }
+
   // A disk file is flushed before it is closed, so that a write the system had
   // only cached and then could not make (a full or removed disk) is reported.
-  // Devices such as NUL have nothing to flush.
   bool close() override {
     if (handle_.get() == INVALID_HANDLE_VALUE) return true;
-    bool flushed = GetFileType(handle_.get()) != FILE_TYPE_DISK || FlushFileBuffers(handle_.get()) != 0;
+    bool flushed = sync();
     bool closed = handle_.close();
     return flushed && closed;
   }
@@ -170,12 +177,37 @@ bool is_plain_file(HANDLE handle) {
   return GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// The temporary file of a save in progress, removed when Ctrl+C, Ctrl+Break,
+// a closed console window or the end of the session ends the program before
+// the file takes its target's place. Windows runs the handler on a thread of
+// its own; the temporary file is open for deleting, so that it can be removed
+// while the program still writes it.
+char pending_temporary[MAX_PATH + 64];
+volatile LONG temporary_pending = 0;
+
+BOOL WINAPI remove_temporary_and_end(DWORD /*event*/) {
+  if (InterlockedCompareExchange(&temporary_pending, 0, 1) == 1) DeleteFileA(pending_temporary);
+  return FALSE;  // and the system's own handler ends the program
+}
+
+// Identifies a file by its volume and its index on it; false if the name
+// reaches none.
+bool identify(const char* typed_name, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE handle = CreateFileA(typed_name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  bool known = GetFileInformationByHandle(handle, &info) != 0;
+  CloseHandle(handle);
+  return known;
+}
+
 class WindowsHost : public Host {
  public:
   WindowsHost() {
     // A name on an empty floppy or card drive must fail like any other name,
     // not stop the program with a "no disk" dialog box.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    SetConsoleCtrlHandler(remove_temporary_and_end, TRUE);
   }
 
   InputStream& console_input() override { return stdin_; }
@@ -203,6 +235,69 @@ class WindowsHost : public Host {
     auto* file = new (std::nothrow) FileOutput(handle);
     if (file == nullptr) CloseHandle(handle);
     return std::unique_ptr<OutputStream>(file);
+  }
+
+  // A name is used as typed. Opening the target for writing, without emptying
+  // it, tells what it is and whether the program may write it.
+  SaveTarget find_save_target(const char* typed_name) override {
+    SaveTarget target;
+    target.path = typed_name;
+    HANDLE handle = CreateFileA(typed_name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      // Anything else (a missing folder, a file another program holds) is
+      // left to create_file, which fails as it always has.
+      target.kind = error == ERROR_FILE_NOT_FOUND ? TARGET_NEW
+                    : error == ERROR_ACCESS_DENIED ? TARGET_UNWRITABLE
+                                                   : TARGET_IN_PLACE;
+      return target;
+    }
+    target.kind = GetFileType(handle) == FILE_TYPE_DISK ? TARGET_FILE : TARGET_IN_PLACE;
+    CloseHandle(handle);
+    return target;
+  }
+
+  // The temporary file is named after its target and the program, with the
+  // process number: book.dic.textan-4711.tmp.
+  std::unique_ptr<OutputStream> create_temporary(const SaveTarget& target, std::string& temporary_path) override {
+    std::string stem = target.path + ".textan-" + std::to_string(GetCurrentProcessId());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      temporary_path = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".tmp";
+      if (temporary_path.size() >= sizeof pending_temporary) return nullptr;
+      HANDLE handle = CreateFileA(temporary_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
+      if (handle == INVALID_HANDLE_VALUE) return nullptr;
+      std::memcpy(pending_temporary, temporary_path.c_str(), temporary_path.size() + 1);
+      InterlockedExchange(&temporary_pending, 1);
+      auto* file = new (std::nothrow) FileOutput(handle);
+      if (file == nullptr) {
+        CloseHandle(handle);
+        remove_temporary(temporary_path);
+      }
+      return std::unique_ptr<OutputStream>(file);
+    }
+    return nullptr;
+  }
+
+  bool replace_file(const std::string& from, const std::string& to) override {
+    if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return false;
+    InterlockedExchange(&temporary_pending, 0);
+    return true;
+  }
+
+  void remove_temporary(const std::string& path) override {
+    InterlockedExchange(&temporary_pending, 0);
+    DeleteFileA(path.c_str());
+  }
+
+  bool same_file(const char* typed_name, const char* other_typed_name) override {
+    BY_HANDLE_FILE_INFORMATION one;
+    BY_HANDLE_FILE_INFORMATION other;
+    return identify(typed_name, one) && identify(other_typed_name, other) &&
+           one.dwVolumeSerialNumber == other.dwVolumeSerialNumber && one.nFileIndexHigh == other.nFileIndexHigh &&
+           one.nFileIndexLow == other.nFileIndexLow;
   }
 
  private:

@@ -63,13 +63,20 @@ inline ScriptedInput typed_then_failing(const std::vector<std::string>& texts) {
   return input;
 }
 
-/// Collects what is written; `full` makes every write fail, as on a full disk.
+/// Collects what is written; `full` makes every write fail, as on a full disk,
+/// and `fail_write_at` the write of that number (0 the first) and every one
+/// after it.
 class StringOutput : public OutputStream {
  public:
   bool write(const char* data, std::size_t size) override {
-    if (full) return false;
+    if (full || (fail_write_at >= 0 && writes >= fail_write_at)) return false;
+    ++writes;
     text.append(data, size);
     return true;
+  }
+  bool sync() override {
+    synced = true;
+    return !fail_sync;
   }
   bool close() override {
     closed = true;
@@ -78,7 +85,11 @@ class StringOutput : public OutputStream {
 
   std::string text;
   bool full = false;
+  long fail_write_at = -1;
+  bool fail_sync = false;
   bool fail_close = false;
+  long writes = 0;
+  bool synced = false;
   bool closed = false;
 };
 
@@ -102,12 +113,43 @@ class FakeHost : public Host {
   }
 
   std::unique_ptr<OutputStream> create_file(const char* typed_name) override {
-    if (unwritable.count(typed_name) != 0) return nullptr;
-    auto& slot = created[typed_name];
-    slot = std::make_shared<StringOutput>();
-    slot->full = full_disk;
-    slot->fail_close = failing_close;
-    return std::make_unique<Forward>(slot);
+    if (unwritable.count(typed_name) != 0 || read_only.count(typed_name) != 0) return nullptr;
+    return new_output(typed_name);
+  }
+
+  // The names are paths as they stand; a temporary file is the target's name
+  // with ".tmp" after it.
+  SaveTarget find_save_target(const char* typed_name) override {
+    SaveTarget target;
+    target.path = typed_name;
+    if (devices.count(typed_name) != 0) {
+      target.kind = TARGET_IN_PLACE;
+    } else if (read_only.count(typed_name) != 0) {
+      target.kind = TARGET_UNWRITABLE;
+    } else {
+      target.kind = created.count(typed_name) != 0 || files.count(typed_name) != 0 ? TARGET_FILE : TARGET_NEW;
+    }
+    return target;
+  }
+  std::unique_ptr<OutputStream> create_temporary(const SaveTarget& target, std::string& temporary_path) override {
+    if (no_temporaries || unwritable.count(target.path) != 0) return nullptr;
+    temporary_path = target.path + ".tmp";
+    return new_output(temporary_path);
+  }
+  bool replace_file(const std::string& from, const std::string& to) override {
+    if (failing_replace) return false;
+    created[to] = created.at(from);
+    created.erase(from);
+    return true;
+  }
+  void remove_temporary(const std::string& path) override { created.erase(path); }
+  bool same_file(const char* typed_name, const char* other_typed_name) override {
+    auto file_of = [this](const std::string& name) {
+      auto alias = same_as.find(name);
+      return alias == same_as.end() ? name : alias->second;
+    };
+    std::string file = file_of(typed_name);
+    return file == file_of(other_typed_name) && (files.count(file) != 0 || created.count(file) != 0);
   }
 
   /// What the program has shown on the console so far.
@@ -117,13 +159,31 @@ class FakeHost : public Host {
     auto found = created.find(name);
     return found == created.end() ? "<none>" : found->second->text;
   }
+  /// Puts a file that the program may replace, as if it had written it before.
+  void put_output(const std::string& name, const std::string& text) {
+    created[name] = std::make_shared<StringOutput>();
+    created[name]->text = text;
+  }
+  /// The names of the files created, in order.
+  std::vector<std::string> created_names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, file] : created) names.push_back(name);
+    return names;
+  }
 
   std::map<std::string, std::string> files;              // input files by typed name
   std::map<std::string, long> fail_reading_after;        // input files whose reads fail
   std::map<std::string, std::shared_ptr<StringOutput>> created;
-  std::map<std::string, bool> unwritable;                // names that cannot be created
+  std::map<std::string, bool> unwritable;                // names in a directory that takes no new file
+  std::map<std::string, bool> read_only;                 // existing files that may not be written
+  std::map<std::string, bool> devices;                   // names written in place, such as NUL
+  std::map<std::string, std::string> same_as;            // another spelling of a name, and that name
   bool full_disk = false;                                // writes to created files fail
+  long failing_write_at = -1;                            // this write to a created file, and later ones, fail
+  bool failing_sync = false;                             // syncing created files fails
   bool failing_close = false;                            // closing created files fails
+  bool no_temporaries = false;                           // no temporary file can be made
+  bool failing_replace = false;                          // a temporary file cannot take its target's place
   StringOutput& console_out() { return output_; }
 
  private:
@@ -131,11 +191,22 @@ class FakeHost : public Host {
    public:
     explicit Forward(std::shared_ptr<StringOutput> target) : target_(std::move(target)) {}
     bool write(const char* data, std::size_t size) override { return target_->write(data, size); }
+    bool sync() override { return target_->sync(); }
     bool close() override { return target_->close(); }
 
    private:
     std::shared_ptr<StringOutput> target_;
   };
+
+  std::unique_ptr<OutputStream> new_output(const std::string& name) {
+    auto& slot = created[name];
+    slot = std::make_shared<StringOutput>();
+    slot->full = full_disk;
+    slot->fail_write_at = failing_write_at;
+    slot->fail_sync = failing_sync;
+    slot->fail_close = failing_close;
+    return std::make_unique<Forward>(slot);
+  }
 
   ScriptedInput input_;
   bool terminal_;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/program_state.h"
+#include "console/saved_file.h"
 #include "console/texts.h"
 #include "console/text_source.h"
 #include "console/writer.h"
@@ -46,11 +47,13 @@ namespace {
 
 // Reads the source and writes the report file, one line per byte value that
 // occurs, in increasing order. Prints a message if reading, creating or
-// writing fails; prints nothing on success.
+// writing fails; prints nothing on success. An earlier report stays as it was
+// unless all of the new one was written; the text has been read in full by
+// then, so the report may even replace it.
 void report_character_counts(TextSource& source, Console& console, Host& host) {
   ByteCounts counts = count_bytes(source);
   if (report_read_error(source, console)) return;
-  std::unique_ptr<OutputStream> file = host.create_file(REPORT_FILE_NAME);
+  std::unique_ptr<OutputStream> file = create_saved_file(host, REPORT_FILE_NAME);
   if (file == nullptr) {
     console.print(TEXT_OPEN_FAILED);
     return;
@@ -60,8 +63,8 @@ void report_character_counts(TextSource& source, Console& console, Host& host) {
     if (counts[b] == 0) continue;
     report.write_format(REPORT_LINE, {FormatArg::byte(static_cast<unsigned char>(b)), counts[b]});
   }
-  bool written = report.flush();
-  if (!file->close() || !written) console.print(TEXT_WRITE_ERROR);
+  bool saved = report.flush() && file->close();
+  if (!saved) console.print(TEXT_WRITE_ERROR);
 }
 
 }  // namespace

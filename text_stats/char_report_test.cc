@@ -62,7 +62,7 @@ TEST(CharacterReport, FailuresAreReportedAndNeverPassForSuccess) {
   const ReportFailure cases[] = {
       {"report cannot be created", [](FakeHost& h) { h.unwritable[REPORT_FILE_NAME] = true; },
        text::OPEN_FAILED, "<none>"},
-      {"full disk", [](FakeHost& h) { h.full_disk = true; }, text::WRITE_ERROR, ""},
+      {"full disk", [](FakeHost& h) { h.full_disk = true; }, text::WRITE_ERROR, "<none>"},
       {"read error", [](FakeHost& h) { h.fail_reading_after["in.txt"] = 2; }, text::READ_ERROR,
        "<none>"},
   };

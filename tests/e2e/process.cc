@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 using Clock = std::chrono::steady_clock;
 
@@ -53,6 +54,15 @@ ProgramResult run_program(const std::string& directory, std::string_view input, 
   return {program.output(), status};
 }
 
+ProgramResult run_launched(const std::vector<std::string>& launcher, const std::string& directory,
+                           std::string_view input) {
+  RunningProgram program(directory, RunningProgram::PIPES, launcher);
+  program.type(input);
+  program.close_input();
+  int status = program.finish();
+  return {program.output(), status};
+}
+
 CommandLineResult run_with_arguments(const std::string& directory, const std::vector<std::string>& arguments,
                                      std::string_view input) {
   TemporaryFile errors(std::tmpfile(), std::fclose);
@@ -73,9 +83,11 @@ namespace {
 // The argument vector for exec, built before fork: the child only calls
 // functions that are safe between fork and exec.
 struct Arguments {
-  std::vector<std::string> words = program_command();
+  std::vector<std::string> words;
   std::vector<char*> pointers;
-  explicit Arguments(const std::vector<std::string>& extra) {
+  Arguments(const std::vector<std::string>& launcher, const std::vector<std::string>& extra) : words(launcher) {
+    std::vector<std::string> program = program_command();
+    words.insert(words.end(), program.begin(), program.end());
     words.insert(words.end(), extra.begin(), extra.end());
     for (std::string& word : words) pointers.push_back(word.data());
     pointers.push_back(nullptr);
@@ -98,7 +110,8 @@ int milliseconds_until(Clock::time_point deadline) {
 
 }  // namespace
 
-RunningProgram::RunningProgram(const std::string& directory, Console console) {
+RunningProgram::RunningProgram(const std::string& directory, Console console, std::vector<std::string> launcher)
+    : launcher_(std::move(launcher)) {
   // A program that stops reading must show up as a failed write here, not end
   // the test process by a signal.
   ::signal(SIGPIPE, SIG_IGN);
@@ -122,7 +135,7 @@ RunningProgram::RunningProgram(const std::string& directory, const std::vector<s
 }
 
 void RunningProgram::start_with_pipes(const std::string& directory, int input_file_fd, int error_file_fd) {
-  Arguments arguments(arguments_);
+  Arguments arguments(launcher_, arguments_);
   int to_program[2] = {-1, -1};
   int from_program[2];
   if (input_file_fd < 0 && ::pipe2(to_program, O_CLOEXEC) != 0) return;
@@ -155,7 +168,7 @@ void RunningProgram::start_with_pipes(const std::string& directory, int input_fi
 }
 
 void RunningProgram::start_on_terminal(const std::string& directory) {
-  Arguments arguments(arguments_);
+  Arguments arguments(launcher_, arguments_);
   int terminal = -1;
   int program_side = -1;
   if (::openpty(&terminal, &program_side, nullptr, nullptr, nullptr) != 0) return;

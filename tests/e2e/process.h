@@ -40,6 +40,12 @@ enum class StandardInput { PIPE, REGULAR_FILE };
 ProgramResult run_program(const std::string& directory, std::string_view input,
                           StandardInput kind = StandardInput::PIPE);
 
+/// Runs the program as run_program does through a pipe, started by
+/// `launcher`: a command that sets something up and then runs the command
+/// that follows its own words, such as prlimit, setpriv or env.
+ProgramResult run_launched(const std::vector<std::string>& launcher, const std::string& directory,
+                           std::string_view input);
+
 /// What a run with a command line left behind, standard error included.
 struct CommandLineResult {
   std::string output;  // every byte written to standard output
@@ -58,10 +64,11 @@ class RunningProgram {
  public:
   enum Console { PIPES, TERMINAL };
 
-  /// Starts the program in `directory`. On TERMINAL its standard input and
-  /// output are a pseudo-terminal with echo off, so that what is read back is
-  /// only what the program wrote, byte for byte.
-  RunningProgram(const std::string& directory, Console console);
+  /// Starts the program in `directory`, through `launcher` if it is given
+  /// (see run_launched). On TERMINAL its standard input and output are a
+  /// pseudo-terminal with echo off, so that what is read back is only what
+  /// the program wrote, byte for byte.
+  RunningProgram(const std::string& directory, Console console, std::vector<std::string> launcher = {});
   /// Starts the program in `directory` with `standard_input` (a file) as its
   /// standard input and a pipe as its standard output.
   RunningProgram(const std::string& directory, std::FILE* standard_input);
@@ -103,6 +110,7 @@ class RunningProgram {
   bool read_some(std::chrono::steady_clock::time_point deadline);
   int reap(std::chrono::steady_clock::time_point deadline);
 
+  std::vector<std::string> launcher_;   // before the program's name
   std::vector<std::string> arguments_;  // after the program's name
   int pid_ = -1;
   int input_fd_ = -1;   // the test's end of the program's standard input
