@@ -255,6 +255,13 @@ class WindowsHost : public Host {
     }
     target.kind = GetFileType(handle) == FILE_TYPE_DISK ? TARGET_FILE : TARGET_IN_PLACE;
     CloseHandle(handle);
+    // A rename could replace a read-only file, and so could an administrator
+    // open one; the user made it read-only so that nothing would.
+    DWORD attributes = GetFileAttributesA(typed_name);
+    if (target.kind == TARGET_FILE && attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      target.kind = TARGET_UNWRITABLE;
+    }
     return target;
   }
 

@@ -45,14 +45,11 @@ ByteCounts count_bytes(TextSource& source) {
 
 namespace {
 
-// Reads the source and writes the report file, one line per byte value that
-// occurs, in increasing order. Prints a message if reading, creating or
-// writing fails; prints nothing on success. An earlier report stays as it was
-// unless all of the new one was written; the text has been read in full by
-// then, so the report may even replace it.
-void report_character_counts(TextSource& source, Console& console, Host& host) {
-  ByteCounts counts = count_bytes(source);
-  if (report_read_error(source, console)) return;
+// Writes the report file, one line per byte value that occurs, in increasing
+// order. Prints a message if creating or writing fails; prints nothing on
+// success. An earlier report stays as it was unless all of the new one was
+// written.
+void write_report(const ByteCounts& counts, Console& console, Host& host) {
   std::unique_ptr<OutputStream> file = create_saved_file(host, REPORT_FILE_NAME);
   if (file == nullptr) {
     console.print(TEXT_OPEN_FAILED);
@@ -69,8 +66,15 @@ void report_character_counts(TextSource& source, Console& console, Host& host) {
 
 }  // namespace
 
+// The text is read in full and closed before the report is written, so that
+// the report may even replace it (a text named kur.c).
 void run_character_report(Session& session) {
-  std::unique_ptr<TextSource> source = open_text_source(session, KEEP_PENDING_LINE);
-  if (source == nullptr) return;
-  report_character_counts(*source, session.console, session.host);
+  ByteCounts counts;
+  {
+    std::unique_ptr<TextSource> source = open_text_source(session, KEEP_PENDING_LINE);
+    if (source == nullptr) return;
+    counts = count_bytes(*source);
+    if (report_read_error(*source, session.console)) return;
+  }
+  write_report(counts, session.console, session.host);
 }

@@ -185,6 +185,13 @@ TEST_F(PosixSaving, TheTextIsNeverSavedOverUnderAnyName) {
   EXPECT_EQ(work.read("book.txt"), book());
 }
 
+// The report has read its text in full before it replaces it.
+TEST_F(PosixSaving, TheReportMayReplaceTheTextItCounts) {
+  work.write("kur.c", "aa");
+  EXPECT_EQ(run_program(work.path(), "1\n2\nkur.c\n2\n9\n").output, FILE_CHOSEN + MAIN_MENU + MAIN_MENU + FAREWELL);
+  EXPECT_EQ(work.read("kur.c"), "Simvolyt: a  se sreshta 2 pyti\r\n");
+}
+
 // The program ended by a signal after its temporary file is made and before
 // the file takes its target's place: rename() raises the signal.
 TEST_F(PosixSaving, ASignalBeforeTheRenameLeavesNoTemporaryFile) {

@@ -4,8 +4,10 @@
 // other files. Skips unless TEXTAN_E2E_COMMAND names the Windows build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "process.h"
 #include "scratch_dir.h"
@@ -105,6 +107,43 @@ TEST_F(WinePipeSession, AFullDiskIsAWriteErrorForTheReportAndTheDictionary) {
                 MAIN_MENU + BUILT +
                 MAIN_MENU + ENTER_SAVE_NAME + SAVE_OPENED + WRITE_ERROR +
                 MAIN_MENU + FAREWELL);
+}
+
+// A save goes to a temporary file that then takes the old file's place; a
+// read-only file and the chosen text itself, however it is spelled, are files
+// that cannot be created.
+TEST_F(WinePipeSession, SavingReplacesOldFilesButNeitherReadOnlyOnesNorTheText) {
+  work.write("book.txt", "a b a");
+  work.write("kur.c", "old report");
+  work.write("old.txt", "keep me");
+  work.write("ro.txt", "keep me");
+  std::filesystem::permissions(work / "ro.txt", std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::others_read);
+  EXPECT_EQ(run("1\n2\nd:\\book.txt\n2\n5\n6\nro.txt\nbook.txt\nd:book.txt\n.\\book.txt\nd:\\old.txt\n9\n"),
+            MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED +
+                MAIN_MENU +
+                MAIN_MENU + BUILT +
+                MAIN_MENU + ENTER_SAVE_NAME + OPEN_FAILED + ENTER_SAVE_NAME + OPEN_FAILED + ENTER_SAVE_NAME +
+                OPEN_FAILED + ENTER_SAVE_NAME + OPEN_FAILED + ENTER_SAVE_NAME + SAVE_OPENED + SAVED +
+                MAIN_MENU + FAREWELL);
+  EXPECT_EQ(work.read("kur.c"), "Simvolyt:    se sreshta 2 pyti\r\nSimvolyt: a  se sreshta 2 pyti\r\n"
+                                "Simvolyt: b  se sreshta 1 pyti\r\n");
+  EXPECT_EQ(work.read("old.txt"), "< d:\\book.txt >\r\n<nesortiran>\r\nNo.1\t   a   2\r\nNo.2\t   b   1\r\n");
+  EXPECT_EQ(work.read("ro.txt"), "keep me");
+  EXPECT_EQ(work.read("book.txt"), "a b a");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(work.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"book.txt", "kur.c", "old.txt", "ro.txt"}));
+}
+
+// The report has read its text in full, and closed it, before it replaces it.
+TEST_F(WinePipeSession, TheReportMayReplaceTheTextItCounts) {
+  work.write("kur.c", "aa");
+  EXPECT_EQ(run("1\n2\nd:\\kur.c\n2\n9\n"),
+            MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED + MAIN_MENU + MAIN_MENU + FAREWELL);
+  EXPECT_EQ(work.read("kur.c"), "Simvolyt: a  se sreshta 2 pyti\r\n");
 }
 
 }  // namespace
