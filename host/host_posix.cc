@@ -146,10 +146,15 @@ void catch_ending_signals() {
   }
 }
 
-// Identifies a file by its device and i-node; false if the name reaches none.
+// Identifies a file by its device and i-node; false if the name reaches none,
+// or there is no memory for its path.
 bool identify(const char* typed_name, struct stat& info) {
-  std::string path = host_path(typed_name);
-  return !path.empty() && ::stat(path.c_str(), &info) == 0;
+  try {
+    std::string path = host_path(typed_name);
+    return !path.empty() && ::stat(path.c_str(), &info) == 0;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 // Gives a new file the owner and group of the one it replaces, as far as the
