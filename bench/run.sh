@@ -148,8 +148,8 @@ over() { awk -v limit="$1" -v t="$2" 'BEGIN { exit !(t > limit) }'; }
 # took under 0.2 s, and 3 times when its own took over 2 s; with -m, a textan
 # job, and a peer under 2 s, runs at least LEAST times (a slower peer runs in
 # the first rounds only). Sets, for job i, medians[i], fastest[i], slowest[i],
-# peaks[i] (KiB) and run_counts[i]; and differences: job 1's time minus job
-# 0's in each round that ran both.
+# peaks[i] (KiB) and run_counts[i]; differences: job 1's time minus job 0's
+# in each round that ran both; and ratios: job 0's time over job 1's there.
 alternate() {
   local least=0
   if [[ $1 == -m ]]; then
@@ -179,6 +179,7 @@ alternate() {
   slowest=()
   peaks=()
   differences=()
+  ratios=()
   for ((i = 0; i < count; i++)); do peaks[i]=0; done
   for ((r = 0; r < rounds; r++)); do
     for ((i = 0; i < count; i++)); do
@@ -187,8 +188,10 @@ alternate() {
       times[r * count + i]=${out% *}
       ((${out#* } > peaks[i])) && peaks[i]=${out#* }
     done
-    ((count > 1 && r < wanted[0] && r < wanted[1])) &&
+    if ((count > 1 && r < wanted[0] && r < wanted[1])); then
       differences+=("$(awk -v a="${times[r * count]}" -v b="${times[r * count + 1]}" 'BEGIN { print b - a }')")
+      ratios+=("$(awk -v a="${times[r * count]}" -v b="${times[r * count + 1]}" 'BEGIN { print (b > 0 ? a / b : 0) }')")
+    fi
   done
   for ((i = 0; i < count; i++)); do
     local own=()
@@ -355,6 +358,17 @@ if have mawk; then build_jobs+=("peer:$mawk_words vocab.txt"); build_peers+=("ma
 build_rows "$label: build (5)"
 row "vocabulary: build (5), ${run_counts[0]} runs" "$(times_of 0)" "-" "-" "-" "slowest at most 1.25x the fastest" \
     "$(awk -v f="${fastest[0]}" -v s="${slowest[0]}" 'BEGIN { print (s <= 1.25 * f ? "met" : "NOT met") }')" "-"
+# A shared machine slows every program for seconds at a time, wc -w as much
+# as textan. Each round runs textan and then wc -w at once, so textan's time
+# over wc -w's in the same round leaves the machine out: its spread is the
+# program's own.
+if have wc; then
+  read -r _ ratio_fastest ratio_slowest <<< "$(stats_of "${ratios[@]}")"
+  row "vocabulary: build (5) over wc -w in the same round" \
+      "$(stats_of "${ratios[@]}" | awk '{ printf "%.2fx %.2fx %.2fx", $1, $2, $3 }')" "-" "-" "-" \
+      "slowest at most 1.25x the fastest" \
+      "$(awk -v f="$ratio_fastest" -v s="$ratio_slowest" 'BEGIN { print (s <= 1.25 * f ? "met" : "NOT met") }')" "-"
+fi
 # per_command [LESS]: the median, fastest and slowest of the round-by-round
 # differences, each divided by $repeat, less LESS; marked as worked out.
 per_command() {
