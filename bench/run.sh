@@ -119,16 +119,21 @@ words_of() { tr -s '\t\n !(),./:;?[\\]{}' '\n' < "$1" | tr 'A-Z' 'a-z' > "$2"; }
 
 # ---------------------------------------------------------------- timing
 # A job is "textan:FILE,FILE..." (textan with those files, one after another,
-# piped to its standard input, in a user's environment) or "peer:COMMAND" (a
-# shell command); both run in the scratch folder. run_one prints "seconds
-# peak-KiB".
+# piped to its standard input, in a user's environment), "textan@CPU:FILE..."
+# (the same on that processor alone) or "peer:COMMAND" (a shell command); all
+# run in the scratch folder. run_one prints "seconds peak-KiB".
 run_one() {
-  local job=$1 args=() files=() file variable
+  local job=$1 args=() files=() file variable pin=() cpu
+  if [[ $job == textan@* ]]; then
+    cpu=${job#textan@}
+    pin=(taskset -c "${cpu%%:*}")
+    job=textan:${job#*:}
+  fi
   if [[ $job == textan:* ]]; then
     IFS=, read -ra files <<< "${job#textan:}"
     for file in "${files[@]}"; do args+=(-i "$file"); done
     for variable in "${user_environment[@]}"; do args+=(-e "$variable"); done
-    "$tool" measure -d "$scratch" "${args[@]}" -- "$textan"
+    "$tool" measure -d "$scratch" "${args[@]}" -- "${pin[@]}" "$textan"
   else
     "$tool" measure -d "$scratch" -- sh -c "${job#peer:}"
   fi
@@ -167,7 +172,7 @@ alternate() {
     n=$runs
     ((quick)) && n=$((n * 2))
     over 2 "${warm[i]}" && ((n > 3)) && n=3
-    if ((least > 0)) && { [[ ${jobs[i]} == textan:* ]] || ! over 2 "${warm[i]}"; }; then
+    if ((least > 0)) && { [[ ${jobs[i]} == textan[:@]* ]] || ! over 2 "${warm[i]}"; }; then
       ((n < least)) && n=$least
     fi
     wanted[i]=$n
@@ -368,6 +373,18 @@ if have wc; then
       "$(stats_of "${ratios[@]}" | awk '{ printf "%.2fx %.2fx %.2fx", $1, $2, $3 }')" "-" "-" "-" \
       "slowest at most 1.25x the fastest" \
       "$(awk -v f="$ratio_fastest" -v s="$ratio_slowest" 'BEGIN { print (s <= 1.25 * f ? "met" : "NOT met") }')" "-"
+fi
+# A process stays on the processor it starts on, and on a shared machine the
+# processors need not run at one speed: pinned to each in turn, textan and
+# wc -w show how far apart they are, and how steady the build is on one.
+if have taskset && have wc && (($(nproc) > 1)); then
+  alternate -m "$build_runs" textan@0:vocab5.in 'peer:taskset -c 0 wc -w vocab.txt' \
+      textan@1:vocab5.in 'peer:taskset -c 1 wc -w vocab.txt'
+  for cpu in 0 1; do
+    row "vocabulary: build (5) on processor $cpu alone" "$(times_of $((2 * cpu)))" "-" "wc -w on it" \
+        "$(times_of $((2 * cpu + 1)))" "slowest at most 1.25x the fastest" \
+        "$(awk -v f="${fastest[2 * cpu]}" -v s="${slowest[2 * cpu]}" 'BEGIN { print (s <= 1.25 * f ? "met" : "NOT met") }')"
+  done
 fi
 # per_command [LESS]: the median, fastest and slowest of the round-by-round
 # differences, each divided by $repeat, less LESS; marked as worked out.
