@@ -73,7 +73,7 @@ class FdOutput : public OutputStream {
 
   bool sync() override {
     // A file system that keeps nothing in the system's caches has no sync.
-    return fd_ < 0 || ::fsync(fd_) == 0 || errno == EINVAL;
+    return fd_ >= 0 && (::fsync(fd_) == 0 || errno == EINVAL);
   }
 
   bool close() override {

@@ -253,15 +253,14 @@ class WindowsHost : public Host {
                                                    : TARGET_IN_PLACE;
       return target;
     }
-    target.kind = GetFileType(handle) == FILE_TYPE_DISK ? TARGET_FILE : TARGET_IN_PLACE;
-    CloseHandle(handle);
     // A rename could replace a read-only file, and so could an administrator
     // open one; the user made it read-only so that nothing would.
-    DWORD attributes = GetFileAttributesA(typed_name);
-    if (target.kind == TARGET_FILE && attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      target.kind = TARGET_UNWRITABLE;
-    }
+    const bool on_disk = GetFileType(handle) == FILE_TYPE_DISK;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool read_only =
+        GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    CloseHandle(handle);
+    target.kind = !on_disk ? TARGET_IN_PLACE : read_only ? TARGET_UNWRITABLE : TARGET_FILE;
     return target;
   }
 

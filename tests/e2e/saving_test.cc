@@ -53,6 +53,13 @@ class PosixSaving : public testing::Test {
     return names;
   }
 
+  // The scratch directory and the text, open to the ordinary user the
+  // permission cases run the program as.
+  void open_to_anyone() const {
+    fs::permissions(work.path(), fs::perms::all);
+    fs::permissions(work / "book.txt", fs::perms::all);
+  }
+
   ScratchDir work;
 };
 
@@ -141,8 +148,7 @@ std::vector<std::string> as_ordinary_user() {
 TEST_F(PosixSaving, ADirectoryThatTakesNoNewFileHasItsFileWrittenInPlace) {
   fs::create_directory(work / "locked");
   work.write("locked/old.txt", OLD);
-  fs::permissions(work.path(), fs::perms::all);
-  fs::permissions(work / "book.txt", fs::perms::all);
+  open_to_anyone();
   fs::permissions(work / "locked/old.txt", fs::perms::all);
   fs::permissions(work / "locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                        fs::perms::others_read | fs::perms::others_exec);
@@ -156,8 +162,7 @@ TEST_F(PosixSaving, ADirectoryThatTakesNoNewFileHasItsFileWrittenInPlace) {
 // is still one that cannot be created.
 TEST_F(PosixSaving, AReadOnlyFileIsNeverReplaced) {
   work.write("ro.txt", OLD);
-  fs::permissions(work.path(), fs::perms::all);
-  fs::permissions(work / "book.txt", fs::perms::all);
+  open_to_anyone();
   fs::permissions(work / "ro.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const ProgramResult result = run_launched(as_ordinary_user(), work.path(), "1\n2\nbook.txt\n5\n6\nro.txt\nout.txt\n9\n");
   EXPECT_EQ(result.output,
