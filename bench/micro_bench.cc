@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/text_reader.h"
-#include "console/text_source.h"
+#include "io/text_reader.h"
+#include "io/text_source.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/sort.h"
 #include "text_stats/char_report.h"
@@ -157,11 +157,8 @@ std::size_t words_in_book() {
 }
 
 void build(Dictionary& dictionary) {
-  MemoryInput keyboard(NO_TEXT);
-  NullOutput screen;
-  Console console(keyboard, false, screen);
   TextSource source(std::make_unique<MemoryInput>(book_text()));
-  build_dictionary(source, console, dictionary);
+  build_dictionary(source, dictionary);
 }
 
 void BM_DictionaryBuild(benchmark::State& state) {
@@ -178,28 +175,25 @@ void BM_DictionaryBuild(benchmark::State& state) {
 BENCHMARK(BM_DictionaryBuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // Each iteration sorts the dictionary in its order of first occurrence.
-void sort_with(benchmark::State& state, void (*sort)(Dictionary&, Console&)) {
+void sort_with(benchmark::State& state, SortOrder order) {
   Dictionary dictionary;
   build(dictionary);
   std::vector<char*> words(dictionary.words, dictionary.words + dictionary.size);
   std::vector<std::int64_t> counts(dictionary.counts, dictionary.counts + dictionary.size);
-  MemoryInput keyboard(NO_TEXT);
-  NullOutput screen;
-  Console console(keyboard, false, screen);
   for (auto _ : state) {
     state.PauseTiming();
     std::copy(words.begin(), words.end(), dictionary.words);
     std::copy(counts.begin(), counts.end(), dictionary.counts);
     state.ResumeTiming();
-    sort(dictionary, console);
+    sort_dictionary(dictionary, order);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * dictionary.size));
 }
 
-void BM_SortAlphabeticalAscending(benchmark::State& state) { sort_with(state, sort_alphabetical_ascending); }
-void BM_SortAlphabeticalDescending(benchmark::State& state) { sort_with(state, sort_alphabetical_descending); }
-void BM_SortByCountAscending(benchmark::State& state) { sort_with(state, sort_by_count_ascending); }
-void BM_SortByCountDescending(benchmark::State& state) { sort_with(state, sort_by_count_descending); }
+void BM_SortAlphabeticalAscending(benchmark::State& state) { sort_with(state, ALPHA_ASCENDING); }
+void BM_SortAlphabeticalDescending(benchmark::State& state) { sort_with(state, ALPHA_DESCENDING); }
+void BM_SortByCountAscending(benchmark::State& state) { sort_with(state, COUNT_ASCENDING); }
+void BM_SortByCountDescending(benchmark::State& state) { sort_with(state, COUNT_DESCENDING); }
 BENCHMARK(BM_SortAlphabeticalAscending);
 BENCHMARK(BM_SortAlphabeticalDescending);
 BENCHMARK(BM_SortByCountAscending);

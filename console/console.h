@@ -10,11 +10,12 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/text_reader.h"
-#include "console/writer.h"
+#include "io/text_reader.h"
+#include "io/text_source.h"
+#include "io/writer.h"
 #include "host/host.h"
 
-class Console {
+class Console : public BlockSource {
  public:
   Console(InputStream& input, bool is_terminal, OutputStream& output);
   Console(const Console&) = delete;
@@ -32,7 +33,7 @@ class Console {
   /// The next byte of input, or END_OF_TEXT, left to be read.
   int peek_byte();
   /// Consumes the next decoded bytes of a keyboard text; false at its end.
-  bool next_block(const unsigned char** data, std::size_t* size);
+  bool next_block(const unsigned char** data, std::size_t* size) override;
   /// Drops what standard input has taken in but the program has not consumed:
   /// the rest of the current line, through its line end. Once a line has been
   /// consumed to its end there is nothing pending, and this does not wait.

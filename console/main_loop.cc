@@ -2,13 +2,9 @@
 
 #include <new>
 
+#include "console/commands.h"
 #include "console/menus.h"
 #include "console/texts.h"
-#include "dictionary/dictionary_file.h"
-#include "dictionary/sort.h"
-#include "dictionary/texts.h"
-#include "text_stats/char_report.h"
-#include "text_stats/counts.h"
 
 namespace {
 

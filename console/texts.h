@@ -26,9 +26,45 @@ inline constexpr char TEXT_INVALID_NAME[] = "Nevalidno ime na fail\n\n";
 inline constexpr char TEXT_NO_NAME[] = "Ne e vyvedeno ime za vhodqsht fail.Vryshtane kym osnovnoto menu\n";
 inline constexpr char TEXT_OPEN_FAILED[] = "Neuspeshno otvarqne na faila\n";
 inline constexpr char TEXT_INPUT_OPENED[] = "Uspeshno otvarqne na fila\n";
+inline constexpr char TEXT_WORDS[] = "Dumite sa %d\n";
+inline constexpr char TEXT_SENTENCES[] = "Izrecheniqta sa %d\n";
 inline constexpr char TEXT_BACK_TO_MAIN_MENU[] = "Vryshtane kym glavnoto menu\n";
 inline constexpr char TEXT_NO_INPUT[] = "Ne ste izbrali vhod\n";
 inline constexpr char TEXT_NO_DICTIONARY[] = "Ne e syzdaden rechnik\n";
 inline constexpr char TEXT_READ_ERROR[] = "Greshka pri chetene na faila\n";
 inline constexpr char TEXT_WRITE_ERROR[] = "Greshka pri zapisa na faila\n";
 inline constexpr char TEXT_FAREWELL[] = "\nBlagodarq, che polzvahte nashata programa. Priqten den.\n\n";
+
+// The dictionary: building.
+inline constexpr char TEXT_NO_MEMORY_DICTIONARY[] = "Nqma dostatychno pamet za syzdavane na rechnik\n";
+inline constexpr char TEXT_NO_MEMORY_BUFFER[] = "Nqma dostatychno pamet za bufer\n";
+inline constexpr char TEXT_NO_MEMORY_COUNTS[] = "Nqma dostatychno pamet za masiv za broqchi\n";
+inline constexpr char TEXT_NO_MEMORY_BUFFER_GROWTH[] = "Nqma dostatychno pamet za realloc na bufera\n";
+inline constexpr char TEXT_NO_MEMORY_WORD[] = "nqma mqsto za masiv temp\n";
+inline constexpr char TEXT_NO_MEMORY_WORDS_GROWTH[] = "Nqma dostatychno pamet za novi ukazateli\n";
+inline constexpr char TEXT_NO_MEMORY_COUNTS_GROWTH[] = "Nqma dostatychno pamet za realloc na masiva s broqchi\n";
+inline constexpr char TEXT_ALREADY_BUILT[] = "Rechnikyt veche e syzdaden\n";
+inline constexpr char TEXT_BUILT[] = "Rechnikyt e syzdaden\n";
+
+// The dictionary: sorting.
+inline constexpr char ALPHABETICAL_SORT_MENU[] =
+    "  Sortirane na rechnika po azbuchen red:\n"
+    "1) Sortirane vyv vyzhodqsht red\n"
+    "2) Sortirane v nizhodqsht red\n"
+    "3) Vryshtane kym glavnoto menu\n";
+inline constexpr char COUNT_SORT_MENU[] =
+    "  Sortirane na rechnika spored chestotata na sreshtane na dumite:\n"
+    "1) Sortirane vyv vyzhodqsht red\n"
+    "2) Sortirane v nizhodqsht red\n"
+    "3) Vryshtane kym glavnoto menu\n";
+inline constexpr char TEXT_SORTED_ALPHA_ASCENDING[] = "Rechnikyt e sortiran vyv vyzhodqsht azbuchen red\n";
+inline constexpr char TEXT_SORTED_ALPHA_DESCENDING[] = "Rechnikyt e sortiran v nizhodqsht azbuchen red\n";
+inline constexpr char TEXT_SORTED_COUNT_ASCENDING[] =
+    "Rechnikyt e sortiran spored chestotata na sreshtane na dumite vyv vyzhodqsht red\n";
+inline constexpr char TEXT_SORTED_COUNT_DESCENDING[] =
+    "Rechnikyt e sortiran spored chestotata na sreshtane na dumite v nizhodqsht red\n";
+
+// The dictionary: saving.
+inline constexpr char TEXT_ENTER_SAVE_NAME[] = "Vyvedete ime za zapis na rechnika: ";
+inline constexpr char TEXT_SAVE_OPENED[] = "USPESHNO otvarqne na faila\n";
+inline constexpr char TEXT_SAVED[] = "Rechnikyt e zapisan\n";

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
-#include "console/text_source.h"
-#include "dictionary/texts.h"
+#include "io/text_source.h"
 #include "dictionary/word_hash.h"
 
 namespace {
@@ -29,14 +29,14 @@ bool Builder::start() {
   dictionary_.words = static_cast<char**>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(char*)));
   mask_room_ = static_cast<unsigned char*>(std::calloc(PAGE + PIECE / 8, 1));
   if (dictionary_.words == nullptr || !index_.create() || mask_room_ == nullptr) {
-    return fail(TEXT_NO_MEMORY_DICTIONARY);
+    return fail(BUILD_NO_MEMORY_DICTIONARY);
   }
   word_ = static_cast<unsigned char*>(allocate(budget_, Dictionary::GROWTH_STEP + 1 + WORD_SLACK));
-  if (word_ == nullptr) return fail(TEXT_NO_MEMORY_BUFFER);
+  if (word_ == nullptr) return fail(BUILD_NO_MEMORY_BUFFER);
   word_capacity_ = Dictionary::GROWTH_STEP;
   word_block_ = Dictionary::GROWTH_STEP + 1 + WORD_SLACK;
   dictionary_.counts = static_cast<std::int64_t*>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(std::int64_t)));
-  if (dictionary_.counts == nullptr) return fail(TEXT_NO_MEMORY_COUNTS);
+  if (dictionary_.counts == nullptr) return fail(BUILD_NO_MEMORY_COUNTS);
   std::memset(dictionary_.counts, 0, Dictionary::GROWTH_STEP * sizeof(std::int64_t));
   dictionary_.capacity = Dictionary::GROWTH_STEP;
   entry_block_ = Dictionary::GROWTH_STEP;
@@ -64,7 +64,7 @@ bool Builder::finish() {
     return length_ == 0 || end_word();
   }
   if (length_ > 0 && !end_word()) return false;
-  if (utf8_.is_utf8() && !refold_entries_as_utf8(dictionary_, index_)) return fail(TEXT_NO_MEMORY_WORDS_GROWTH);
+  if (utf8_.is_utf8() && !refold_entries_as_utf8(dictionary_, index_)) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
   return true;
 }
 
@@ -90,7 +90,7 @@ bool Builder::grow_buffer() {
   if (capacity + 1 + WORD_SLACK > word_block_) {
     const std::size_t block = std::max(capacity + 1 + WORD_SLACK, 2 * word_block_);
     auto* larger = static_cast<unsigned char*>(reallocate(budget_, word_, block));
-    if (larger == nullptr) return fail(TEXT_NO_MEMORY_BUFFER_GROWTH);
+    if (larger == nullptr) return fail(BUILD_NO_MEMORY_BUFFER_GROWTH);
     word_ = larger;
     word_block_ = block;
   }
@@ -132,14 +132,14 @@ bool Builder::count_word(const unsigned char* key, std::size_t length, std::uint
 bool Builder::add_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash) {
   const std::size_t stored_size = stored_size_of(length);
   auto* copy = static_cast<char*>(allocate(budget_, stored_size));
-  if (copy == nullptr) return fail(TEXT_NO_MEMORY_WORD);
+  if (copy == nullptr) return fail(BUILD_NO_MEMORY_WORD);
   std::memcpy(copy, key, length);
   std::memset(copy + length, 0, stored_size - length);
   std::unique_ptr<char, decltype(&std::free)> pending(copy, &std::free);
 
   Dictionary& d = dictionary_;
   if (d.size == d.capacity && !grow_arrays()) return false;
-  if (!index_.make_room(d.size + 1, d)) return fail(TEXT_NO_MEMORY_WORDS_GROWTH);
+  if (!index_.make_room(d.size + 1, d)) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
   index_.insert(hash, prefix, d.size);
   d.words[d.size] = pending.release();
   d.counts[d.size] += 1;
@@ -156,10 +156,10 @@ bool Builder::grow_arrays() {
   if (capacity > entry_block_) {
     const std::size_t block = std::max(capacity, 2 * entry_block_);
     auto* words = static_cast<char**>(reallocate(budget_, d.words, block * sizeof(char*)));
-    if (words == nullptr) return fail(TEXT_NO_MEMORY_WORDS_GROWTH);
+    if (words == nullptr) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
     d.words = words;
     auto* counts = static_cast<std::int64_t*>(reallocate(budget_, d.counts, block * sizeof(std::int64_t)));
-    if (counts == nullptr) return fail(TEXT_NO_MEMORY_COUNTS_GROWTH);
+    if (counts == nullptr) return fail(BUILD_NO_MEMORY_COUNTS_GROWTH);
     d.counts = counts;
     std::memset(d.counts + d.size, 0, (block - d.size) * sizeof(std::int64_t));
     entry_block_ = block;
@@ -168,25 +168,51 @@ bool Builder::grow_arrays() {
   return true;
 }
 
-BuildResult build_dictionary(TextSource& source, Console& console, Dictionary& result, AllocationBudget* budget,
+// A text of several ends its last word, and a UTF-8 sequence cut short by
+// its end stays ill-formed, whatever the next text starts with.
+bool Builder::end_text() {
+  utf8_.end_text();
+  if (encoding_ == ENCODING_UTF8 && utf8_.failed()) return give_up();
+  return length_ == 0 || end_word();
+}
+
+namespace {
+
+// The one text of the usual build.
+class OneText : public TextSequence {
+ public:
+  explicit OneText(TextSource& source) : source_(&source) {}
+  TextSource* next() override { return std::exchange(source_, nullptr); }
+
+ private:
+  TextSource* source_;
+};
+
+}  // namespace
+
+BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, AllocationBudget* budget,
                              BuildFolding folding) {
   release_dictionary(result);
-  source.skip_byte_order_mark();
-  Builder builder(result, console, budget, folding);
-  if (!builder.start()) return BUILD_FAILED;
-  const unsigned char* data;
-  std::size_t size;
-  while (source.next_block(&data, &size)) {
-    if (!builder.add_text(data, size)) return builder.gave_up() ? BUILD_NOT_UTF8 : BUILD_FAILED;
+  Builder builder(result, budget, folding);
+  if (!builder.start()) return builder.status();
+  while (TextSource* source = texts.next()) {
+    source->skip_byte_order_mark();
+    const unsigned char* data;
+    std::size_t size;
+    while (source->next_block(&data, &size)) {
+      if (!builder.add_text(data, size)) return builder.status();
+    }
+    if (source->failed()) {
+      release_dictionary(result);
+      return BUILD_READ_ERROR;
+    }
+    if (!builder.end_text()) return builder.status();
   }
-  if (report_read_error(source, console)) {
-    release_dictionary(result);
-    return BUILD_FAILED;
-  }
-  if (!builder.finish()) return builder.gave_up() ? BUILD_NOT_UTF8 : BUILD_FAILED;
+  if (!builder.finish()) return builder.status();
   return BUILD_DONE;
 }
 
-bool build_dictionary(TextSource& source, Console& console, Dictionary& result, AllocationBudget* budget) {
-  return build_dictionary(source, console, result, budget, FOLD_DECIDED_AT_END) == BUILD_DONE;
+BuildStatus build_dictionary(TextSource& source, Dictionary& result, AllocationBudget* budget, BuildFolding folding) {
+  OneText text(source);
+  return build_dictionary(text, result, budget, folding);
 }

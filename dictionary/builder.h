@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/console.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/folding.h"
 #include "dictionary/utf8.h"
@@ -17,9 +16,8 @@
 
 class Builder {
  public:
-  Builder(Dictionary& result, Console& console, AllocationBudget* budget, BuildFolding folding)
+  Builder(Dictionary& result, AllocationBudget* budget, BuildFolding folding)
       : dictionary_(result),
-        console_(console),
         budget_(budget),
         separators_(WORD_SEPARATORS),
         encoding_(folding == FOLD_AS_UTF8 ? ENCODING_UTF8 : ENCODING_WINDOWS_1251),
@@ -33,7 +31,11 @@ class Builder {
 
   bool start();
   bool add_text(const unsigned char* data, std::size_t size);
+  /// One text of several has ended: its last word ends with it.
+  bool end_text();
   bool finish();
+  /// Why the build failed, once a step has returned false.
+  BuildStatus status() const { return status_; }
   /// True when a build that folds as UTF-8 has met a text that is not.
   bool gave_up() const { return gave_up_; }
 
@@ -49,15 +51,14 @@ class Builder {
     std::uint32_t hash;
   };
 
-  bool fail(const char* message) {
-    console_.print(message);
+  bool fail(BuildStatus status) {
+    status_ = status;
     release_dictionary(dictionary_);
     return false;
   }
   bool give_up() {
     gave_up_ = true;
-    release_dictionary(dictionary_);
-    return false;
+    return fail(BUILD_NOT_UTF8);
   }
   bool add_piece(const unsigned char* text, std::size_t size);
   std::size_t find_whole_words(const std::uint64_t* masks, std::size_t from, std::size_t size, bool zero_free);
@@ -70,12 +71,12 @@ class Builder {
   bool grow_arrays();
 
   Dictionary& dictionary_;
-  Console& console_;
   AllocationBudget* budget_;
   ByteClass separators_;
   Encoding encoding_;
   const std::array<std::uint16_t, 256>& word_bytes_;
   bool gave_up_ = false;
+  BuildStatus status_ = BUILD_DONE;
   WordIndex index_;
   Utf8Check utf8_;
   // The word being read, folded: room for word_capacity_ + 1 bytes, and

@@ -153,7 +153,7 @@ TEST_P(BuildLoops, Utf8TextsMatchThePlainBuild) {
         // Folding as UTF-8 from the start, as a file is read, gives the same
         // entries, or gives up on a text that is not well-formed throughout.
         Dictionary as_utf8;
-        const BuildResult result = build_from_file_as_utf8(raw, as_utf8, reading.max_read, reading.block_size);
+        const BuildStatus result = build_from_file_as_utf8(raw, as_utf8, reading.max_read, reading.block_size);
         if (reference::is_utf8(text) || !any_high) {
           ASSERT_EQ(result, BUILD_DONE);
           EXPECT_EQ(entries_of(as_utf8), reference::dictionary_of(text));
@@ -246,24 +246,13 @@ INSTANTIATE_TEST_SUITE_P(, BuildLoops, EACH_LOOP, loop_name);
 
 // ---- Running out of memory ----
 
-struct Built {
-  bool ok;
-  std::string shown;
-};
-
-Built build(const std::string& raw, Dictionary& dictionary, AllocationBudget* budget) {
-  ScriptedInput keyboard({});
-  StringOutput screen;
-  Console console(keyboard, false, screen);
+BuildStatus build(const std::string& raw, Dictionary& dictionary, AllocationBudget* budget) {
   TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, 1000), 4000);
-  Built built{build_dictionary(source, console, dictionary, budget), ""};
-  console.flush();
-  built.shown = screen.text;
-  return built;
+  return build_dictionary(source, dictionary, budget);
 }
 
 // Each allocation of a UTF-8 build failing in turn: one of the seven
-// messages, no storage left, and the next build into the same dictionary
+// failures, no storage left, and the next build into the same dictionary
 // succeeds with the whole dictionary.
 TEST(BuildUtf8, EachFailedAllocationIsReportedAndTheNextBuildSucceeds) {
   const std::string raw = make_utf8_text(7, 30000, Spoil::NONE);
@@ -271,30 +260,25 @@ TEST(BuildUtf8, EachFailedAllocationIsReportedAndTheNextBuildSucceeds) {
   ASSERT_GT(expected.size(), 200u);
   AllocationBudget counting;
   Dictionary whole;
-  ASSERT_TRUE(build(raw, whole, &counting).ok);
+  ASSERT_EQ(build(raw, whole, &counting), BUILD_DONE);
   ASSERT_EQ(entries_of(whole), expected);
 
-  std::set<std::string> seen;
+  std::set<BuildStatus> seen;
   for (long k = 1; k <= counting.made; ++k) {
     SCOPED_TRACE(testing::Message() << "allocation " << k << " of " << counting.made);
     Dictionary dictionary;
     AllocationBudget budget{k, 0};
-    const Built failed = build(raw, dictionary, &budget);
-    ASSERT_FALSE(failed.ok);
-    ASSERT_NE(std::find(text::BUILD_FAILURES.begin(), text::BUILD_FAILURES.end(), failed.shown),
-              text::BUILD_FAILURES.end())
-        << testing::PrintToString(failed.shown);
-    seen.insert(failed.shown);
+    const BuildStatus failed = build(raw, dictionary, &budget);
+    ASSERT_GE(failed, BUILD_NO_MEMORY_DICTIONARY) << failed;
+    seen.insert(failed);
     ASSERT_EQ(dictionary.words, nullptr);
     ASSERT_EQ(dictionary.counts, nullptr);
     ASSERT_EQ(dictionary.size, 0u);
     ASSERT_EQ(dictionary.capacity, 0u);
-    const Built next = build(raw, dictionary, nullptr);
-    ASSERT_TRUE(next.ok);
-    ASSERT_EQ(next.shown, "");
+    ASSERT_EQ(build(raw, dictionary, nullptr), BUILD_DONE);
     ASSERT_EQ(entries_of(dictionary), expected);
   }
-  EXPECT_EQ(seen.size(), text::BUILD_FAILURES.size()) << "every step's failure should have been met";
+  EXPECT_EQ(seen.size(), 7u) << "every step's failure should have been met";
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-class Console;
 class TextSource;
 
 enum SortOrder {
@@ -52,23 +51,34 @@ enum BuildFolding {
   FOLD_AS_UTF8 = 1,         // as UTF-8 from the start; gives up as soon as the text is not UTF-8
 };
 
-enum BuildResult {
-  BUILD_FAILED = 0,    // the failure was shown; `result` holds no storage
-  BUILD_DONE = 1,
-  BUILD_NOT_UTF8 = 2,  // FOLD_AS_UTF8 met a text that is not UTF-8; nothing was shown or kept
+/// How a build ended: done, or the step that failed. A failed build leaves
+/// `result` holding no storage.
+enum BuildStatus {
+  BUILD_DONE = 0,
+  BUILD_NOT_UTF8 = 1,                 // FOLD_AS_UTF8 met a text that is not UTF-8
+  BUILD_READ_ERROR = 2,               // a text ended by a read error
+  BUILD_NO_MEMORY_DICTIONARY = 3,     // no memory for the word array or the index
+  BUILD_NO_MEMORY_BUFFER = 4,         // for the word buffer
+  BUILD_NO_MEMORY_COUNTS = 5,         // for the count array
+  BUILD_NO_MEMORY_BUFFER_GROWTH = 6,  // to grow the word buffer
+  BUILD_NO_MEMORY_WORD = 7,           // to store a new word
+  BUILD_NO_MEMORY_WORDS_GROWTH = 8,   // to grow the word array or the index
+  BUILD_NO_MEMORY_COUNTS_GROWTH = 9,  // to grow the count array
 };
 
-/// Reads the source to its end and collects its words, leaving out a
-/// byte-order mark that starts it; on failure prints what failed (an
-/// allocation, or a read error).
-BuildResult build_dictionary(TextSource& source, Console& console, Dictionary& result, AllocationBudget* budget,
-                             BuildFolding folding);
+/// Hands out, one after another, the texts that one dictionary is built from.
+class TextSequence {
+ public:
+  virtual ~TextSequence() = default;
+  /// The next text, which stays the caller's; nullptr when there are no more.
+  virtual TextSource* next() = 0;
+};
 
-/// The same, folding as decided at the end: true with the dictionary in
-/// `result`, false after a failure with `result` holding no storage.
-bool build_dictionary(TextSource& source, Console& console, Dictionary& result, AllocationBudget* budget = nullptr);
-
-struct Session;
-
-/// Command 5: builds the dictionary of the chosen text.
-void run_dictionary_build(Session& session);
+/// Reads each text to its end and collects the words of all of them, as of
+/// one text whose parts each end a word; a byte-order mark that starts a text
+/// is left out.
+BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, AllocationBudget* budget = nullptr,
+                             BuildFolding folding = FOLD_DECIDED_AT_END);
+/// The same for one text.
+BuildStatus build_dictionary(TextSource& source, Dictionary& result, AllocationBudget* budget = nullptr,
+                             BuildFolding folding = FOLD_DECIDED_AT_END);

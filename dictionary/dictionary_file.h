@@ -1,9 +1,12 @@
-// Command 6: saving the dictionary to a file the user names.
+// The dictionary file: a header naming the text and the order, then one line
+// per entry, with CR LF line ends.
 #pragma once
 
 #include "dictionary/dictionary.h"
 
-struct Session;
+class OutputStream;
 
-/// Command 6.
-void run_dictionary_save(Session& session);
+/// Writes the dictionary in its current order under a header naming `source`
+/// (the input's name, or "klaviatura") and `order`; returns false if a write
+/// failed.
+bool write_dictionary_file(const Dictionary& dictionary, SortOrder order, const char* source, OutputStream& out);

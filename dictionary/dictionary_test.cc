@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/text_source.h"
+#include "io/text_source.h"
 #include "dictionaries.h"
 #include "e2e/texts.h"
 #include "fake_host.h"
@@ -18,18 +18,14 @@ namespace {
 struct Built {
   bool ok;
   Dictionary dictionary;
-  std::string shown;
+  BuildStatus status;
 };
 
 Built build(const std::string& text, std::size_t max_read = 1 << 20, AllocationBudget* budget = nullptr) {
   TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{text}, max_read), 64);
-  StringOutput out;
-  ScriptedInput no_input({});
-  Console console(no_input, false, out);
-  Built built{false, Dictionary(), ""};
-  built.ok = build_dictionary(source, console, built.dictionary, budget);
-  console.flush();
-  built.shown = out.text;
+  Built built{false, Dictionary(), BUILD_DONE};
+  built.status = build_dictionary(source, built.dictionary, budget);
+  built.ok = built.status == BUILD_DONE;
   return built;
 }
 
@@ -58,7 +54,6 @@ TEST(BuildDictionary, CollectsFoldedWordsInTheOrderOfFirstOccurrence) {
       Built built = build(c.text, max_read);
       ASSERT_TRUE(built.ok) << c.what;
       EXPECT_EQ(entries_of(built.dictionary), c.expected) << c.what << ", reads of " << max_read;
-      EXPECT_EQ(built.shown, "") << c.what;
     }
   }
 }
@@ -123,37 +118,37 @@ TEST(BuildDictionary, CountsAddUpToTheWordCountOfTheSameText) {
 
 struct AllocationCase {
   long fail_at;
-  const std::string& message;
+  BuildStatus status;
 };
 
 // The text's allocations in order: the word array, the scratch buffer, the
 // count array; then the copy of "aa"; growing the scratch buffer for the long
 // word; its copy; the copy of the next word.
-TEST(BuildDictionary, EachFailedAllocationIsReportedAndLeavesNothing) {
+TEST(BuildDictionary, EachFailedAllocationNamesItsStepAndLeavesNothing) {
   std::string text = "aa " + std::string(150, 'b') + " aa";
   for (int i = 0; i < 99; ++i) text += " w" + std::to_string(i);
   const AllocationCase cases[] = {
-      {1, text::NO_MEMORY_FOR_DICTIONARY},
-      {2, text::NO_MEMORY_FOR_BUFFER},
-      {3, text::NO_MEMORY_FOR_COUNTS},
-      {4, text::NO_MEMORY_FOR_WORD},
-      {5, text::NO_MEMORY_TO_GROW_BUFFER},
-      {6, text::NO_MEMORY_FOR_WORD},
-      {7, text::NO_MEMORY_FOR_WORD},
+      {1, BUILD_NO_MEMORY_DICTIONARY},
+      {2, BUILD_NO_MEMORY_BUFFER},
+      {3, BUILD_NO_MEMORY_COUNTS},
+      {4, BUILD_NO_MEMORY_WORD},
+      {5, BUILD_NO_MEMORY_BUFFER_GROWTH},
+      {6, BUILD_NO_MEMORY_WORD},
+      {7, BUILD_NO_MEMORY_WORD},
   };
   for (const AllocationCase& c : cases) {
     AllocationBudget budget;
     budget.fail_at = c.fail_at;
     Built built = build(text, 1 << 20, &budget);
     EXPECT_FALSE(built.ok) << c.fail_at;
-    EXPECT_EQ(built.shown, c.message) << c.fail_at;
+    EXPECT_EQ(built.status, c.status) << c.fail_at;
     EXPECT_EQ(built.dictionary.words, nullptr) << c.fail_at;
     EXPECT_EQ(built.dictionary.counts, nullptr) << c.fail_at;
     EXPECT_EQ(built.dictionary.size, 0u) << c.fail_at;
   }
 }
 
-TEST(BuildDictionary, FailingToGrowTheArraysIsReported) {
+TEST(BuildDictionary, FailingToGrowTheArraysNamesItsStep) {
   std::string text;
   for (int i = 0; i < 101; ++i) text += "w" + std::to_string(i) + " ";
   // Count the allocations of a build that succeeds, then fail the array growth.
@@ -166,8 +161,8 @@ TEST(BuildDictionary, FailingToGrowTheArraysIsReported) {
     Built built = build(text, 1 << 20, &budget);
     ASSERT_FALSE(built.ok) << k;
     EXPECT_EQ(built.dictionary.words, nullptr);
-    if (built.shown == text::NO_MEMORY_TO_GROW_WORDS) found |= 1;
-    if (built.shown == text::NO_MEMORY_TO_GROW_COUNTS) found |= 2;
+    if (built.status == BUILD_NO_MEMORY_WORDS_GROWTH) found |= 1;
+    if (built.status == BUILD_NO_MEMORY_COUNTS_GROWTH) found |= 2;
   }
   EXPECT_EQ(found, 3);
 }

@@ -8,11 +8,6 @@
 #include <new>
 #include <utility>
 
-#include "console/menus.h"
-#include "console/program_state.h"
-#include "console/texts.h"
-#include "dictionary/dictionary.h"
-#include "dictionary/texts.h"
 
 namespace {
 
@@ -164,57 +159,14 @@ void sort_entries(Dictionary& d, SortBy by, Before before) {
   if (!sorted) exchange_sort(d, before);
 }
 
-struct SortChoice {
-  void (*sort)(Dictionary&, Console&);
-  SortOrder order;
-};
-
-bool run_sort_menu(Session& session, const char* menu, SortChoice ascending, SortChoice descending) {
-  switch (read_menu_reply(session.console, menu, 3)) {
-    case 0:
-      return false;
-    case 1:
-      ascending.sort(session.state.dictionary, session.console);
-      session.state.order = ascending.order;
-      return true;
-    case 2:
-      descending.sort(session.state.dictionary, session.console);
-      session.state.order = descending.order;
-      return true;
-    default:
-      session.console.print(TEXT_BACK_TO_MAIN_MENU);
-      return true;
-  }
-}
-
 }  // namespace
 
-void sort_alphabetical_ascending(Dictionary& dictionary, Console& console) {
-  sort_entries(dictionary, BY_WORD_ASCENDING, alphabetically_before);
-  console.print(TEXT_SORTED_ALPHA_ASCENDING);
-}
-
-void sort_alphabetical_descending(Dictionary& dictionary, Console& console) {
-  sort_entries(dictionary, BY_WORD_DESCENDING, alphabetically_after);
-  console.print(TEXT_SORTED_ALPHA_DESCENDING);
-}
-
-void sort_by_count_ascending(Dictionary& dictionary, Console& console) {
-  sort_entries(dictionary, BY_COUNT_ASCENDING, less_frequent);
-  console.print(TEXT_SORTED_COUNT_ASCENDING);
-}
-
-void sort_by_count_descending(Dictionary& dictionary, Console& console) {
-  sort_entries(dictionary, BY_COUNT_DESCENDING, more_frequent);
-  console.print(TEXT_SORTED_COUNT_DESCENDING);
-}
-
-bool run_alphabetical_sort(Session& session) {
-  return run_sort_menu(session, ALPHABETICAL_SORT_MENU, {sort_alphabetical_ascending, ALPHA_ASCENDING},
-                {sort_alphabetical_descending, ALPHA_DESCENDING});
-}
-
-bool run_count_sort(Session& session) {
-  return run_sort_menu(session, COUNT_SORT_MENU, {sort_by_count_ascending, COUNT_ASCENDING},
-                {sort_by_count_descending, COUNT_DESCENDING});
+void sort_dictionary(Dictionary& dictionary, SortOrder order) {
+  switch (order) {
+    case ALPHA_ASCENDING: sort_entries(dictionary, BY_WORD_ASCENDING, alphabetically_before); break;
+    case ALPHA_DESCENDING: sort_entries(dictionary, BY_WORD_DESCENDING, alphabetically_after); break;
+    case COUNT_ASCENDING: sort_entries(dictionary, BY_COUNT_ASCENDING, less_frequent); break;
+    case COUNT_DESCENDING: sort_entries(dictionary, BY_COUNT_DESCENDING, more_frequent); break;
+    case UNSORTED: break;
+  }
 }

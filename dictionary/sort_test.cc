@@ -31,7 +31,7 @@ Dictionary make_dictionary(const Entries& entries) {
   return d;
 }
 
-using Sort = void (*)(Dictionary&, Console&);
+using Sort = SortOrder;
 using Entry = Entries::value_type;
 
 // Each sort with what an exchange sort takes for out of order. Bytes compare
@@ -41,20 +41,11 @@ struct Against {
   bool (*out_of_order)(const Entry&, const Entry&);
 };
 const Against AGAINST_EXCHANGE_SORT[] = {
-    {sort_alphabetical_ascending, [](const Entry& a, const Entry& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) > 0; }},
-    {sort_alphabetical_descending, [](const Entry& a, const Entry& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) < 0; }},
-    {sort_by_count_ascending, [](const Entry& a, const Entry& b) { return a.second > b.second; }},
-    {sort_by_count_descending, [](const Entry& a, const Entry& b) { return a.second < b.second; }},
+    {ALPHA_ASCENDING, [](const Entry& a, const Entry& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) > 0; }},
+    {ALPHA_DESCENDING, [](const Entry& a, const Entry& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) < 0; }},
+    {COUNT_ASCENDING, [](const Entry& a, const Entry& b) { return a.second > b.second; }},
+    {COUNT_DESCENDING, [](const Entry& a, const Entry& b) { return a.second < b.second; }},
 };
-
-std::string sort_and_show(Dictionary& d, Sort sort) {
-  ScriptedInput in({});
-  StringOutput out;
-  Console console(in, false, out);
-  sort(d, console);
-  console.flush();
-  return out.text;
-}
 
 const Entries SAMPLE = {{"b", 2}, {"ab", 1}, {"a", 2}, {"9", 1}, {"\xE0", 3}, {"z", 1}};
 
@@ -62,32 +53,27 @@ struct SortCase {
   const char* name;
   Sort sort;
   Entries expected;
-  std::string message;
 };
 
-TEST(Sorts, GiveTheirOrderAndSayWhichItIs) {
+TEST(Sorts, GiveTheirOrder) {
   const SortCase cases[] = {
-      {"alphabetical ascending", sort_alphabetical_ascending,
-       {{"9", 1}, {"a", 2}, {"ab", 1}, {"b", 2}, {"z", 1}, {"\xE0", 3}},
-       text::SORTED_ALPHA_ASCENDING},
-      {"alphabetical descending", sort_alphabetical_descending,
-       {{"\xE0", 3}, {"z", 1}, {"b", 2}, {"ab", 1}, {"a", 2}, {"9", 1}},
-       text::SORTED_ALPHA_DESCENDING},
-      {"by count ascending", sort_by_count_ascending,
-       {{"ab", 1}, {"9", 1}, {"z", 1}, {"b", 2}, {"a", 2}, {"\xE0", 3}},
-       text::SORTED_COUNT_ASCENDING},
-      {"by count descending", sort_by_count_descending,
-       {{"\xE0", 3}, {"b", 2}, {"a", 2}, {"ab", 1}, {"9", 1}, {"z", 1}},
-       text::SORTED_COUNT_DESCENDING},
+      {"alphabetical ascending", ALPHA_ASCENDING,
+       {{"9", 1}, {"a", 2}, {"ab", 1}, {"b", 2}, {"z", 1}, {"\xE0", 3}}},
+      {"alphabetical descending", ALPHA_DESCENDING,
+       {{"\xE0", 3}, {"z", 1}, {"b", 2}, {"ab", 1}, {"a", 2}, {"9", 1}}},
+      {"by count ascending", COUNT_ASCENDING,
+       {{"ab", 1}, {"9", 1}, {"z", 1}, {"b", 2}, {"a", 2}, {"\xE0", 3}}},
+      {"by count descending", COUNT_DESCENDING,
+       {{"\xE0", 3}, {"b", 2}, {"a", 2}, {"ab", 1}, {"9", 1}, {"z", 1}}},
   };
   for (const SortCase& c : cases) {
     Dictionary d = make_dictionary(SAMPLE);
-    EXPECT_EQ(sort_and_show(d, c.sort), c.message) << c.name;
+    sort_dictionary(d, c.sort);
     EXPECT_EQ(entries_of(d), c.expected) << c.name;
-    // Nothing is sorted but the entries; the message comes for tiny dictionaries too.
+    // Tiny dictionaries are left as they are.
     for (const Entries& tiny : {Entries{}, Entries{{"only", 4}}}) {
       Dictionary t = make_dictionary(tiny);
-      EXPECT_EQ(sort_and_show(t, c.sort), c.message) << c.name;
+      sort_dictionary(t, c.sort);
       EXPECT_EQ(entries_of(t), tiny) << c.name;
     }
   }
@@ -95,8 +81,8 @@ TEST(Sorts, GiveTheirOrderAndSayWhichItIs) {
 
 TEST(Sorts, EqualCountsKeepTheOrderOfAnEarlierSort) {
   Dictionary d = make_dictionary({{"pear", 1}, {"fig", 2}, {"apple", 1}, {"kiwi", 2}, {"date", 1}});
-  sort_and_show(d, sort_alphabetical_ascending);
-  sort_and_show(d, sort_by_count_descending);
+  sort_dictionary(d, ALPHA_ASCENDING);
+  sort_dictionary(d, COUNT_DESCENDING);
   EXPECT_EQ(entries_of(d), (Entries{{"fig", 2}, {"kiwi", 2}, {"apple", 1}, {"date", 1}, {"pear", 1}}));
 }
 
@@ -115,7 +101,7 @@ TEST(Sorts, MatchTheExchangeSortOnManyDictionaries) {
     }
     for (const Against& s : AGAINST_EXCHANGE_SORT) {
       Dictionary d = make_dictionary(entries);
-      sort_and_show(d, s.sort);
+      sort_dictionary(d, s.sort);
       Entries expected = entries;
       reference::exchange_sort(expected, s.out_of_order);
       EXPECT_EQ(entries_of(d), expected) << "round " << round;
@@ -132,9 +118,9 @@ TEST(Sorts, MatchTheExchangeSortOnBuiltDictionaries) {
     Entries expected = entries_of(dictionary);
     for (int first = 0; first < 4; ++first) {
       for (int second = 0; second < 4; ++second) {
-        sort_and_show(dictionary, AGAINST_EXCHANGE_SORT[first].sort);
+        sort_dictionary(dictionary, AGAINST_EXCHANGE_SORT[first].sort);
         reference::exchange_sort(expected, AGAINST_EXCHANGE_SORT[first].out_of_order);
-        sort_and_show(dictionary, AGAINST_EXCHANGE_SORT[second].sort);
+        sort_dictionary(dictionary, AGAINST_EXCHANGE_SORT[second].sort);
         reference::exchange_sort(expected, AGAINST_EXCHANGE_SORT[second].out_of_order);
         ASSERT_EQ(entries_of(dictionary), expected) << "seed " << seed << ", sorts " << first << " then " << second;
       }

@@ -1,39 +1,6 @@
-// What the dictionary commands show and write, letter for letter.
+// What the dictionary file holds besides its words, letter for letter.
 #pragma once
 
-// Building.
-inline constexpr char TEXT_NO_MEMORY_DICTIONARY[] = "Nqma dostatychno pamet za syzdavane na rechnik\n";
-inline constexpr char TEXT_NO_MEMORY_BUFFER[] = "Nqma dostatychno pamet za bufer\n";
-inline constexpr char TEXT_NO_MEMORY_COUNTS[] = "Nqma dostatychno pamet za masiv za broqchi\n";
-inline constexpr char TEXT_NO_MEMORY_BUFFER_GROWTH[] = "Nqma dostatychno pamet za realloc na bufera\n";
-inline constexpr char TEXT_NO_MEMORY_WORD[] = "nqma mqsto za masiv temp\n";
-inline constexpr char TEXT_NO_MEMORY_WORDS_GROWTH[] = "Nqma dostatychno pamet za novi ukazateli\n";
-inline constexpr char TEXT_NO_MEMORY_COUNTS_GROWTH[] = "Nqma dostatychno pamet za realloc na masiva s broqchi\n";
-inline constexpr char TEXT_ALREADY_BUILT[] = "Rechnikyt veche e syzdaden\n";
-inline constexpr char TEXT_BUILT[] = "Rechnikyt e syzdaden\n";
-
-// Sorting.
-inline constexpr char ALPHABETICAL_SORT_MENU[] =
-    "  Sortirane na rechnika po azbuchen red:\n"
-    "1) Sortirane vyv vyzhodqsht red\n"
-    "2) Sortirane v nizhodqsht red\n"
-    "3) Vryshtane kym glavnoto menu\n";
-inline constexpr char COUNT_SORT_MENU[] =
-    "  Sortirane na rechnika spored chestotata na sreshtane na dumite:\n"
-    "1) Sortirane vyv vyzhodqsht red\n"
-    "2) Sortirane v nizhodqsht red\n"
-    "3) Vryshtane kym glavnoto menu\n";
-inline constexpr char TEXT_SORTED_ALPHA_ASCENDING[] = "Rechnikyt e sortiran vyv vyzhodqsht azbuchen red\n";
-inline constexpr char TEXT_SORTED_ALPHA_DESCENDING[] = "Rechnikyt e sortiran v nizhodqsht azbuchen red\n";
-inline constexpr char TEXT_SORTED_COUNT_ASCENDING[] =
-    "Rechnikyt e sortiran spored chestotata na sreshtane na dumite vyv vyzhodqsht red\n";
-inline constexpr char TEXT_SORTED_COUNT_DESCENDING[] =
-    "Rechnikyt e sortiran spored chestotata na sreshtane na dumite v nizhodqsht red\n";
-
-// Saving.
-inline constexpr char TEXT_ENTER_SAVE_NAME[] = "Vyvedete ime za zapis na rechnika: ";
-inline constexpr char TEXT_SAVE_OPENED[] = "USPESHNO otvarqne na faila\n";
-inline constexpr char TEXT_SAVED[] = "Rechnikyt e zapisan\n";
 inline constexpr char FILE_SOURCE_LINE[] = "< %s >\n";
 inline constexpr char FILE_KEYBOARD_LABEL[] = "klaviatura";
 inline constexpr char FILE_ENTRY_LINE[] = "No.%d\t   %s   %d\n";

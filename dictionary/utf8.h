@@ -20,6 +20,11 @@ class Utf8Check {
  public:
   /// Takes the next piece of the text.
   void add(const unsigned char* text, std::size_t size);
+  /// One text of several has ended: a sequence it cut short is ill-formed.
+  void end_text() {
+    if (needed_ != 0) well_formed_ = false;
+    needed_ = 0;
+  }
   /// After the last piece: true when the whole text is UTF-8 with at least
   /// one byte from 0x80 up (a text of ASCII alone is not called UTF-8).
   bool is_utf8() const { return well_formed_ && needed_ == 0 && saw_non_ascii_; }

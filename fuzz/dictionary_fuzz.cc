@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/text_source.h"
+#include "io/text_source.h"
 #include "dictionaries.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/sort.h"
@@ -36,15 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Entries expected = reference::dictionary_of(text);
   const std::uint64_t words = reference::count_words(text);
 
-  ScriptedInput console_in({});
-  StringOutput console_out;
-  Console console(console_in, false, console_out);
-
   Dictionary dictionary;
   // Tiny blocks put words across block edges; full ones take the fast paths.
   const std::size_t block_size = (data[0] & 0x40) != 0 ? TextReader::DEFAULT_BLOCK_SIZE : 1 + data[0] % 16;
   TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, piece_size), block_size);
-  if (!build_dictionary(source, console, dictionary)) std::abort();
+  if (build_dictionary(source, dictionary) != BUILD_DONE) std::abort();
   if (entries_of(dictionary) != expected) std::abort();
 
   TextSource again(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, piece_size));
@@ -58,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
     return std::strcmp(a.first.c_str(), b.first.c_str()) < 0;
   });
-  sort_alphabetical_ascending(dictionary, console);
+  sort_dictionary(dictionary, ALPHA_ASCENDING);
   if (entries_of(dictionary) != sorted) std::abort();
   std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-  sort_by_count_descending(dictionary, console);
+  sort_dictionary(dictionary, COUNT_DESCENDING);
   if (entries_of(dictionary) != sorted) std::abort();
 
   // The same text with one allocation failing: no dictionary and no leak, or,
@@ -69,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AllocationBudget budget{fail_at, 0};
   TextSource third(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, piece_size));
   Dictionary failed;
-  bool built = build_dictionary(third, console, failed, &budget);
+  bool built = build_dictionary(third, failed, &budget) == BUILD_DONE;
   if (built != (budget.made < fail_at || fail_at == 0)) std::abort();
   if (built ? entries_of(failed) != expected : !holds_no_storage(failed)) std::abort();
   return 0;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/text_reader.h"
+#include "io/text_reader.h"
 #include "fake_host.h"
 #include "reference.h"
 

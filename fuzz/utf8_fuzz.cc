@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/text_source.h"
+#include "io/text_source.h"
 #include "dictionaries.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/utf8.h"
@@ -105,9 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (check_in_pieces(raw, raw.size() + 1) != utf8) std::abort();
   if (check_in_pieces(raw, piece_size) != utf8) std::abort();
 
-  ScriptedInput no_input({});
   StringOutput screen;
-  Console console(no_input, false, screen);
 
   // The text as a file: 0x1A ends it.
   const std::string file_text = reference::text_as_read(raw, true);
@@ -115,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, piece_size), block_size);
     Dictionary dictionary;
-    if (!build_dictionary(source, console, dictionary)) std::abort();
+    if (build_dictionary(source, dictionary) != BUILD_DONE) std::abort();
     if (entries_of(dictionary) != from_file) std::abort();
     std::uint64_t sum = 0;
     for (std::size_t i = 0; i < dictionary.size; ++i) sum += static_cast<std::uint64_t>(dictionary.counts[i]);
@@ -128,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Console keyboard(typed, false, screen);
     TextSource source(keyboard);
     Dictionary dictionary;
-    if (!build_dictionary(source, console, dictionary)) std::abort();
+    if (build_dictionary(source, dictionary) != BUILD_DONE) std::abort();
     if (entries_of(dictionary) != reference::dictionary_of(reference::text_as_read(raw, false))) std::abort();
   }
 
@@ -138,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     AllocationBudget budget{fail_at, 0};
     TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, piece_size), block_size);
     Dictionary dictionary;
-    const bool built = build_dictionary(source, console, dictionary, &budget);
+    const bool built = build_dictionary(source, dictionary, &budget) == BUILD_DONE;
     if (built != (budget.made < fail_at || fail_at == 0)) std::abort();
     if (built ? entries_of(dictionary) != from_file : !holds_no_storage(dictionary)) std::abort();
   }

@@ -62,7 +62,7 @@ class Host {
   virtual std::unique_ptr<OutputStream> create_file(const char* typed_name) = 0;
 
   // The steps of saving a file without ever losing the one it replaces
-  // (console/saved_file.h puts them together).
+  // (io/saved_file.h puts them together).
 
   /// What is at a name the user typed for a file to be written.
   virtual SaveTarget find_save_target(const char* typed_name) = 0;

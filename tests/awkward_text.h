@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "console/text_reader.h"
-#include "console/text_source.h"
+#include "io/text_reader.h"
+#include "io/text_source.h"
 #include "fake_host.h"
 
 /// Words of every length up to past the scratch buffer's first 100 bytes, in

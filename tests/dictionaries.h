@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/text_reader.h"
-#include "console/text_source.h"
+#include "io/text_reader.h"
+#include "io/text_source.h"
 #include "dictionary/dictionary.h"
 #include "fake_host.h"
 #include "reference.h"
@@ -27,20 +26,14 @@ inline Entries entries_of(const Dictionary& dictionary) {
 /// most `max_read` bytes and blocks of `block_size`; false if the build failed.
 inline bool build_from_file(const std::string& raw, Dictionary& dictionary, std::size_t max_read = 1 << 20,
                             std::size_t block_size = TextReader::DEFAULT_BLOCK_SIZE) {
-  ScriptedInput keyboard({});
-  StringOutput screen;
-  Console console(keyboard, false, screen);
   TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, max_read), block_size);
-  return build_dictionary(source, console, dictionary);
+  return build_dictionary(source, dictionary) == BUILD_DONE;
 }
 
 /// The same, folding as UTF-8 from the start, as command 5 reads a file.
-inline BuildResult build_from_file_as_utf8(const std::string& raw, Dictionary& dictionary,
+inline BuildStatus build_from_file_as_utf8(const std::string& raw, Dictionary& dictionary,
                                            std::size_t max_read = 1 << 20,
                                            std::size_t block_size = TextReader::DEFAULT_BLOCK_SIZE) {
-  ScriptedInput keyboard({});
-  StringOutput screen;
-  Console console(keyboard, false, screen);
   TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, max_read), block_size);
-  return build_dictionary(source, console, dictionary, nullptr, FOLD_AS_UTF8);
+  return build_dictionary(source, dictionary, nullptr, FOLD_AS_UTF8);
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console/main_loop.h"
-#include "console/text_source.h"
+#include "io/text_source.h"
 #include "dictionaries.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/sort.h"
@@ -326,25 +326,22 @@ TEST(OtherAllocations, NoReadBufferEndsEachTextCommandWithAMessage) {
 }
 
 TEST(OtherAllocations, TheSortFallsBackToTheExchangeSortWithTheSameOrder) {
-  FakeHost host({});
-  Console console(host.console_input(), false, host.console_output());
   auto build = [](const std::string& text) {
     Dictionary d;
     EXPECT_TRUE(build_from_file(text, d));
     return d;
   };
   const std::string text = generated_book().substr(0, 6000);
-  using Sort = void (*)(Dictionary&, Console&);
-  for (Sort first : {sort_alphabetical_ascending, sort_alphabetical_descending}) {
-    for (Sort second : {sort_by_count_ascending, sort_by_count_descending, sort_alphabetical_ascending}) {
+  for (SortOrder first : {ALPHA_ASCENDING, ALPHA_DESCENDING}) {
+    for (SortOrder second : {COUNT_ASCENDING, COUNT_DESCENDING, ALPHA_ASCENDING}) {
       Dictionary fast = build(text);
-      first(fast, console);
-      second(fast, console);
+      sort_dictionary(fast, first);
+      sort_dictionary(fast, second);
       Dictionary slow = build(text);
       {
         FailingAllocations nothing_at_all({.fail_all = true});
-        first(slow, console);
-        second(slow, console);
+        sort_dictionary(slow, first);
+        sort_dictionary(slow, second);
       }
       EXPECT_EQ(entries_of(slow), entries_of(fast));
     }

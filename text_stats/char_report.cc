@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/program_state.h"
-#include "console/saved_file.h"
-#include "console/texts.h"
-#include "console/text_source.h"
-#include "console/writer.h"
+#include "io/text_source.h"
+#include "io/writer.h"
 
 namespace {
 constexpr char REPORT_LINE[] = "Simvolyt: %c  se sreshta %d pyti\n";
@@ -43,38 +40,11 @@ ByteCounts count_bytes(TextSource& source) {
   return counts;
 }
 
-namespace {
-
-// Writes the report file, one line per byte value that occurs, in increasing
-// order. Prints a message if creating or writing fails; prints nothing on
-// success. An earlier report stays as it was unless all of the new one was
-// written.
-void write_report(const ByteCounts& counts, Console& console, Host& host) {
-  std::unique_ptr<OutputStream> file = create_saved_file(host, REPORT_FILE_NAME);
-  if (file == nullptr) {
-    console.print(TEXT_OPEN_FAILED);
-    return;
-  }
-  BufferedWriter report(*file, LINE_ENDS_CRLF);
+bool write_report(const ByteCounts& counts, OutputStream& out) {
+  BufferedWriter report(out, LINE_ENDS_CRLF);
   for (int b = 0; b < 256; ++b) {
     if (counts[b] == 0) continue;
     report.write_format(REPORT_LINE, {FormatArg::byte(static_cast<unsigned char>(b)), counts[b]});
   }
-  bool saved = report.flush() && file->close();
-  if (!saved) console.print(TEXT_WRITE_ERROR);
-}
-
-}  // namespace
-
-// The text is read in full and closed before the report is written, so that
-// the report may even replace it (a text named kur.c).
-void run_character_report(Session& session) {
-  ByteCounts counts;
-  {
-    std::unique_ptr<TextSource> source = open_text_source(session, KEEP_PENDING_LINE);
-    if (source == nullptr) return;
-    counts = count_bytes(*source);
-    if (report_read_error(*source, session.console)) return;
-  }
-  write_report(counts, session.console, session.host);
+  return report.flush();
 }

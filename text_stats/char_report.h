@@ -1,10 +1,11 @@
-// Command 2: how often each byte value occurs, written to the report file.
+// The character report: how often each byte value occurs in a text, and the
+// report file's lines.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-struct Session;
+class OutputStream;
 class TextSource;
 
 using ByteCounts = std::array<std::uint64_t, 256>;
@@ -12,5 +13,6 @@ using ByteCounts = std::array<std::uint64_t, 256>;
 /// Reads the source to its end and counts each byte value.
 ByteCounts count_bytes(TextSource& source);
 
-/// Command 2.
-void run_character_report(Session& session);
+/// Writes the report, one line per byte value that occurs, in increasing
+/// order, with CR LF line ends; returns false if a write failed.
+bool write_report(const ByteCounts& counts, OutputStream& out);

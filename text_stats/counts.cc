@@ -1,11 +1,8 @@
 #include "text_stats/counts.h"
 
-#include "console/program_state.h"
-#include "console/text_source.h"
+#include "io/text_source.h"
 
 namespace {
-constexpr char TEXT_WORDS[] = "Dumite sa %d\n";
-constexpr char TEXT_SENTENCES[] = "Izrecheniqta sa %d\n";
 
 template <typename Counter>
 std::uint64_t count_all(TextSource& source, Counter counter) {
@@ -16,13 +13,6 @@ std::uint64_t count_all(TextSource& source, Counter counter) {
   return counter.total();
 }
 
-void run_count(Session& session, const char* format, std::uint64_t (*count)(TextSource&)) {
-  std::unique_ptr<TextSource> source = open_text_source(session, KEEP_PENDING_LINE);
-  if (source == nullptr) return;
-  const std::uint64_t result = count(*source);
-  if (report_read_error(*source, session.console)) return;
-  session.console.print_format(format, {result});
-}
 }  // namespace
 
 // Every run is closed, by a boundary or by the end of the text, so counting
@@ -35,6 +25,3 @@ void RunCounter::add(const unsigned char* data, std::size_t size) {
 
 std::uint64_t count_words(TextSource& source) { return count_all(source, RunCounter(WORD_SEPARATORS)); }
 std::uint64_t count_sentences(TextSource& source) { return count_all(source, SentenceCounter()); }
-
-void run_word_count(Session& session) { run_count(session, TEXT_WORDS, count_words); }
-void run_sentence_count(Session& session) { run_count(session, TEXT_SENTENCES, count_sentences); }

@@ -1,4 +1,4 @@
-// Commands 3 and 4: counting the words and the sentences of the text.
+// Counting the words and the sentences of a text.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,6 @@
 #include "text_stats/char_classes.h"
 #include "text_stats/class_masks.h"
 
-struct Session;
 class TextSource;
 
 /// Counts the runs of bytes outside a class (words between separators,
@@ -43,8 +42,3 @@ struct SentenceCounter {
 /// it; returns its words, or its sentences.
 std::uint64_t count_words(TextSource& source);
 std::uint64_t count_sentences(TextSource& source);
-
-/// Command 3: prints "Dumite sa N".
-void run_word_count(Session& session);
-/// Command 4: prints "Izrecheniqta sa N".
-void run_sentence_count(Session& session);

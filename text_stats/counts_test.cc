@@ -7,7 +7,7 @@
 
 #include "awkward_text.h"
 #include "both_loops.h"
-#include "console/text_source.h"
+#include "io/text_source.h"
 #include "fake_host.h"
 #include "reference.h"
 #include "text_stats/class_masks.h"

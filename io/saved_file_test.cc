@@ -2,7 +2,7 @@
 // turn, through whole sessions on the in-memory host: the old file stays as it
 // was, no temporary file is left, and the message is the one a failure of that
 // kind has always had.
-#include "console/saved_file.h"
+#include "io/saved_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/text_reader.h"
+#include "io/text_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "awkward_text.h"
-#include "console/text_source.h"
+#include "io/text_source.h"
 #include "fake_host.h"
 #include "reference.h"
 

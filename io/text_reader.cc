@@ -1,4 +1,4 @@
-#include "console/text_reader.h"
+#include "io/text_reader.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "console/writer.h"
+#include "io/writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/saved_file.h"
+#include "io/saved_file.h"
 
 #include <new>
 #include <string>

@@ -1,20 +1,26 @@
-// The text that commands 2 to 5 read: the keyboard (the console), or the input
-// file, opened for the one command and closed when the source goes away.
+// The text an analysis reads: a keyboard text handed over by the console, or a
+// file read in text mode, opened for the one analysis and closed when the
+// source goes away.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 
-#include "console/text_reader.h"
+#include "io/text_reader.h"
 #include "host/host.h"
 
-class Console;
-struct Session;
+/// Hands out a text in blocks: the console's keyboard text.
+class BlockSource {
+ public:
+  virtual ~BlockSource() = default;
+  /// Hands out the next bytes, at least one; false at the end of the text.
+  virtual bool next_block(const unsigned char** data, std::size_t* size) = 0;
+};
 
 class TextSource {
  public:
   /// The keyboard: the console's text up to the end-of-input key.
-  explicit TextSource(Console& console) : console_(&console) {}
+  explicit TextSource(BlockSource& keyboard) : keyboard_(&keyboard) {}
   /// An opened input file, read in text mode.
   explicit TextSource(std::unique_ptr<InputStream> file, std::size_t block_size = TextReader::DEFAULT_BLOCK_SIZE)
       : file_(std::move(file)), reader_(std::make_unique<TextReader>(*file_, TEXT_FILE, block_size)) {}
@@ -31,7 +37,7 @@ class TextSource {
   bool read_block(const unsigned char** data, std::size_t* size);
   bool first_block(const unsigned char** data, std::size_t* size);
 
-  Console* console_ = nullptr;
+  BlockSource* keyboard_ = nullptr;
   std::unique_ptr<InputStream> file_;
   std::unique_ptr<TextReader> reader_;
   bool looking_for_mark_ = false;
@@ -40,17 +46,3 @@ class TextSource {
   std::size_t rest_size_ = 0;
   bool ended_ = false;                    // the text ended while its first bytes were read
 };
-
-/// What a keyboard text does with the rest of the menu reply's line.
-enum PendingLine {
-  KEEP_PENDING_LINE = 0,  // it starts the text (commands 2 to 4)
-  DROP_PENDING_LINE = 1,  // it is dropped first (command 5)
-};
-
-/// Opens the chosen text for one command: the keyboard (after "Vyvedete
-/// tekst:"), or the input file reopened by name. Returns nullptr, with the
-/// message shown, when the file no longer opens. Closing is the source's end.
-std::unique_ptr<TextSource> open_text_source(Session& session, PendingLine pending);
-
-/// Shows a read error when the text ended by one; returns true if it did.
-bool report_read_error(const TextSource& source, Console& console);
