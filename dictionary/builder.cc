@@ -209,6 +209,7 @@ BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, Allocation
     if (!builder.end_text()) return builder.status();
   }
   if (!builder.finish()) return builder.status();
+  result.utf8 = builder.is_utf8();
   return BUILD_DONE;
 }
 

@@ -34,6 +34,8 @@ class Builder {
   /// One text of several has ended: its last word ends with it.
   bool end_text();
   bool finish();
+  /// After finish: true when the text was UTF-8 and its words are folded so.
+  bool is_utf8() const { return utf8_.is_utf8(); }
   /// Why the build failed, once a step has returned false.
   BuildStatus status() const { return status_; }
   /// True when a build that folds as UTF-8 has met a text that is not.

@@ -4,7 +4,7 @@
 #include <utility>
 
 Dictionary::Dictionary(Dictionary&& other) noexcept
-    : words(other.words), counts(other.counts), size(other.size), capacity(other.capacity) {
+    : words(other.words), counts(other.counts), size(other.size), capacity(other.capacity), utf8(other.utf8) {
   other.words = nullptr;
   other.counts = nullptr;
   other.size = 0;
@@ -18,6 +18,7 @@ Dictionary& Dictionary::operator=(Dictionary&& other) noexcept {
     std::swap(counts, other.counts);
     std::swap(size, other.size);
     std::swap(capacity, other.capacity);
+    std::swap(utf8, other.utf8);
   }
   return *this;
 }
@@ -34,4 +35,21 @@ void release_dictionary(Dictionary& dictionary) {
   dictionary.counts = nullptr;
   dictionary.size = 0;
   dictionary.capacity = 0;
+  dictionary.utf8 = false;
+}
+
+// Counts beyond the size stay zero, as a build leaves them.
+void keep_entries(Dictionary& dictionary, std::int64_t min_count, std::size_t top) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < dictionary.size; ++i) {
+    if (dictionary.counts[i] >= min_count && kept < top) {
+      dictionary.words[kept] = dictionary.words[i];
+      dictionary.counts[kept] = dictionary.counts[i];
+      ++kept;
+    } else {
+      std::free(dictionary.words[i]);
+    }
+  }
+  for (std::size_t i = kept; i < dictionary.size; ++i) dictionary.counts[i] = 0;
+  dictionary.size = kept;
 }

@@ -26,6 +26,7 @@ struct Dictionary {
   std::int64_t* counts = nullptr; // at least 1 for every entry in use
   std::size_t size = 0;
   std::size_t capacity = 0;
+  bool utf8 = false;              // the words are UTF-8; otherwise single bytes (ASCII, Windows-1251)
 
   Dictionary() = default;
   Dictionary(Dictionary&& other) noexcept;
@@ -36,6 +37,10 @@ struct Dictionary {
 /// Frees every word, then the word array, then the count array, and leaves the
 /// dictionary holding no storage; does nothing to one that holds none.
 void release_dictionary(Dictionary& dictionary);
+
+/// Keeps only the entries that occur at least `min_count` times, and of
+/// those the first `top`, in their order; frees the words of the others.
+void keep_entries(Dictionary& dictionary, std::int64_t min_count, std::size_t top);
 
 /// Lets tests make one allocation of a build fail: the `fail_at`-th, counted
 /// from 1 (0: none fails).

@@ -54,9 +54,14 @@ class Host {
   virtual bool console_is_terminal() = 0;
   /// Standard output, written as raw bytes.
   virtual OutputStream& console_output() = 0;
+  /// Standard error, where the command line says what went wrong.
+  virtual OutputStream& error_output() = 0;
   /// Opens a file, named as the user typed it, for reading; nullptr if it does
   /// not open or is not a file (a directory, say).
   virtual std::unique_ptr<InputStream> open_file(const char* typed_name) = 0;
+  /// Why the last open_file failed, in the system's words ("No such file or
+  /// directory"); empty where the host cannot tell.
+  virtual std::string open_failure() { return {}; }
   /// Creates a file, or empties an existing one, named as the user typed it;
   /// nullptr if that fails.
   virtual std::unique_ptr<OutputStream> create_file(const char* typed_name) = 0;
@@ -81,11 +86,18 @@ class Host {
   virtual bool same_file(const char* typed_name, const char* other_typed_name) = 0;
 };
 
-/// The host this program runs on.
-Host& system_host();
+/// How the program meets its user, which decides how the host reads names
+/// and ends.
+enum HostMode {
+  HOST_MENU = 0,          // names are typed in the DOS style; a reader that goes away is a failed write
+  HOST_COMMAND_LINE = 1,  // names are paths as the shell gives them; a reader that goes away ends the program
+};
+
+/// The host this program runs on; the mode of its first call holds for the run.
+Host& system_host(HostMode mode = HOST_MENU);
 
 /// The path on this host of a file name the user typed in the DOS style
-/// (drive letter, backslashes).
+/// (drive letter, backslashes), or of a path given on the command line.
 std::string host_path(const char* typed_name);
 
 /// Zeroed memory for a large table read at random places, such as the

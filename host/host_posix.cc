@@ -20,8 +20,15 @@
 
 const char REPORT_FILE_NAME[] = "kur.c";
 
+namespace {
+// Set once, when the host is made: on the command line a name is a path as
+// the shell gave it, and `c:x` or `a\b` are names like any other.
+bool names_are_paths = false;
+}  // namespace
+
 std::string host_path(const char* typed_name) {
   std::string path(typed_name);
+  if (names_are_paths) return path;
   if (path.size() >= 2 && path[1] == ':') path.erase(0, 2);
   for (char& c : path) {
     if (c == '\\') c = '/';
@@ -97,6 +104,7 @@ int open_without_waiting(const std::string& path, int flags) {
   struct stat info;
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     ::close(fd);
+    errno = EISDIR;
     return -1;
   }
   int status = ::fcntl(fd, F_GETFL);
@@ -177,10 +185,13 @@ void sync_directory_of(const std::string& path) {
 
 class PosixHost : public Host {
  public:
-  PosixHost() {
-    // A reader that went away must show up as a failed write, not end the
-    // program by a signal in the middle of a command.
-    ::signal(SIGPIPE, SIG_IGN);
+  explicit PosixHost(HostMode mode) {
+    names_are_paths = mode == HOST_COMMAND_LINE;
+    // In the menu, a reader that went away must show up as a failed write,
+    // not end the program by a signal in the middle of a command. On the
+    // command line it ends the program at once and quietly, as it ends wc
+    // and sort: what is left to write has nobody to read it.
+    if (mode == HOST_MENU) ::signal(SIGPIPE, SIG_IGN);
 #if defined(F_SETPIPE_SZ)
     // A text piped in comes 64 KiB at a time by default, and the writer waits
     // each time until the program has read it; a larger pipe lets both go on.
@@ -196,9 +207,12 @@ class PosixHost : public Host {
   InputStream& console_input() override { return stdin_; }
   bool console_is_terminal() override { return ::isatty(0) == 1; }
   OutputStream& console_output() override { return stdout_; }
+  OutputStream& error_output() override { return stderr_; }
 
   std::unique_ptr<InputStream> open_file(const char* typed_name) override {
+    errno = 0;
     int fd = open_typed(typed_name, O_RDONLY);
+    open_errno_ = errno;
     if (fd < 0) return nullptr;
     // Short of memory for the stream, the file does not open, and is closed.
     auto* file = new (std::nothrow) FdInput(fd, true);
@@ -290,6 +304,8 @@ class PosixHost : public Host {
     temporary_pending = 0;
   }
 
+  std::string open_failure() override { return open_errno_ != 0 ? std::strerror(open_errno_) : ""; }
+
   bool same_file(const char* typed_name, const char* other_typed_name) override {
     struct stat one;
     struct stat other;
@@ -300,6 +316,8 @@ class PosixHost : public Host {
  private:
   FdInput stdin_{0, false};
   FdOutput stdout_{1, false};
+  FdOutput stderr_{2, false};
+  int open_errno_ = 0;
 };
 
 }  // namespace
@@ -331,7 +349,7 @@ void free_table(void* table, std::size_t bytes) {
   }
 }
 
-Host& system_host() {
-  static PosixHost host;
+Host& system_host(HostMode mode) {
+  static PosixHost host(mode);
   return host;
 }

@@ -104,7 +104,7 @@ class StandardInput : public InputStream {
 // a bare LF, so the texts end their lines with LF as on any other system.
 class StandardOutput : public OutputStream {
  public:
-  StandardOutput() : handle_(GetStdHandle(STD_OUTPUT_HANDLE)) {}
+  explicit StandardOutput(DWORD which = STD_OUTPUT_HANDLE) : handle_(GetStdHandle(which)) {}
   bool write(const char* data, std::size_t size) override { return write_handle(handle_, data, size); }
 
  private:
@@ -213,13 +213,16 @@ class WindowsHost : public Host {
   InputStream& console_input() override { return stdin_; }
   bool console_is_terminal() override { return stdin_.is_console_input(); }
   OutputStream& console_output() override { return stdout_; }
+  OutputStream& error_output() override { return stderr_; }
 
   std::unique_ptr<InputStream> open_file(const char* typed_name) override {
     HANDLE handle = CreateFileA(typed_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    open_error_ = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     if (!is_plain_file(handle)) {
       CloseHandle(handle);
+      open_error_ = ERROR_DIRECTORY;
       return nullptr;
     }
     // Short of memory for the stream, the file does not open, and is closed.
@@ -298,6 +301,21 @@ class WindowsHost : public Host {
     DeleteFileA(path.c_str());
   }
 
+  // The words a GNU tool would use for the failures a user meets most.
+  std::string open_failure() override {
+    switch (open_error_) {
+      case 0: return "";
+      case ERROR_FILE_NOT_FOUND:
+      case ERROR_PATH_NOT_FOUND:
+      case ERROR_INVALID_NAME:
+      case ERROR_INVALID_DRIVE: return "No such file or directory";
+      case ERROR_ACCESS_DENIED:
+      case ERROR_SHARING_VIOLATION: return "Permission denied";
+      case ERROR_DIRECTORY: return "Is a directory";
+      default: return "Input/output error";
+    }
+  }
+
   bool same_file(const char* typed_name, const char* other_typed_name) override {
     BY_HANDLE_FILE_INFORMATION one;
     BY_HANDLE_FILE_INFORMATION other;
@@ -309,6 +327,8 @@ class WindowsHost : public Host {
  private:
   StandardInput stdin_;
   StandardOutput stdout_;
+  StandardOutput stderr_{STD_ERROR_HANDLE};
+  DWORD open_error_ = 0;
 };
 
 }  // namespace
@@ -316,7 +336,9 @@ class WindowsHost : public Host {
 void* allocate_table(std::size_t bytes) { return std::calloc(bytes, 1); }
 void free_table(void* table, std::size_t /*bytes*/) { std::free(table); }
 
-Host& system_host() {
+// Windows reads a name the same way in both modes: its own names are the
+// DOS-style ones.
+Host& system_host(HostMode /*mode*/) {
   static WindowsHost host;
   return host;
 }

@@ -21,6 +21,8 @@ class TextSource {
  public:
   /// The keyboard: the console's text up to the end-of-input key.
   explicit TextSource(BlockSource& keyboard) : keyboard_(&keyboard) {}
+  /// A stream that stays the caller's, such as standard input, read in `mode`.
+  TextSource(InputStream& stream, TextMode mode) : reader_(std::make_unique<TextReader>(stream, mode)) {}
   /// An opened input file, read in text mode.
   explicit TextSource(std::unique_ptr<InputStream> file, std::size_t block_size = TextReader::DEFAULT_BLOCK_SIZE)
       : file_(std::move(file)), reader_(std::make_unique<TextReader>(*file_, TEXT_FILE, block_size)) {}

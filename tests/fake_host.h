@@ -101,6 +101,7 @@ class FakeHost : public Host {
   InputStream& console_input() override { return input_; }
   bool console_is_terminal() override { return terminal_; }
   OutputStream& console_output() override { return output_; }
+  OutputStream& error_output() override { return errors_; }
 
   std::unique_ptr<InputStream> open_file(const char* typed_name) override {
     auto found = files.find(typed_name);
@@ -185,6 +186,7 @@ class FakeHost : public Host {
   bool no_temporaries = false;                           // no temporary file can be made
   bool failing_replace = false;                          // a temporary file cannot take its target's place
   StringOutput& console_out() { return output_; }
+  StringOutput& error_out() { return errors_; }
 
  private:
   class Forward : public OutputStream {
@@ -211,6 +213,7 @@ class FakeHost : public Host {
   ScriptedInput input_;
   bool terminal_;
   StringOutput output_;
+  StringOutput errors_;
 };
 
 /// Runs whole sessions on a fake host; returns what the console showed.

@@ -42,3 +42,11 @@ struct SentenceCounter {
 /// it; returns its words, or its sentences.
 std::uint64_t count_words(TextSource& source);
 std::uint64_t count_sentences(TextSource& source);
+
+struct TextCounts {
+  std::uint64_t words = 0;
+  std::uint64_t sentences = 0;
+};
+
+/// Reads the source to its end once and counts both.
+TextCounts count_words_and_sentences(TextSource& source);

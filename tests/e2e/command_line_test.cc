@@ -1,5 +1,6 @@
-// The command line: --help and --version are answered without the menu, and
-// any other argument is refused on standard error before the menu starts.
+// The command line's own answers: --help and --version win over everything
+// else, and a command line that asks for nothing, or for something unknown,
+// is refused on standard error before anything is read.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,7 +41,8 @@ class CommandLine : public testing::Test {
 
 TEST_F(CommandLine, VersionIsTheProgramsNameAndVersion) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--version"}, std::vector<std::string>{"--version", "--help"}}) {
+       {std::vector<std::string>{"--version"}, std::vector<std::string>{"--version", "--help"},
+        std::vector<std::string>{"-w", "book.txt", "--version"}}) {
     SCOPED_TRACE(arguments.size());
     CommandLineResult result = run(arguments);
     EXPECT_EQ(result.output, "textan " TEXTAN_VERSION "\n");
@@ -51,11 +53,15 @@ TEST_F(CommandLine, VersionIsTheProgramsNameAndVersion) {
 
 TEST_F(CommandLine, HelpIsAShortUsageInEnglish) {
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"--help"}, std::vector<std::string>{"--help", "--version"}}) {
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"--help", "--version"},
+        std::vector<std::string>{"a", "--bad", "--help"}}) {
     SCOPED_TRACE(arguments.size());
     CommandLineResult result = run(arguments);
-    EXPECT_EQ(result.output.rfind("Usage: textan [--help | --version]\n\n", 0), 0u) << result.output;
-    EXPECT_NE(result.output.find("interactive"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.rfind("Usage: textan [OPTION]... [FILE]...\n", 0), 0u) << result.output;
+    for (const char* option : {"--words", "--sentences", "--report", "--dictionary", "--sort=ORDER", "--min-count=N",
+                               "--top=N", "--format=FORMAT", "--output=FILE", "--unicode"}) {
+      EXPECT_NE(result.output.find(option), std::string::npos) << option;
+    }
     EXPECT_NE(result.output.find("man textan"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find("Izberete"), std::string::npos) << "the menu started";
     EXPECT_EQ(result.output.back(), '\n');
@@ -64,32 +70,31 @@ TEST_F(CommandLine, HelpIsAShortUsageInEnglish) {
   }
 }
 
-TEST_F(CommandLine, AnyOtherArgumentIsRefusedWithoutTheMenu) {
+TEST_F(CommandLine, AnythingElseThatAsksForNoAnalysisIsRefusedWithoutTheMenu) {
   struct Case {
     std::vector<std::string> arguments;
-    std::string refused;
+    std::string refusal;
   };
+  const std::string NOTHING_ASKED = "no analysis asked for: give -w, -s, -r or -d";
   const std::vector<Case> cases = {
-      {{"-h"}, "-h"},
-      {{"--HELP"}, "--HELP"},
-      {{"--help=1"}, "--help=1"},
-      {{"--versio"}, "--versio"},
-      {{"-"}, "-"},
-      {{"--"}, "--"},
-      {{"book.txt"}, "book.txt"},
-      {{"9"}, "9"},
-      {{""}, ""},
-      // The first argument that is not an option is the one named.
-      {{"--version", "book.txt"}, "book.txt"},
-      {{"a", "--help"}, "a"},
-      {{"a", "b"}, "a"},
+      {{"-h"}, "invalid option -- 'h'"},
+      {{"--HELP"}, "unrecognized option '--HELP'"},
+      {{"--help=1"}, "unrecognized option '--help=1'"},
+      {{"--versio"}, "unrecognized option '--versio'"},
+      {{"-"}, NOTHING_ASKED},
+      {{"--"}, NOTHING_ASKED},
+      {{"book.txt"}, NOTHING_ASKED},
+      {{"9"}, NOTHING_ASKED},
+      {{""}, NOTHING_ASKED},
+      {{"a", "b"}, NOTHING_ASKED},
+      {{"--", "--help"}, NOTHING_ASKED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     CommandLineResult result = run(c.arguments);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(result.exit_status, 2);
-    expect_errors(result.errors, "textan: unknown argument '" + c.refused + "'; try 'textan --help'\n");
+    expect_errors(result.errors, "textan: " + c.refusal + "; try 'textan --help'\n");
   }
 }
 

@@ -1,0 +1,51 @@
+// The command line's options, read into a plain record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dictionary/dictionary.h"
+
+/// What a run computes: one kind a run.
+enum Analysis {
+  ANALYSIS_NONE = 0,
+  ANALYSIS_COUNTS = 1,      // -w, -s
+  ANALYSIS_REPORT = 2,      // -r
+  ANALYSIS_DICTIONARY = 3,  // -d
+};
+
+enum DictionaryFormat {
+  FORMAT_FILE = 0,  // the bytes of the menu's dictionary file
+  FORMAT_TSV = 1,
+  FORMAT_CSV = 2,
+  FORMAT_JSON = 3,
+};
+
+/// What to do besides an analysis.
+enum OptionsAction {
+  ACTION_RUN = 0,
+  ACTION_HELP = 1,
+  ACTION_VERSION = 2,
+  ACTION_USAGE_ERROR = 3,  // `error` says what is wrong
+  ACTION_MENU = 4,         // --unicode alone: the menu, reading words as a reader sees them
+};
+
+struct Options {
+  OptionsAction action = ACTION_RUN;
+  std::string error;
+  Analysis analysis = ANALYSIS_NONE;
+  bool words = false;
+  bool sentences = false;
+  std::vector<SortOrder> orders;  // in the order given
+  std::int64_t min_count = 0;
+  std::uint64_t top = UINT64_MAX;
+  DictionaryFormat format = FORMAT_FILE;
+  bool unicode = false;
+  std::string output;              // empty: standard output
+  std::vector<std::string> files;  // "-" is standard input; none at all is too
+};
+
+/// Reads the arguments after the program's name. The first --help or
+/// --version wins over everything else; an argument after "--" is a file.
+Options parse_options(const std::vector<std::string>& arguments);

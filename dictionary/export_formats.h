@@ -1,0 +1,22 @@
+// The dictionary in the forms other programs read: tab-separated values, CSV
+// and JSON. Each writes the entries in their current order and returns false
+// if a write failed.
+#pragma once
+
+#include "dictionary/dictionary.h"
+
+class OutputStream;
+
+/// A line "count<TAB>word" per entry, LF line ends, no header; the words keep
+/// the text's own bytes.
+bool write_tsv(const Dictionary& dictionary, OutputStream& out);
+
+/// RFC 4180: a header line "word,count", a line per entry, CR LF line ends; a
+/// word with a comma, a quote, a CR or an LF is quoted, its quotes doubled.
+/// The words keep the text's own bytes.
+bool write_csv(const Dictionary& dictionary, OutputStream& out);
+
+/// One JSON array of {"word": ..., "count": ...} objects, in UTF-8: the words
+/// of a Windows-1251 text are converted, and a byte that is no character
+/// becomes U+FFFD; quotes, backslashes and control bytes are escaped.
+bool write_json(const Dictionary& dictionary, OutputStream& out);
