@@ -6,8 +6,8 @@
 #include "unicode/unicode_words.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -167,7 +167,7 @@ class UnicodeFiles : public UnicodeWords {
   void SetUp() override {
     UnicodeWords::SetUp();
     if (IsSkipped()) return;
-    dir = std::filesystem::temp_directory_path() / ("textan_unicode_" + std::to_string(::getpid()));
+    dir = std::filesystem::temp_directory_path() / ("textan_unicode_" + std::to_string(std::random_device{}()));
     std::filesystem::create_directories(dir);
   }
   void TearDown() override {
