@@ -65,7 +65,7 @@ cd "$scratch"
 
 have() { command -v "$1" >/dev/null 2>&1; }
 missing=()
-for peer in wc mawk sort uniq tr; do have "$peer" || missing+=("$peer"); done
+for peer in wc mawk sort uniq tr python3 gawk; do have "$peer" || missing+=("$peer"); done
 
 for warning in "${warnings[@]}"; do echo "$warning" >&2; done
 
@@ -120,8 +120,11 @@ words_of() { tr -s '\t\n !(),./:;?[\\]{}' '\n' < "$1" | tr 'A-Z' 'a-z' > "$2"; }
 # ---------------------------------------------------------------- timing
 # A job is "textan:FILE,FILE..." (textan with those files, one after another,
 # piped to its standard input, in a user's environment), "textan@CPU:FILE..."
-# (the same on that processor alone) or "peer:COMMAND" (a shell command); all
-# run in the scratch folder. run_one prints "seconds peak-KiB".
+# (the same on that processor alone), "unicode:ANALYSIS:FILE" (bench_tool's
+# unicode mode on a UTF-8 file, in a user's environment: the analyses of
+# --unicode, until textan's front ends take the option) or "peer:COMMAND" (a
+# shell command); all run in the scratch folder. run_one prints "seconds
+# peak-KiB".
 run_one() {
   local job=$1 args=() files=() file variable pin=() cpu
   if [[ $job == textan@* ]]; then
@@ -134,6 +137,10 @@ run_one() {
     for file in "${files[@]}"; do args+=(-i "$file"); done
     for variable in "${user_environment[@]}"; do args+=(-e "$variable"); done
     "$tool" measure -d "$scratch" "${args[@]}" -- "${pin[@]}" "$textan"
+  elif [[ $job == unicode:* ]]; then
+    job=${job#unicode:}
+    for variable in "${user_environment[@]}"; do args+=(-e "$variable"); done
+    "$tool" measure -d "$scratch" "${args[@]}" -- "$tool" unicode "${job%%:*}" utf8 "${job#*:}"
   else
     "$tool" measure -d "$scratch" -- sh -c "${job#peer:}"
   fi
@@ -242,6 +249,35 @@ at_least() { awk -v r="$1" -v p="$2" -v t="$3" 'BEGIN { print (p / t >= r ? "met
 within() { awk -v limit="$1" -v t="$2" 'BEGIN { print (t <= limit ? "met" : "NOT met") }'; }
 
 mawk_words="mawk '{for(i=1;i<=NF;i++) c[tolower(\$i)]++}'"
+# The tools a user would reach for to get the words of a text as a reader
+# sees them, in a UTF-8 locale.
+python_words="LC_ALL=C.UTF-8 python3 -c 'import collections, re, sys; text = open(sys.argv[1], encoding=\"utf-8\").read(); collections.Counter(re.findall(r\"\\w+\", text.lower()))'"
+gawk_words="LC_ALL=C.UTF-8 gawk '{for(i=1;i<=NF;i++) c[tolower(\$i)]++}'"
+
+# unicode_rows LABEL FILE: the word count, sentence count and dictionary of
+# --unicode on FILE, in turns with the Python one-liner and gawk.
+unicode_rows() {
+  local label=$1 file=$2 jobs=(unicode:words:$2 unicode:sentences:$2 unicode:dictionary:$2) python=-1 gawk=-1
+  if have python3; then python=${#jobs[@]}; jobs+=("peer:$python_words $file"); fi
+  if have gawk; then gawk=${#jobs[@]}; jobs+=("peer:$gawk_words $file"); fi
+  alternate "${jobs[@]}"
+  local i name needed
+  for i in 0 1 2; do
+    name=("$label: --unicode word count (3)" "$label: --unicode sentence count (4)" "$label: --unicode dictionary build (5)")
+    needed=1.5
+    ((i == 1)) && needed=1
+    if ((python >= 0)); then
+      row "${name[i]}" "$(times_of $i)" "${peaks[i]}" "Python Counter(re.findall)" "$(times_of $python)" \
+          "${needed}x Python" "$(at_least "$needed" "${medians[python]}" "${medians[i]}")"
+    else
+      row "${name[i]}" "$(times_of $i)" "${peaks[i]}" "python3 (missing)" "-" "${needed}x Python" "?"
+    fi
+    if ((i != 1 && gawk >= 0)); then
+      row "" "${medians[i]}" "" "gawk word frequencies" "$(times_of $gawk)" "1.5x gawk" \
+          "$(at_least 1.5 "${medians[gawk]}" "${medians[i]}")"
+    fi
+  done
+}
 
 # build_rows LABEL: times textan's job build_jobs[0], a dictionary build, at
 # least $build_runs times in turns with its peers build_jobs[1...], and adds a
@@ -293,6 +329,8 @@ if ((have_book)); then
   fi
   build_rows "book: dictionary build (5)"
 
+  unicode_rows "book" book.txt
+
   # The same text typed at the keyboard: replies 1 and 1, the command, then
   # the text, piped in; compared with the same command on the file.
   for command in 3 5; do
@@ -324,6 +362,7 @@ if ((have_bulgarian)); then
   if have wc; then build_jobs+=('peer:wc -w bulgarian.txt'); build_peers+=("wc -w;1x wc -w;1"); fi
   if have mawk; then build_jobs+=("peer:$mawk_words bulgarian.txt"); build_peers+=("mawk word frequencies;;"); fi
   build_rows "Bulgarian book: dictionary build (5)"
+  unicode_rows "Bulgarian book" bulgarian.txt
 fi
 
 # ---------------------------------------------------------------- large vocabulary
