@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "dictionary/dictionary.h"
-#include "unicode/unicode_words.h"
+#include "segmentation/unicode_words.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #
 #   6  main.cc
 #   5  console/ (the menu program)   cli/ (the command line)
-#   4  unicode/ (words as a reader sees them)
+#   4  segmentation/ (words as a reader sees them)
 #   3  dictionary/
 #   2  text_stats/
 #   1  io/ (text sources, writers, saved files)   language/ (the user's language)
@@ -16,7 +16,7 @@ set -uo pipefail
 root=${1:?usage: floors_test.sh SOURCE_DIR}
 cd "$root" || exit 1
 
-declare -A floor=([host]=0 [io]=1 [language]=1 [text_stats]=2 [dictionary]=3 [unicode]=4 [console]=5 [cli]=5 [main]=6)
+declare -A floor=([host]=0 [io]=1 [language]=1 [text_stats]=2 [dictionary]=3 [segmentation]=4 [console]=5 [cli]=5 [main]=6)
 
 folder_of() {
   case $1 in

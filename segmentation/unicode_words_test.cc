@@ -3,7 +3,7 @@
 // wrong, Windows-1251 texts against the same texts in UTF-8, texts in
 // pieces, failed allocations, and a real Bulgarian text against a reading in
 // Python that knows nothing of ICU.
-#include "unicode/unicode_words.h"
+#include "segmentation/unicode_words.h"
 
 #include <gtest/gtest.h>
 

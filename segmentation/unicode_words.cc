@@ -1,4 +1,4 @@
-#include "unicode/unicode_words.h"
+#include "segmentation/unicode_words.h"
 
 #include "dictionary/dictionary.h"
 
