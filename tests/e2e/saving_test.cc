@@ -84,21 +84,28 @@ TEST_F(PosixSaving, WritesPastTheFileSizeLimitLeaveTheOldFilesAsTheyWere) {
   EXPECT_EQ(listing(), (std::vector<std::string>{"book.txt", "kur.c", "old.txt"}));
 }
 
-// A file system of its own, mounted in a mount namespace of the program's own
-// and filled up before it starts. What it holds afterwards is copied out, as
-// it goes away with the namespace.
-TEST_F(PosixSaving, AFullFileSystemLeavesTheOldFileAsItWas) {
+// Runs the program on a file system of its own, a tmpfs mounted at disk with
+// `options` in a mount namespace of the program's own: `setup` puts files on
+// it, which is then filled up, and the program runs in `directory`; what the
+// file system holds afterwards is listed in listing and copied out by
+// `copy_out`, as it goes away with the namespace. Exit status 125: no file
+// system could be mounted.
+ProgramResult run_on_full_disk(const ScratchDir& work, const std::string& options, const std::string& setup,
+                               const std::string& directory, const std::string& copy_out, const std::string& input) {
   fs::create_directory(work / "disk");
-  const std::string script =
-      "mount -t tmpfs -o size=64k tmpfs disk || exit 125\n"
-      "printf 'keep me\\r\\n' > disk/old.txt\n"
-      "cat /dev/zero > disk/filler 2>/dev/null\n"
-      "\"$@\"; status=$?\n"
-      "ls -A disk > listing; cp disk/old.txt old.after\n"
-      "exit $status\n";
+  const std::string script = "top=$PWD\nmount -t tmpfs -o " + options + " tmpfs disk || exit 125\n" + setup +
+                             " || exit 125\n"
+                             "cat /dev/zero > disk/filler 2>/dev/null\n"
+                             "cd " + directory + " && \"$@\"; status=$?; cd \"$top\"\n"
+                             "ls -A disk > listing; " + copy_out + "\n"
+                             "exit $status\n";
   const char* user_namespace = ::geteuid() == 0 ? "-m" : "-rm";
-  const ProgramResult result = run_launched({"unshare", user_namespace, "sh", "-c", script, "sh"}, work.path(),
-                                            "1\n2\nbook.txt\n5\n6\ndisk\\old.txt\n9\n");
+  return run_launched({"unshare", user_namespace, "sh", "-c", script, "sh"}, work.path(), input);
+}
+
+TEST_F(PosixSaving, AFullFileSystemLeavesTheOldFileAsItWas) {
+  const ProgramResult result = run_on_full_disk(work, "size=64k", "printf 'keep me\\r\\n' > disk/old.txt", ".",
+                                                "cp disk/old.txt old.after", "1\n2\nbook.txt\n5\n6\ndisk\\old.txt\n9\n");
   if (result.exit_status == 125 || !work.read("listing")) GTEST_SKIP() << "no file system can be mounted here";
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.output, BUILT_AND_SAVING + SAVE_OPENED + WRITE_ERROR + MAIN_MENU + FAREWELL);
@@ -289,21 +296,13 @@ TEST_F(PosixSaving, ADirectoryRenamedDuringASaveGetsTheFile) {
 // A file system with no i-node left: no temporary file can be made beside
 // the report or the dictionary's file, so neither is saved, and both stay.
 TEST_F(PosixSaving, AFileSystemWithoutINodesLeavesTheOldFilesAsTheyWere) {
-  fs::create_directory(work / "disk");
-  const std::string script =
-      "mount -t tmpfs -o size=1m,nr_inodes=5 tmpfs disk || exit 125\n"
-      "cp book.txt disk/ && printf 'keep me\\r\\n' > disk/out.txt && printf 'keep me\\r\\n' > disk/kur.c || exit 125\n"
-      "cat /dev/zero > disk/filler 2>/dev/null\n"
-      "i=0; while [ $i -lt 10 ] && touch disk/more$i 2>/dev/null; do i=$((i+1)); done\n"
-      "cd disk && \"$@\"; status=$?; cd ..\n"
-      "ls -A disk > listing; cp disk/out.txt out.after; cp disk/kur.c kur.after\n"
-      "exit $status\n";
-  const char* user_namespace = ::geteuid() == 0 ? "-m" : "-rm";
   // Then another name, outside the full file system.
   std::string elsewhere = "c:" + (work / "out2.txt");
   std::replace(elsewhere.begin(), elsewhere.end(), '/', '\\');
-  const ProgramResult result = run_launched({"unshare", user_namespace, "sh", "-c", script, "sh"}, work.path(),
-                                            "1\n2\nbook.txt\n2\n5\n6\nout.txt\n" + elsewhere + "\n9\n");
+  const ProgramResult result = run_on_full_disk(
+      work, "size=1m,nr_inodes=5",
+      "cp book.txt disk/ && printf 'keep me\\r\\n' > disk/out.txt && printf 'keep me\\r\\n' > disk/kur.c", "disk",
+      "cp disk/out.txt out.after; cp disk/kur.c kur.after", "1\n2\nbook.txt\n2\n5\n6\nout.txt\n" + elsewhere + "\n9\n");
   if (result.exit_status == 125 || !work.read("listing")) GTEST_SKIP() << "no file system can be mounted here";
   EXPECT_EQ(result.output, FILE_CHOSEN + MAIN_MENU + OPEN_FAILED + MAIN_MENU + BUILT + MAIN_MENU + ENTER_SAVE_NAME +
                                OPEN_FAILED + ENTER_SAVE_NAME + SAVE_OPENED + SAVED + MAIN_MENU + FAREWELL);
