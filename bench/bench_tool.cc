@@ -5,6 +5,11 @@
 //       Writes a text of WORDS words drawn from DISTINCT different words with
 //       a Zipf-like law (the word of rank r comes about 1/r as often as the
 //       first), with the same text for the same seed on every machine.
+//   bench_tool words OUT KIND COUNT CHUNKS
+//       Writes COUNT distinct words of CHUNKS * 8 letters, one per line: with
+//       KIND "colliding", words that all share the hash of a fixed seed (the
+//       index's hash before it was keyed in every run, tests/colliding_words.h);
+//       with KIND "random", random words of the same shape.
 //   bench_tool measure [-d DIR] [-o OUT] [-i INPUT]... [-e NAME=VALUE]... -- PROGRAM ARGS...
 //       Runs PROGRAM in DIR with standard output to OUT (default /dev/null)
 //       and the INPUT files, one after another, written into a pipe to its
@@ -36,6 +41,7 @@
 
 #include "dictionary/dictionary.h"
 #include "segmentation/unicode_words.h"
+#include "tests/colliding_words.h"
 
 namespace {
 
@@ -274,7 +280,19 @@ int unicode(const std::string& analysis, const std::string& encoding_name, const
 
 }  // namespace
 
+int words(const char* out_path, const std::string& kind, std::size_t count, std::size_t chunks) {
+  const std::vector<std::string> list = kind == "colliding" ? colliding::same_hash_words(count, chunks)
+                                                            : colliding::random_words(count, chunks, 20261215);
+  std::FILE* out = std::fopen(out_path, "wb");
+  if (out == nullptr) return 1;
+  for (const std::string& word : list) std::fprintf(out, "%s\n", word.c_str());
+  return std::fclose(out) == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
+  if (argc >= 6 && std::strcmp(argv[1], "words") == 0) {
+    return words(argv[2], argv[3], std::strtoul(argv[4], nullptr, 10), std::strtoul(argv[5], nullptr, 10));
+  }
   if (argc >= 6 && std::strcmp(argv[1], "zipf") == 0) {
     return zipf(argv[2], std::atol(argv[3]), std::atol(argv[4]), std::strtoull(argv[5], nullptr, 10));
   }

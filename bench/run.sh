@@ -496,6 +496,23 @@ for i in 0 1; do
   fi
 done
 
+# ---------------------------------------------------------------- words made to collide
+# 250,000 distinct words of 152 letters that all share the hash the index had
+# with a fixed seed, beside random words of the same shape: with its hash keyed
+# in every run, the build takes as long on either (the fixed hash took minutes).
+collide_words=250000 collide_chunks=19
+for kind in colliding random; do
+  if [[ ! -s $kind.txt || "$(cat $kind.id 2>/dev/null)" != "$collide_words $collide_chunks" ]]; then
+    "$tool" words $kind.txt $kind "$collide_words" "$collide_chunks"
+    echo "$collide_words $collide_chunks" > $kind.id
+  fi
+  session "${kind}5.in" $kind.txt 5
+done
+alternate -m "$build_runs" textan:colliding5.in textan:random5.in
+row "250k words made to collide under a fixed seed: build (5)" "$(times_of 0)" "${peaks[0]}" \
+    "textan, random words" "$(times_of 1)" "within 2x of random words" \
+    "$(awk -v c="${medians[0]}" -v r="${medians[1]}" 'BEGIN { print (c <= 2 * r ? "met" : "NOT met") }')"
+
 # ---------------------------------------------------------------- the table
 echo
 echo "textan $(git -C "$root" describe --always --dirty 2>/dev/null || echo '?'), BENCH_SIZE=$size, $runs runs after a warm-up (a build, command 5, $build_runs), textan and its peers in turns (twice as many runs when all take under 0.2 s, 3 for a run over 2 s but a build's)"

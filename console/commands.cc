@@ -89,9 +89,9 @@ void skip_rest_of_text(TextSource& source) {
 // Asks until a file is created; nullptr when the input ends first. The text
 // file the dictionary was built from, however its name is spelled, is one that
 // cannot be created: saving over it would lose the text.
-std::unique_ptr<OutputStream> create_named_file(Console& console, Host& host, const char* input_file) {
+std::unique_ptr<SavedFile> create_named_file(Console& console, Host& host, const char* input_file) {
   char name[NAME_BUFFER_SIZE] = {};
-  std::unique_ptr<OutputStream> file;
+  std::unique_ptr<SavedFile> file;
   auto create = [&file, &host, input_file](const char* typed) {
     if (input_file != nullptr && host.same_file(typed, input_file)) return false;
     return (file = create_saved_file(host, typed)) != nullptr;
@@ -198,15 +198,19 @@ void run_dictionary_build(Session& session) {
 
 // The dictionary is written in its current order under a header naming its
 // text and that order. The file it replaces stays as it was unless all of it
-// was written.
+// was written; where all was written but could not take that file's place,
+// another name is asked for.
 void run_dictionary_save(Session& session) {
   const ProgramState& state = session.state;
   const char* source = state.input_mode == INPUT_KEYBOARD ? FILE_KEYBOARD_LABEL : state.input_name;
   const char* input_file = state.input_mode == INPUT_FILE ? state.input_name : nullptr;
-  std::unique_ptr<OutputStream> file = create_named_file(session.console, session.host, input_file);
-  if (file == nullptr) return;
-  bool saved = write_dictionary_file(state.dictionary, state.order, source, *file) && file->close();
-  session.console.print(saved ? TEXT_SAVED : TEXT_WRITE_ERROR);
+  for (;;) {
+    std::unique_ptr<SavedFile> file = create_named_file(session.console, session.host, input_file);
+    if (file == nullptr) return;
+    bool saved = write_dictionary_file(state.dictionary, state.order, source, *file) && file->close();
+    session.console.print(saved ? TEXT_SAVED : TEXT_WRITE_ERROR);
+    if (saved || !file->refused()) return;
+  }
 }
 
 bool run_alphabetical_sort(Session& session) {

@@ -9,6 +9,7 @@
 
 #include "io/text_source.h"
 #include "dictionary/word_hash.h"
+#include "host/host.h"
 
 namespace {
 
@@ -25,10 +26,10 @@ void* reallocate(AllocationBudget* budget, void* block, std::size_t size) {
 
 }  // namespace
 
-bool Builder::start() {
+bool Builder::start(std::uint64_t hash_seed) {
   dictionary_.words = static_cast<char**>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(char*)));
   mask_room_ = static_cast<unsigned char*>(std::calloc(PAGE + PIECE / 8, 1));
-  if (dictionary_.words == nullptr || !index_.create() || mask_room_ == nullptr) {
+  if (dictionary_.words == nullptr || !index_.create(hash_seed) || mask_room_ == nullptr) {
     return fail(BUILD_NO_MEMORY_DICTIONARY);
   }
   word_ = static_cast<unsigned char*>(allocate(budget_, Dictionary::GROWTH_STEP + 1 + WORD_SLACK));
@@ -106,7 +107,7 @@ bool Builder::end_word() {
   if (encoding_ == ENCODING_UTF8) fold_utf8_capitals(word_, key_length);
   length_ = 0;
   zero_in_word_ = false;
-  return count_word(word_, key_length, hash_word(word_, key_length));
+  return count_word(word_, key_length, hash_word(word_, key_length, index_.key));
 }
 
 // Counts one more of the word of `length` bytes at `key`, adding it if it is
@@ -116,16 +117,20 @@ bool Builder::end_word() {
 // holds a zero.
 bool Builder::count_word(const unsigned char* key, std::size_t length, std::uint32_t hash) {
   const std::uint64_t prefix = prefix_of(key, length);
+  std::size_t probes = 0;
   for (std::size_t at = hash & index_.mask;; at = (at + 1) & index_.mask) {
     const WordIndex::Slot& slot = index_.slots[at];
+    ++probes;
     if (slot.entry_plus_one == 0) break;
     const std::size_t entry = slot.entry_plus_one - 1;
     if (slot.prefix() != prefix) continue;
     if (length < 8 || same_rest(dictionary_.words[entry], key, length)) {
       ++dictionary_.counts[entry];
+      index_.probes += probes;
       return true;
     }
   }
+  index_.probes += probes;
   return add_entry(key, length, prefix, hash);
 }
 
@@ -194,7 +199,7 @@ BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, Allocation
                              BuildFolding folding) {
   release_dictionary(result);
   Builder builder(result, budget, folding);
-  if (!builder.start()) return builder.status();
+  if (!builder.start(random_seed())) return builder.status();
   while (TextSource* source = texts.next()) {
     source->skip_byte_order_mark();
     const unsigned char* data;

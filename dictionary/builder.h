@@ -29,7 +29,8 @@ class Builder {
     std::free(mask_room_);
   }
 
-  bool start();
+  /// Takes the first memory, and keys the word hash with `hash_seed`.
+  bool start(std::uint64_t hash_seed);
   bool add_text(const unsigned char* data, std::size_t size);
   /// One text of several has ended: its last word ends with it.
   bool end_text();
@@ -40,6 +41,8 @@ class Builder {
   BuildStatus status() const { return status_; }
   /// True when a build that folds as UTF-8 has met a text that is not.
   bool gave_up() const { return gave_up_; }
+  /// The slots of the index looked at so far.
+  std::uint64_t probes() const { return index_.probes; }
 
  private:
   // The text is taken in pieces whose separator masks and folded bytes fit

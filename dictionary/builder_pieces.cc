@@ -65,7 +65,7 @@ std::size_t Builder::find_whole_words(const std::uint64_t* masks, std::size_t fr
         const void* zero = std::memchr(folded_ + start, 0, length);
         if (zero != nullptr) length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - (folded_ + start));
       }
-      const std::uint32_t hash = hash_word(folded_ + start, length);
+      const std::uint32_t hash = hash_word(folded_ + start, length, index_.key);
       whole_[whole_count_++] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(stop - start),
                                 static_cast<std::uint32_t>(length), hash};
     }

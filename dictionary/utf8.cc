@@ -159,7 +159,7 @@ bool refold_entries_as_utf8(Dictionary& d, WordIndex& index) {
     auto* word = reinterpret_cast<unsigned char*>(d.words[i]);
     const std::size_t length = std::strlen(d.words[i]);
     refold_utf8_word(word, length);
-    const std::uint32_t hash = hash_word(word, length);
+    const std::uint32_t hash = hash_word(word, length, index.key);
     const std::uint64_t prefix = prefix_of(word, length);
     std::size_t same = kept;
     for (std::size_t at = hash & index.mask; index.slots[at].entry_plus_one != 0; at = (at + 1) & index.mask) {

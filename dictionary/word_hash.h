@@ -49,25 +49,56 @@ inline std::uint64_t prefix_of(const unsigned char* key, std::size_t length) {
   return length >= 8 ? first : low_bytes(first, length);
 }
 
-// The hash of a folded word: its bytes taken eight at a time as little-endian
-// numbers; the last bytes, fewer than eight, are mixed in with the length.
-inline constexpr std::uint64_t HASH_SEED = 0x9E3779B97F4A7C15ULL;
+// The hash of a folded word, keyed afresh in every run, so that no text can be
+// made whose words all land on a few slots of the index: its bytes taken eight
+// at a time as little-endian numbers, each mixed into the state by a 128-bit
+// product with the key's multiplier folded to 64 bits; the last bytes, fewer
+// than eight, are mixed in with the length. Without the key, which the
+// program takes from the system's random numbers, the slot of a word cannot
+// be foreseen, nor can two words be made to share one. A fixed seed is not
+// enough where each step can be undone: a change in the top bit of eight
+// bytes then goes through a 64-bit multiplication as a change in the top bit
+// whatever the seed, and is cancelled in the next eight, so that texts of
+// words that all share their hash can be made once for every run. The upper
+// half of the product takes in the change as a sum with the unknown key, and
+// the fold mixes it back into every bit.
+struct WordHashKey {
+  std::uint64_t start = 0;
+  std::uint64_t multiplier = 1;  // odd, with a high bit set
+  std::uint64_t finish = 1;      // likewise
 
-inline std::uint64_t mix(std::uint64_t state, std::uint64_t chunk) {
-  state = (state ^ chunk) * 0xBF58476D1CE4E5B9ULL;
-  return state ^ (state >> 31);
-}
+  /// A key made from 64 random bits.
+  static WordHashKey from_seed(std::uint64_t seed) {
+    // Three words of one seed, spread apart by splitmix64's steps.
+    auto next = [&seed] {
+      seed += 0x9E3779B97F4A7C15ULL;
+      std::uint64_t z = seed;
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+      return z ^ (z >> 31);
+    };
+    WordHashKey key;
+    key.start = next();
+    key.multiplier = next() | 0x8000000000000001ULL;
+    key.finish = next() | 0x8000000000000001ULL;
+    return key;
+  }
+};
 
-inline std::uint32_t finish_hash(std::uint64_t state, std::uint64_t tail, std::size_t length) {
-  return static_cast<std::uint32_t>(((state ^ tail ^ length) * 0xFF51AFD7ED558CCDULL) >> 32);
+// The 128-bit product of two numbers, its halves added by exclusive or.
+inline std::uint64_t fold_product(std::uint64_t a, std::uint64_t b) {
+  __extension__ using Wide = unsigned __int128;
+  const Wide product = static_cast<Wide>(a) * b;
+  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
 }
 
 // The hash of a word of `length` bytes at `key`, with eight bytes readable
 // past every whole eight of the word (as they are in a stored word, in the
 // scratch buffer and in a folded piece).
-inline std::uint32_t hash_word(const unsigned char* key, std::size_t length) {
-  std::uint64_t state = HASH_SEED;
+inline std::uint32_t hash_word(const unsigned char* key, std::size_t length, const WordHashKey& hash_key) {
+  std::uint64_t state = hash_key.start;
   std::size_t i = 0;
-  for (; i + 8 <= length; i += 8) state = mix(state, load_8(key + i));
-  return finish_hash(state, low_bytes(load_8(key + i), length - i), length);
+  for (; i + 8 <= length; i += 8) state = fold_product(state ^ load_8(key + i), hash_key.multiplier);
+  const std::uint64_t tail = low_bytes(load_8(key + i), length - i);
+  return static_cast<std::uint32_t>(fold_product(state ^ tail ^ length, hash_key.finish));
 }

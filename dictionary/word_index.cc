@@ -6,7 +6,8 @@
 #include "dictionary/word_hash.h"
 #include "host/host.h"
 
-bool WordIndex::create() {
+bool WordIndex::create(std::uint64_t seed) {
+  key = WordHashKey::from_seed(seed);
   slots = static_cast<Slot*>(allocate_table(INITIAL_SLOTS * sizeof(Slot)));
   if (slots == nullptr) return false;
   mask = INITIAL_SLOTS - 1;
@@ -31,7 +32,7 @@ bool WordIndex::make_room(std::size_t entries, const Dictionary& d) {
     for (std::size_t k = 0; k < n; ++k) {
       const auto* word = reinterpret_cast<const unsigned char*>(d.words[first + k]);
       const std::size_t length = std::strlen(d.words[first + k]);
-      hashes[k] = hash_word(word, length);
+      hashes[k] = hash_word(word, length, key);
       prefixes[k] = prefix_of(word, length);
       __builtin_prefetch(&slots[hashes[k] & mask]);
     }

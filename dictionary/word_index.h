@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "dictionary/dictionary.h"
+#include "dictionary/word_hash.h"
 
 // Finds each word among the entries in constant time, where a search through
 // all entries would make the build take hours on a book. Entries stay in the
@@ -27,20 +28,27 @@ struct WordIndex {
 
   Slot* slots = nullptr;
   std::size_t mask = 0;
+  WordHashKey key;  // drawn afresh for every index
+  /// The slots looked at so far by the look-ups and insertions: how far the
+  /// words are from where their hashes put them, which tests watch.
+  std::uint64_t probes = 0;
 
   WordIndex() = default;
   WordIndex(const WordIndex&) = delete;
   WordIndex& operator=(const WordIndex&) = delete;
   ~WordIndex() { release(); }
 
-  /// Takes the first slots; false when there is no memory for them.
-  bool create();
+  /// Takes the first slots, and keys the hash with `seed`; false when there is
+  /// no memory for them.
+  bool create(std::uint64_t seed);
   /// Gives back every slot.
   void release();
 
   void insert(std::uint32_t hash, std::uint64_t prefix, std::size_t entry) {
     std::size_t at = hash & mask;
-    while (slots[at].entry_plus_one != 0) at = (at + 1) & mask;
+    std::size_t probed = 1;
+    for (; slots[at].entry_plus_one != 0; ++probed) at = (at + 1) & mask;
+    probes += probed;
     slots[at] = {static_cast<std::uint32_t>(prefix), static_cast<std::uint32_t>(prefix >> 32),
                  static_cast<std::uint32_t>(entry + 1)};
   }

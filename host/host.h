@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,15 +34,24 @@ class OutputStream {
 enum SaveTargetKind {
   TARGET_NEW = 0,         // nothing is there yet
   TARGET_FILE = 1,        // a file the program may replace
-  TARGET_UNWRITABLE = 2,  // something the program may not write: a read-only file, a directory
+  TARGET_UNWRITABLE = 2,  // something the program may not write or replace: a read-only file, a directory
   TARGET_IN_PLACE = 3,    // something written where it is, such as a device or a FIFO
+};
+
+/// The host's hold on the directory a file is saved in, kept from the moment
+/// the target is found until the save is over, so that every step of the save
+/// happens in that one directory whatever becomes of its path meanwhile.
+class SaveDirectory {
+ public:
+  virtual ~SaveDirectory() = default;
 };
 
 struct SaveTarget {
   SaveTargetKind kind = TARGET_IN_PLACE;
-  /// Where the file lies on this host, symbolic links followed: the path that
-  /// a new file takes the place of.
+  /// The name the file is saved under, symbolic links followed: within
+  /// `directory` where the host holds one, otherwise a path of this host.
   std::string path;
+  std::unique_ptr<SaveDirectory> directory;
 };
 
 class Host {
@@ -71,16 +81,17 @@ class Host {
 
   /// What is at a name the user typed for a file to be written.
   virtual SaveTarget find_save_target(const char* typed_name) = 0;
-  /// Creates a new, empty file in the directory of `target.path`, with the
-  /// permissions that the target has or a new file would get, and sets
-  /// `temporary_path` to it; nullptr if none can be made there. Until it is
-  /// renamed or removed, the program ended by a signal removes it.
-  virtual std::unique_ptr<OutputStream> create_temporary(const SaveTarget& target, std::string& temporary_path) = 0;
-  /// Puts the file at `from` in the place of the one at `to`, in one step of
-  /// the file system; false, with neither touched, if that fails.
-  virtual bool replace_file(const std::string& from, const std::string& to) = 0;
+  /// Creates a new, empty file beside the target, with the access that the
+  /// target gives (never more) or a new file would get, and sets
+  /// `temporary_name` to its name as replace_file and remove_temporary take
+  /// it; nullptr if none can be made there. Until it is renamed or removed,
+  /// the program ended by a signal removes it.
+  virtual std::unique_ptr<OutputStream> create_temporary(const SaveTarget& target, std::string& temporary_name) = 0;
+  /// Puts the temporary file in the place of the target, in one step of the
+  /// file system; false, with neither touched, if that fails.
+  virtual bool replace_file(const SaveTarget& target, const std::string& temporary_name) = 0;
   /// Removes a temporary file that will not be used.
-  virtual void remove_temporary(const std::string& path) = 0;
+  virtual void remove_temporary(const SaveTarget& target, const std::string& temporary_name) = 0;
   /// True when both typed names reach one and the same existing file, however
   /// they spell it.
   virtual bool same_file(const char* typed_name, const char* other_typed_name) = 0;
@@ -107,6 +118,11 @@ std::string host_path(const char* typed_name);
 /// same size, to free_table.
 void* allocate_table(std::size_t bytes);
 void free_table(void* table, std::size_t bytes);
+
+/// 64 bits from the system's source of random numbers, different in every
+/// run, such as the seed of a hash that a chosen text must not be able to
+/// foresee.
+std::uint64_t random_seed();
 
 /// The name of the character report's file, as create_file takes it.
 extern const char REPORT_FILE_NAME[];

@@ -11,14 +11,18 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h, which it needs.
+#include <bcrypt.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "host/host.h"
+#include "host/temporary_name.h"
 
 const char REPORT_FILE_NAME[] = "d:\\kur.c";
 
@@ -185,6 +189,9 @@ bool is_plain_file(HANDLE handle) {
 char pending_temporary[MAX_PATH + 64];
 volatile LONG temporary_pending = 0;
 
+// The longest name of a file in a folder, in characters.
+constexpr std::size_t MAX_NAME = 255;
+
 BOOL WINAPI remove_temporary_and_end(DWORD /*event*/) {
   if (InterlockedCompareExchange(&temporary_pending, 0, 1) == 1) DeleteFileA(pending_temporary);
   return FALSE;  // and the system's own handler ends the program
@@ -268,37 +275,42 @@ class WindowsHost : public Host {
   }
 
   // The temporary file is named after its target and the program, with the
-  // process number: book.dic.textan-4711.tmp.
-  std::unique_ptr<OutputStream> create_temporary(const SaveTarget& target, std::string& temporary_path) override {
-    std::string stem = target.path + ".textan-" + std::to_string(GetCurrentProcessId());
+  // process number: book.dic.textan-4711.tmp, in the target's folder. Its
+  // own name stays within the 255 characters a name may have.
+  std::unique_ptr<OutputStream> create_temporary(const SaveTarget& target, std::string& temporary) override {
+    const std::size_t separator = target.path.find_last_of("\\/:");
+    const std::string folder = separator == std::string::npos ? "" : target.path.substr(0, separator + 1);
+    const std::string name = target.path.substr(folder.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
-      temporary_path = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".tmp";
-      if (temporary_path.size() >= sizeof pending_temporary) return nullptr;
-      HANDLE handle = CreateFileA(temporary_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+      temporary = folder + temporary_name(name, GetCurrentProcessId(), attempt, MAX_NAME);
+      if (temporary.size() >= sizeof pending_temporary) return nullptr;
+      HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
       if (handle == INVALID_HANDLE_VALUE) return nullptr;
-      std::memcpy(pending_temporary, temporary_path.c_str(), temporary_path.size() + 1);
+      std::memcpy(pending_temporary, temporary.c_str(), temporary.size() + 1);
       InterlockedExchange(&temporary_pending, 1);
       auto* file = new (std::nothrow) FileOutput(handle);
       if (file == nullptr) {
         CloseHandle(handle);
-        remove_temporary(temporary_path);
+        remove_temporary(target, temporary);
       }
       return std::unique_ptr<OutputStream>(file);
     }
     return nullptr;
   }
 
-  bool replace_file(const std::string& from, const std::string& to) override {
-    if (!MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return false;
+  bool replace_file(const SaveTarget& target, const std::string& temporary) override {
+    if (!MoveFileExA(temporary.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return false;
+    }
     InterlockedExchange(&temporary_pending, 0);
     return true;
   }
 
-  void remove_temporary(const std::string& path) override {
+  void remove_temporary(const SaveTarget& /*target*/, const std::string& temporary) override {
     InterlockedExchange(&temporary_pending, 0);
-    DeleteFileA(path.c_str());
+    DeleteFileA(temporary.c_str());
   }
 
   // The words a GNU tool would use for the failures a user meets most.
@@ -334,6 +346,19 @@ class WindowsHost : public Host {
 }  // namespace
 
 void* allocate_table(std::size_t bytes) { return std::calloc(bytes, 1); }
+
+// The system's preferred source of random numbers; without it, the time and
+// the addresses the system chose for this run.
+std::uint64_t random_seed() {
+  std::uint64_t seed = 0;
+  if (BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(&seed), sizeof seed, BCRYPT_USE_SYSTEM_PREFERRED_RNG) == 0) {
+    return seed;
+  }
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  return static_cast<std::uint64_t>(now.QuadPart) ^ reinterpret_cast<std::uintptr_t>(&seed) ^
+         (static_cast<std::uint64_t>(GetCurrentProcessId()) << 40);
+}
 void free_table(void* table, std::size_t /*bytes*/) { std::free(table); }
 
 // Windows reads a name the same way in both modes: its own names are the

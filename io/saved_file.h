@@ -5,13 +5,41 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "host/host.h"
 
+/// A file being saved. It replaces the target only when close() succeeds
+/// after every write did: one destroyed unclosed, or closed after a failed
+/// write, is thrown away. A device or a FIFO is written where it is.
+class SavedFile : public OutputStream {
+ public:
+  SavedFile(Host& host, SaveTarget target) : host_(host), target_(std::move(target)) {}
+  ~SavedFile() override { throw_away(); }
+  SavedFile(const SavedFile&) = delete;
+  SavedFile& operator=(const SavedFile&) = delete;
+
+  /// Creates the temporary file, or opens a device or FIFO; false if that fails.
+  bool start(const char* typed_name);
+  bool write(const char* data, std::size_t size) override;
+  bool close() override;
+  /// True when all was written but the file could not take the target's
+  /// place, which the system did not foresee: the target is as it was, and
+  /// another name may do.
+  bool refused() const { return refused_; }
+
+ private:
+  void throw_away();
+
+  Host& host_;
+  SaveTarget target_;
+  std::unique_ptr<OutputStream> file_;  // null until made, and once replaced or thrown away
+  std::string temporary_name_;          // empty for a file written in place
+  bool failed_ = false;
+  bool refused_ = false;
+};
+
 /// Opens the file a command saves under `typed_name`; nullptr when it cannot
-/// be created (a read-only file, a directory, a name that leads nowhere).
-/// The file replaces the target only when close() succeeds after every write
-/// did: one destroyed unclosed, or closed after a failed write, is thrown
-/// away. A device or FIFO, and a file whose directory takes no new file, are
-/// written in place, as the only way to write them.
-std::unique_ptr<OutputStream> create_saved_file(Host& host, const char* typed_name);
+/// be saved there: a read-only file, one that cannot be replaced in one step,
+/// a directory, a name that leads nowhere, a directory that takes no new file.
+std::unique_ptr<SavedFile> create_saved_file(Host& host, const char* typed_name);

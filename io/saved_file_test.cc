@@ -43,6 +43,7 @@ struct FailedStep {
   void (*arrange)(FakeHost&);
   std::string message;
   bool needs_several_writes = false;  // the report goes out in one write
+  bool asks_again = false;            // the dictionary's name is asked for again after the message
 };
 
 void make_nothing_creatable(FakeHost& host) {
@@ -53,12 +54,16 @@ void make_nothing_creatable(FakeHost& host) {
 
 TEST(SavedFile, AFailedStepLeavesTheOldFileAndNoTemporaryFile) {
   const FailedStep steps[] = {
-      {"no file can be made", make_nothing_creatable, OPEN_FAILED},
+      {"no file can be made", make_nothing_creatable, OPEN_FAILED, false, true},
+      // The target itself could be written, but never is in place.
+      {"no temporary file beside a writable file", [](FakeHost& h) { h.no_temporaries = true; }, OPEN_FAILED, false,
+       true},
       {"the first write", [](FakeHost& h) { h.failing_write_at = 0; }, WRITE_ERROR},
-      {"a later write", [](FakeHost& h) { h.failing_write_at = 2; }, WRITE_ERROR, true},
+      {"a full disk after a partial write", [](FakeHost& h) { h.failing_write_at = 2; }, WRITE_ERROR, true},
       {"the sync", [](FakeHost& h) { h.failing_sync = true; }, WRITE_ERROR},
       {"the close", [](FakeHost& h) { h.failing_close = true; }, WRITE_ERROR},
-      {"the rename", [](FakeHost& h) { h.failing_replace = true; }, WRITE_ERROR},
+      // Another name may do where the rename is refused.
+      {"the rename", [](FakeHost& h) { h.failing_replace = true; }, WRITE_ERROR, false, true},
   };
   for (const SavingCommand& command : COMMANDS) {
     for (const FailedStep& step : steps) {
@@ -76,6 +81,8 @@ TEST(SavedFile, AFailedStepLeavesTheOldFileAndNoTemporaryFile) {
       } else if (step.message == OPEN_FAILED) {
         // The name is asked for again, and the input then ends.
         EXPECT_NE(shown.find(ENTER_SAVE_NAME + OPEN_FAILED + ENTER_SAVE_NAME), std::string::npos);
+      } else if (step.asks_again) {
+        EXPECT_NE(shown.find(SAVE_OPENED + step.message + ENTER_SAVE_NAME), std::string::npos);
       } else {
         EXPECT_NE(shown.find(SAVE_OPENED + step.message + MAIN_MENU), std::string::npos);
       }
@@ -98,20 +105,32 @@ TEST(SavedFile, ASuccessfulSaveReplacesTheOldFileOnlyOnceSynced) {
   }
 }
 
-// Where no temporary file can be made beside a writable target, and where the
-// target is a device, the file is written in place, as the only way to write it.
-TEST(SavedFile, WrittenInPlaceWhereNothingCanBeMadeBesideIt) {
-  for (bool device : {false, true}) {
-    SCOPED_TRACE(device ? "device" : "no temporary file");
-    FakeHost host({after_choosing("5\n6\nout.txt\n9\n")});
-    host.files["in.txt"] = "w";
-    host.put_output("out.txt", OLD);
-    (device ? host.devices["out.txt"] : host.no_temporaries) = true;
-    const std::string shown = run_session_on(host);
-    EXPECT_NE(shown.find(SAVE_OPENED + SAVED), std::string::npos);
-    EXPECT_EQ(host.written("out.txt"), "< in.txt >\r\n<nesortiran>\r\nNo.1\t   w   1\r\n");
-    EXPECT_EQ(host.created_names(), std::vector<std::string>{"out.txt"});
-  }
+// A device is written in place, as the only way to write it.
+TEST(SavedFile, ADeviceIsWrittenInPlace) {
+  FakeHost host({after_choosing("5\n6\nout.txt\n9\n")});
+  host.files["in.txt"] = "w";
+  host.put_output("out.txt", OLD);
+  host.devices["out.txt"] = true;
+  const std::string shown = run_session_on(host);
+  EXPECT_NE(shown.find(SAVE_OPENED + SAVED), std::string::npos);
+  EXPECT_EQ(host.written("out.txt"), "< in.txt >\r\n<nesortiran>\r\nNo.1\t   w   1\r\n");
+  EXPECT_EQ(host.created_names(), std::vector<std::string>{"out.txt"});
+}
+
+// A refused rename leaves the old file, and the dictionary then goes under
+// the next name given.
+TEST(SavedFile, ARefusedRenameAsksForAnotherName) {
+  FakeHost host({after_choosing("5\n6\nold.txt\nnew.txt\n9\n")});
+  host.files["in.txt"] = "w";
+  host.put_output("old.txt", OLD);
+  host.refusing_replace["old.txt"] = true;
+  const std::string shown = run_session_on(host);
+  EXPECT_NE(shown.find(ENTER_SAVE_NAME + SAVE_OPENED + WRITE_ERROR + ENTER_SAVE_NAME + SAVE_OPENED + SAVED + MAIN_MENU +
+                       FAREWELL),
+            std::string::npos);
+  EXPECT_EQ(host.written("old.txt"), OLD);
+  EXPECT_EQ(host.written("new.txt"), "< in.txt >\r\n<nesortiran>\r\nNo.1\t   w   1\r\n");
+  EXPECT_EQ(host.created_names(), (std::vector<std::string>{"new.txt", "old.txt"}));
 }
 
 // A read-only file is one that cannot be created: it is never replaced, and

@@ -38,6 +38,7 @@ UnicodeStatus unicode_build_dictionary(const unsigned char*, std::size_t, Unicod
 
 #include "dictionary/word_hash.h"
 #include "dictionary/word_index.h"
+#include "host/host.h"
 
 namespace {
 
@@ -458,7 +459,7 @@ class UnicodeDictionary {
     if (U_FAILURE(status)) return UNICODE_FAILED;
     Dictionary& d = dictionary_;
     d.words = static_cast<char**>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(char*)));
-    if (d.words == nullptr || !index_.create()) return UNICODE_NO_MEMORY;
+    if (d.words == nullptr || !index_.create(random_seed())) return UNICODE_NO_MEMORY;
     d.counts = static_cast<std::int64_t*>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(std::int64_t)));
     if (d.counts == nullptr) return UNICODE_NO_MEMORY;
     std::memset(d.counts, 0, Dictionary::GROWTH_STEP * sizeof(std::int64_t));
@@ -556,7 +557,7 @@ class UnicodeDictionary {
   // zeros after a shorter word, and no word holds a zero byte (U+0000 is no
   // letter, so it ends a word).
   UnicodeStatus count(const unsigned char* key, std::size_t length) {
-    const std::uint32_t hash = hash_word(key, length);
+    const std::uint32_t hash = hash_word(key, length, index_.key);
     const std::uint64_t prefix = prefix_of(key, length);
     for (std::size_t at = hash & index_.mask;; at = (at + 1) & index_.mask) {
       const WordIndex::Slot& slot = index_.slots[at];

@@ -132,18 +132,20 @@ class FakeHost : public Host {
     }
     return target;
   }
-  std::unique_ptr<OutputStream> create_temporary(const SaveTarget& target, std::string& temporary_path) override {
+  std::unique_ptr<OutputStream> create_temporary(const SaveTarget& target, std::string& temporary_name) override {
     if (no_temporaries || unwritable.count(target.path) != 0) return nullptr;
-    temporary_path = target.path + ".tmp";
-    return new_output(temporary_path);
+    temporary_name = target.path + ".tmp";
+    return new_output(temporary_name);
   }
-  bool replace_file(const std::string& from, const std::string& to) override {
-    if (failing_replace) return false;
-    created[to] = created.at(from);
-    created.erase(from);
+  bool replace_file(const SaveTarget& target, const std::string& temporary_name) override {
+    if (failing_replace || refusing_replace.count(target.path) != 0) return false;
+    created[target.path] = created.at(temporary_name);
+    created.erase(temporary_name);
     return true;
   }
-  void remove_temporary(const std::string& path) override { created.erase(path); }
+  void remove_temporary(const SaveTarget& /*target*/, const std::string& temporary_name) override {
+    created.erase(temporary_name);
+  }
   bool same_file(const char* typed_name, const char* other_typed_name) override {
     auto file_of = [this](const std::string& name) {
       auto alias = same_as.find(name);
@@ -185,6 +187,7 @@ class FakeHost : public Host {
   bool failing_close = false;                            // closing created files fails
   bool no_temporaries = false;                           // no temporary file can be made
   bool failing_replace = false;                          // a temporary file cannot take its target's place
+  std::map<std::string, bool> refusing_replace;          // targets that no temporary file can take the place of
   StringOutput& console_out() { return output_; }
   StringOutput& error_out() { return errors_; }
 
