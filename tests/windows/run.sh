@@ -65,11 +65,19 @@ if ! timeout 300 "$wine" wineboot -i >"$scratch/wineboot.log" 2>&1; then
   exit 1
 fi
 timeout 120 "$wineserver" -w
-# One server for the whole run, kept until cleanup ends it. Without it each
-# test's Wine process would start a server of its own when none is running,
-# and one that starts while the previous server is shutting down loses it
-# ("wine client error") and ends without running at all.
+# One server and one Wine session for the whole run, kept until cleanup ends
+# them. Without them, the first Wine process of each test starts a server and
+# the session's processes (services.exe, explorer.exe, ...), which inherit its
+# standard output and error: a test that reads the program's output to its
+# end then waits for them too, until the server shuts down a few seconds
+# after the program; and a program started while it shuts down loses it
+# ("wine client error") and ends without running at all. Here wineboot starts
+# the session, with its output going to the log.
 "$wineserver" -p
+if ! timeout 300 "$wine" wineboot >>"$scratch/wineboot.log" 2>&1; then
+  cat "$scratch/wineboot.log" >&2
+  exit 1
+fi
 mkdir -p "$scratch/work"
 
 step "Unit tests under Wine"
