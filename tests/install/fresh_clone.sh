@@ -43,9 +43,9 @@ if [[ ${1:-} != --in-clone ]]; then
   done | tar --null -T - -cf - | tar -xf - -C "$clone"
   if [[ -n $user ]]; then
     chown -R "$user:" "$scratch"
-    runuser -u "$user" -- env HOME="$scratch" TMPDIR="$scratch" bash "$clone/tests/install/fresh_clone.sh" --in-clone
+    runuser -u "$user" -- env HOME="$scratch" bash "$clone/tests/install/fresh_clone.sh" --in-clone
   else
-    TMPDIR="$scratch" bash "$clone/tests/install/fresh_clone.sh" --in-clone
+    bash "$clone/tests/install/fresh_clone.sh" --in-clone
   fi
   exit 0
 fi

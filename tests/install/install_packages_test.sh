@@ -42,8 +42,8 @@ cat >"$with_sudo/sudo" <<'STUB'
 #!/bin/bash
 THROUGH_SUDO="sudo " exec "$@"
 STUB
-ln -s "$(command -v env)" "$stubs/env"
 chmod 755 "$stubs"/* "$with_sudo"/*
+ln -s "$(command -v env)" "$stubs/env"
 export APT_LOG=$scratch/apt.log
 
 fail() {
