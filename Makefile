@@ -26,8 +26,17 @@ all: release
 # What the build needs, each named with the Debian package that has it.
 define check_build_tools
 	@command -v cmake >/dev/null || { echo "textan: cmake is missing: install the Debian package cmake" >&2; exit 1; }
-	@set -- $${CXX:-c++}; command -v "$$1" >/dev/null || \
-	  { echo "textan: the C++ compiler $$1 is missing: install the Debian package g++" >&2; exit 1; }
+	@set -- $${CXX:-c++}; command -v "$$1" >/dev/null || { \
+	  case $${1##*/} in \
+	    clang++-[0-9]*) package=clang-$${1##*clang++-} ;; \
+	    clang++) package=clang ;; \
+	    g++-[0-9]*) package=$${1##*/} ;; \
+	    g++ | c++) package=g++ ;; \
+	    *) package= ;; \
+	  esac; \
+	  if [ -n "$$package" ]; then echo "textan: the C++ compiler $$1 is missing: install the Debian package $$package" >&2; \
+	  else echo "textan: the C++ compiler $$1 is missing: install it, or name another in CXX" >&2; fi; \
+	  exit 1; }
 endef
 
 # Configures with preset $(1). The stamp is written only once cmake has
@@ -69,8 +78,9 @@ test:
 install: release
 	DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" cmake --install build-release --prefix "$(PREFIX)"
 
-uninstall: release
-	DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" bash tools/uninstall build-release "$(PREFIX)"
+# Builds nothing: tools/uninstall knows the installed files by name.
+uninstall:
+	DESTDIR="$(if $(DESTDIR),$(abspath $(DESTDIR)))" bash tools/uninstall "$(PREFIX)"
 
 package: release
 	@command -v dpkg-shlibdeps >/dev/null || { echo "textan: dpkg-shlibdeps is missing: install the Debian package dpkg-dev" >&2; exit 1; }

@@ -2,7 +2,7 @@
 # Times whole textan sessions beside the tools a user would reach for instead,
 # on the same inputs, and prints one table.
 #
-#   BENCH_SIZE=full   (default) the inputs of the README's table: the King James
+#   BENCH_SIZE=full   (default) the inputs of bench/README.md's table: the King James
 #                     Bible 25 times (110 MB), a Bulgarian book of 100 MB in
 #                     UTF-8 (bench/bulgarian_text.sh), 10 million words over a
 #                     million distinct ones, a 50 MB word, 50 MB of separators

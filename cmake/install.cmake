@@ -5,6 +5,14 @@ include(GNUInstallDirs)
 
 install(TARGETS textan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
+# The installed program is stripped as Debian strips its packages' programs
+# (dh_strip): of its symbols, and of the .comment section that names the
+# compiler, so make install and the package install the same file.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_STRIP)
+  install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/textan\" COMMAND_ERROR_IS_FATAL ANY)")
+endif()
+
 if(NOT UNIX)
   return()
 endif()
@@ -44,7 +52,7 @@ endif()
 # needs are found by dpkg-shlibdeps (Debian package dpkg-dev).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME textan)
-set(CPACK_PACKAGE_VENDOR "the textan developers")
+set(CPACK_PACKAGE_VENDOR "The textan authors")
 set(CPACK_PACKAGE_CONTACT "Seed ff3241bf maintainers <maintainers@users.noreply.c-seed-ff3241bf.example>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -57,7 +65,6 @@ Bulgarian written in Latin letters, it counts how often each byte value of
 a text occurs, counts its words and sentences, and builds a dictionary of
 its words with their counts, sorted alphabetically or by count and saved to
 a file. The text is typed at the keyboard or read from a file.")
-set(CPACK_STRIP_FILES ON)
 # Whatever the umask of the build, the package's directories and control
 # files get the modes Debian expects.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

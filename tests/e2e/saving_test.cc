@@ -229,7 +229,8 @@ TEST_F(PosixSaving, ASignalBeforeTheRenameLeavesNoTemporaryFile) {
     work.write("old.txt", OLD);
     std::string asan_options = std::getenv("ASAN_OPTIONS") != nullptr ? std::getenv("ASAN_OPTIONS") : "";
     const std::vector<std::string> launcher = {
-        "env", "LD_PRELOAD=" RENAME_INTERRUPTED_LIBRARY, "TEXTAN_TEST_SIGNAL=" + std::to_string(signal_number),
+        "env", "LD_LIBRARY_PATH=" RENAME_INTERRUPTED_DIR, "LD_PRELOAD=" RENAME_INTERRUPTED_LIBRARY,
+        "TEXTAN_TEST_SIGNAL=" + std::to_string(signal_number),
         "TEXTAN_TEST_RENAME_LOG=" + (work / "renamed"),
         // The sanitizers' run time need not come first when the test's own library does.
         "ASAN_OPTIONS=" + asan_options + ":verify_asan_link_order=0"};
@@ -248,7 +249,8 @@ TEST_F(PosixSaving, ASignalBeforeTheRenameLeavesNoTemporaryFile) {
 // up by `settings`, and without core dumps.
 std::vector<std::string> preloaded(const std::vector<std::string>& settings) {
   std::string asan_options = std::getenv("ASAN_OPTIONS") != nullptr ? std::getenv("ASAN_OPTIONS") : "";
-  std::vector<std::string> launcher = {"prlimit", "--core=0", "env", "LD_PRELOAD=" RENAME_INTERRUPTED_LIBRARY,
+  std::vector<std::string> launcher = {"prlimit", "--core=0", "env", "LD_LIBRARY_PATH=" RENAME_INTERRUPTED_DIR,
+                                       "LD_PRELOAD=" RENAME_INTERRUPTED_LIBRARY,
                                        "ASAN_OPTIONS=" + asan_options + ":verify_asan_link_order=0"};
   launcher.insert(launcher.end(), settings.begin(), settings.end());
   return launcher;

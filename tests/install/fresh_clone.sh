@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # A newcomer's first steps, in a scratch copy of this working tree (its
-# tracked files and its new ones; nothing that git ignores, so no build):
+# tracked files and its new ones; nothing that git ignores, so no build) in
+# a directory of mode 0700 whose path holds blanks:
 #
 #  1. without cmake, or without a compiler, make run names the Debian package
-#     to install, in one line, and stops;
+#     to install (or, for a compiler it does not know, none), in one line, and
+#     stops;
 #  2. a configure step that failed (the tests asked for while GoogleTest
 #     cannot be found) is not taken for one that succeeded: the next make run
 #     configures again, and builds;
@@ -12,22 +14,47 @@
 #  4. make install DESTDIR=..., and the installed program answers a piped
 #     session; make uninstall leaves that root empty;
 #  5. make package builds textan_<version>_<arch>.deb;
-#  6. make clean leaves the copy as it was.
+#  6. make test, with the packages it needs already installed;
+#  7. make clean leaves the copy as it was, and make uninstall then builds
+#     nothing.
 #
-# It compiles the program once, which takes a minute or so on two cores, so
-# it is a step of .ci/run rather than a test of make test.
+#   fresh_clone.sh                the steps as the user who runs it
+#   fresh_clone.sh --user NAME    as root: the steps as the user NAME, who
+#                                 owns the scratch directory
+#
+# It compiles the program twice, once alone and once with every test, which
+# takes several minutes on two cores, so it is a step of .ci/run rather than
+# a test of make test.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-source tests/install/session.sh
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/textan_clone_XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
-clone=$scratch/textan
-mkdir "$clone"
-git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
-  [[ -e $file ]] && printf '%s\0' "$file"
-done | tar --null -T - -cf - | tar -xf - -C "$clone"
-cd "$clone"
+if [[ ${1:-} != --in-clone ]]; then
+  user=
+  if [[ ${1:-} == --user ]]; then
+    user=${2:?usage: fresh_clone.sh [--user NAME]}
+  fi
+  # mktemp makes it with mode 0700.
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/textan fresh clone XXXXXX")
+  trap 'rm -rf "$scratch"' EXIT
+  clone="$scratch/my textan"
+  mkdir "$clone"
+  cd "$(dirname "$0")/../.."
+  git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' file; do
+    [[ -e $file ]] && printf '%s\0' "$file"
+  done | tar --null -T - -cf - | tar -xf - -C "$clone"
+  if [[ -n $user ]]; then
+    chown -R "$user:" "$scratch"
+    runuser -u "$user" -- env HOME="$scratch" bash "$clone/tests/install/fresh_clone.sh" --in-clone
+  else
+    bash "$clone/tests/install/fresh_clone.sh" --in-clone
+  fi
+  exit 0
+fi
+
+# In the copy, as the user who tries it; the scratch directory is its parent.
+cd "$(dirname "$0")/../.."
+scratch=$(dirname "$PWD")
+source tests/install/session.sh
+echo "== In $PWD, as $(id -un), mode $(stat -c %a "$scratch") above"
 listing() { find . | sort; }
 before=$(listing)
 make=$(command -v make)
@@ -44,11 +71,23 @@ status=0
 env PATH=/nonexistent "$make" -s run >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
 [[ $status -ne 0 ]] || fail "make run without cmake succeeded"
 grep -qx 'textan: cmake is missing: install the Debian package cmake' "$scratch/err" || fail "$(cat "$scratch/err")"
-status=0
-env CXX=/nonexistent/c++ "$make" -s run >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
-[[ $status -ne 0 ]] || fail "make run without a compiler succeeded"
-grep -qx 'textan: the C++ compiler /nonexistent/c++ is missing: install the Debian package g++' "$scratch/err" ||
-  fail "$(cat "$scratch/err")"
+# Each compiler named by CXX, and the package that has it (none where that
+# is not known).
+while read -r compiler package; do
+  status=0
+  env CXX="$compiler" "$make" -s run >"$scratch/out" 2>"$scratch/err" </dev/null || status=$?
+  [[ $status -ne 0 ]] || fail "make run without $compiler succeeded"
+  expected="textan: the C++ compiler $compiler is missing: install the Debian package $package"
+  [[ -n $package ]] || expected="textan: the C++ compiler $compiler is missing: install it, or name another in CXX"
+  grep -qxF "$expected" "$scratch/err" || fail "CXX=$compiler: $(cat "$scratch/err")"
+done <<'COMPILERS'
+/nonexistent/c++ g++
+/nonexistent/g++ g++
+g++-99 g++-99
+/nonexistent/clang++ clang
+clang++-99 clang-99
+/nonexistent/icpx
+COMPILERS
 
 step "A configure step that fails"
 hidden_gtest=-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON
@@ -81,7 +120,14 @@ step "make package"
 deb=build-release/textan_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || fail "no $deb: $(cat "$scratch/out")"
 
-step "make clean"
+step "make test (timed)"
+start=$(date +%s)
+"$make" -s test >"$scratch/out" 2>&1 </dev/null || fail "$(tail -n 60 "$scratch/out")"
+echo "make test took $(($(date +%s) - start)) s"
+
+step "make clean, then make uninstall"
 "$make" -s clean
 [[ $(listing) == "$before" ]] || fail "make clean left: $(diff <(echo "$before") <(listing) || true)"
+"$make" -s uninstall DESTDIR=../root >/dev/null
+[[ $(listing) == "$before" ]] || fail "make uninstall built: $(diff <(echo "$before") <(listing) || true)"
 echo "== All passed"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The rules behind make install, cmake --install, into a scratch root: the
 # program, its manual page, copyright and changelog land under the prefix,
-# the installed program answers a piped session, and tools/uninstall (make
-# uninstall) removes exactly what was installed.
+# the installed program is stripped and answers a piped session, and
+# tools/uninstall (make uninstall) removes exactly what was installed.
 #
 #   install_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
@@ -10,6 +10,7 @@ build=$1
 source=$2
 version=$3
 source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/elf_checks.sh"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/textan_install_XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -32,6 +33,7 @@ expected="./usr/local/bin/textan
 program=$root/usr/local/bin/textan
 [[ -x $program ]] || fail "$program is not executable"
 check_session "$program"
+check_installed_elf "$program" || fail "the installed program is not stripped as Debian strips"
 [[ $("$program" --version) == "textan $version" ]] || fail "--version: $("$program" --version)"
 status=0
 "$program" --help >/dev/full || status=$?
@@ -42,7 +44,7 @@ cmp <(gzip -dc "$root/usr/local/share/man/man1/textan.1.gz") "$source/textan.1" 
 # Files that were there before stay, with their directories; textan's own go.
 mkdir -p "$root/usr/local/share/doc/other"
 touch "$root/usr/local/bin/other" "$root/usr/local/share/doc/other/README"
-DESTDIR=$root bash "$source/tools/uninstall" "$build" /usr/local >/dev/null
+DESTDIR=$root bash "$source/tools/uninstall" /usr/local >/dev/null
 [[ $(files_in "$root") == $'./usr/local/bin/other\n./usr/local/share/doc/other/README' ]] ||
   fail "after uninstalling beside other files: $(files_in "$root")"
 [[ ! -e $root/usr/local/share/doc/textan && ! -e $root/usr/local/share/man ]] ||
@@ -52,5 +54,5 @@ DESTDIR=$root bash "$source/tools/uninstall" "$build" /usr/local >/dev/null
 rm -rf "$root" && mkdir "$root"
 DESTDIR=$root cmake --install "$build" --prefix /opt/textan >/dev/null
 [[ -x $root/opt/textan/bin/textan ]] || fail "nothing installed under the prefix /opt/textan"
-DESTDIR=$root bash "$source/tools/uninstall" "$build" /opt/textan >/dev/null
+DESTDIR=$root bash "$source/tools/uninstall" /opt/textan >/dev/null
 [[ -z $(ls -A "$root") ]] || fail "left after uninstalling: $(cd "$root" && find .)"

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The Debian package that make package builds: its control fields, its file
 # list, its changelog, lintian's verdict, and the program installed from it
-# (dpkg -x into a scratch root) answering a piped session.
+# (dpkg -x into a scratch root) answering a piped session, stripped and
+# built with Debian's hardening flags.
 #
-#   package_test.sh BUILD_DIR VERSION CPACK
+#   package_test.sh BUILD_DIR VERSION CPACK SOURCE_DIR
 set -euo pipefail
 build=$1
 version=$2
 cpack=$3
+source_dir=$4
 source "$(dirname "$0")/session.sh"
+source "$(dirname "$0")/elf_checks.sh"
 
 for tool in dpkg dpkg-deb dpkg-shlibdeps dpkg-parsechangelog file; do
   if ! command -v $tool >/dev/null; then
@@ -87,12 +90,27 @@ if command -v groff >/dev/null; then
   [[ -z $warnings ]] || fail "the packaged manual page: $warnings"
 fi
 
-# Debian's own checks: no errors. Warnings are shown, not failed on.
+# Built with Debian's flags, stripped as Debian strips.
+check_installed_elf "$program" || failed=1
+check_hardening "$program" || failed=1
+
+# Debian's own checks, down to the pedantic and the informational tags. Each
+# tag below is a false positive, with the reason; any other tag fails.
+#   typo-in-manual-page  the program's own texts, Bulgarian written in Latin
+#                        letters, quoted in the manual page, read as English
+#                        words misspelt (each word must be one of those texts)
 if command -v lintian >/dev/null; then
-  if ! lintian --fail-on error --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>&1; then
-    fail "lintian finds errors:"
-  fi
+  lintian --pedantic -I -E --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err" || true
   cat "$scratch/lintian.log"
+  grep -v 'running with root privileges is not recommended' "$scratch/lintian.err" || true
+  program_texts=$(cat "$source_dir"/*/texts.h)
+  # A line: "I: textan: typo-in-manual-page WORD CORRECTION [FILE:LINE]".
+  while read -r kind package tag word rest; do
+    case $tag in
+      typo-in-manual-page) grep -qiwF -- "$word" <<<"$program_texts" && continue ;;
+    esac
+    fail "lintian: $kind $package $tag $word $rest"
+  done < <(grep -E '^[EWIPXO]: ' "$scratch/lintian.log")
 else
   echo "lintian is missing (Debian package lintian): not run"
 fi

@@ -16,6 +16,7 @@ root=$PWD
 linux_build=$(realpath -m "${TEXTAN_LINUX_BUILD:-build}")
 windows_build=$(realpath -m "${TEXTAN_WINDOWS_BUILD:-build-windows}")
 wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
 export TEXTAN_WINE=$wine
 
 step() { echo "== $*"; }
@@ -26,28 +27,6 @@ for tool in "$wine" x86_64-w64-mingw32-g++-posix; do
     exit 1
   fi
 done
-
-# Runs a GoogleTest program; the tests that fail are run again on their own,
-# up to twice, as now and then a Wine process loses its server ("wine client
-# error") and ends without running at all. A test that fails three times fails
-# the run.
-run_tests_under_wine() {
-  local log failed
-  log=$(mktemp)
-  local filter=()
-  for attempt in 1 2 3; do
-    if timeout 900 "$@" "${filter[@]}" 2>&1 | tee "$log"; then
-      rm -f "$log"
-      return 0
-    fi
-    failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\).* ms)$/\1/p' "$log" | paste -sd: -)
-    [[ -n $failed && $attempt -lt 3 ]] || break
-    echo "== Once more, on their own: $failed"
-    filter=(--gtest_filter="$failed")
-  done
-  rm -f "$log"
-  return 1
-}
 
 step "Windows build (preset windows) in $windows_build"
 cmake --preset windows -B "$windows_build" >/dev/null
@@ -71,22 +50,38 @@ export WINEPREFIX=$scratch/prefix WINEDEBUG=-all
 # No prompts for Wine's .NET and HTML engines: the tests need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  "$wineserver" -k 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
 step "Wine prefix in $WINEPREFIX"
-# Its first start makes the prefix, which takes a while and says a lot.
+# Its first start makes the prefix, which takes a while and says a lot. The
+# server that wineboot started stays a few seconds after it, writing the
+# registry out; it is waited for, so that the prefix is whole before a test
+# uses it.
 if ! timeout 300 "$wine" wineboot -i >"$scratch/wineboot.log" 2>&1; then
+  cat "$scratch/wineboot.log" >&2
+  exit 1
+fi
+timeout 120 "$wineserver" -w
+# One server and one Wine session for the whole run, kept until cleanup ends
+# them. Without them, the first Wine process of each test starts a server and
+# the session's processes (services.exe, explorer.exe, ...), which inherit its
+# standard output and error: a test that reads the program's output to its
+# end then waits for them too, until the server shuts down a few seconds
+# after the program; and a program started while it shuts down loses it
+# ("wine client error") and ends without running at all. Here wineboot starts
+# the session, with its output going to the log.
+"$wineserver" -p
+if ! timeout 300 "$wine" wineboot >>"$scratch/wineboot.log" 2>&1; then
   cat "$scratch/wineboot.log" >&2
   exit 1
 fi
 mkdir -p "$scratch/work"
 
 step "Unit tests under Wine"
-# A test whose Wine process lost its server is run a second time, as above.
-ctest --test-dir "$windows_build" --output-on-failure -j2 --timeout 120 --no-tests=error --repeat until-pass:3
+ctest --test-dir "$windows_build" --output-on-failure -j2 --timeout 120 --no-tests=error
 
 # The tests split the command on spaces: its paths must hold none.
 if [[ $root$windows_build =~ [[:space:]] ]]; then
@@ -99,9 +94,9 @@ export TEXTAN_E2E_SCRATCH=$scratch/work
 # One run at a time: drive D: moves with each run's working directory. The
 # hostile sessions run the program hundreds of times on what the Linux build
 # already proves for the shared code; under Wine they would only add chances
-# of losing the server.
+# of a Wine fault.
 step "End-to-end sessions under Wine"
-run_tests_under_wine "$linux_build/tests/e2e/e2e_tests" --gtest_filter='-*Posix*:Hostile*'
+timeout 900 "$linux_build/tests/e2e/e2e_tests" --gtest_filter='-*Posix*:Hostile*'
 
 step "Windows-only sessions and the console under Wine"
-run_tests_under_wine "$linux_build/tests/windows/wine_tests"
+timeout 900 "$linux_build/tests/windows/wine_tests"
