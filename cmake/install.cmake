@@ -1,6 +1,6 @@
 # What make install (cmake --install) puts in place, and what the Debian
 # package made by make package (CPack) holds: the program, and on Unix-like
-# systems its manual page, copyright file and changelog.
+# systems its manual page, copyright file, changelog and catalogues.
 include(GNUInstallDirs)
 
 install(TARGETS textan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -34,6 +34,13 @@ textan_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog changelog textan_cha
 add_custom_target(textan_compressed_docs ALL DEPENDS ${textan_man_page} ${textan_changelog})
 
 install(FILES ${textan_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The compiled catalogues (cmake/language.cmake), where gettext looks for them.
+foreach(catalogue IN LISTS TEXTAN_CATALOGUES)
+  cmake_path(GET catalogue PARENT_PATH messages)
+  cmake_path(GET messages PARENT_PATH language)
+  cmake_path(GET language FILENAME language)
+  install(FILES ${catalogue} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${textan_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")

@@ -7,6 +7,7 @@
 #include "dictionary/dictionary_file.h"
 #include "dictionary/sort.h"
 #include "dictionary/texts.h"
+#include "language/language.h"
 #include "text_stats/char_report.h"
 #include "text_stats/counts.h"
 
@@ -109,7 +110,8 @@ int run_main_loop(Host& host) {
     return run_session(session);
   } catch (const std::bad_alloc&) {
     // Not even the console's buffer could be had.
-    host.console_output().write(TEXT_NO_MEMORY_BUFFER, sizeof TEXT_NO_MEMORY_BUFFER - 1);
+    std::string_view message = translated(std::string_view(TEXT_NO_MEMORY_BUFFER));
+    host.console_output().write(message.data(), message.size());
     return 1;
   }
 }

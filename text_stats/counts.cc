@@ -2,10 +2,11 @@
 
 #include "console/program_state.h"
 #include "console/text_source.h"
+#include "language/language.h"
 
 namespace {
-constexpr char TEXT_WORDS[] = "Dumite sa %d\n";
-constexpr char TEXT_SENTENCES[] = "Izrecheniqta sa %d\n";
+constexpr char TEXT_WORDS[] = N_("Dumite sa %d\n");
+constexpr char TEXT_SENTENCES[] = N_("Izrecheniqta sa %d\n");
 
 template <typename Counter>
 std::uint64_t count_all(TextSource& source, Counter counter) {
