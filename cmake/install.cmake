@@ -60,10 +60,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The synopsis is the project's DESCRIPTION; this is the text below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "textan is an interactive console program. From a numbered menu, in
-Bulgarian written in Latin letters, it counts how often each byte value of
-a text occurs, counts its words and sentences, and builds a dictionary of
-its words with their counts, sorted alphabetically or by count and saved to
-a file. The text is typed at the keyboard or read from a file.")
+Bulgarian (in Cyrillic under a Bulgarian locale, written in Latin letters
+in every other), it counts how often each byte value of a text occurs,
+counts its words and sentences, and builds a dictionary of its words with
+their counts, sorted alphabetically or by count and saved to a file. The
+text is typed at the keyboard or read from a file.")
 set(CPACK_STRIP_FILES ON)
 # Whatever the umask of the build, the package's directories and control
 # files get the modes Debian expects.
