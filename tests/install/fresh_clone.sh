@@ -75,7 +75,8 @@ if command -v localedef >/dev/null && command -v gettext >/dev/null && [[ -e /us
   mkdir "$scratch/locales"
   localedef -c -i bg_BG -f UTF-8 "$scratch/locales/bg_BG.UTF-8" >/dev/null 2>&1 || true
   bulgarian=(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LOCPATH="$scratch/locales" LANG=bg_BG.UTF-8)
-  expected=$("${bulgarian[@]}" TEXTDOMAINDIR=build-release/locale gettext -d textan -- "$main_menu$farewell")
+  translation=("${bulgarian[@]}" TEXTDOMAINDIR="$PWD/build-release/locale" gettext -d textan --)
+  expected=$("${translation[@]}" "$main_menu" && "${translation[@]}" "$farewell")
   [[ $expected == *Изберете:* ]] || fail "no Bulgarian catalogue in build-release/locale"
   printf '9\n' | "${bulgarian[@]}" "$make" -s run >"$scratch/out" 2>&1 || fail "$(cat "$scratch/out")"
   [[ $(cat "$scratch/out") == *"${expected%$'\n'}" ]] || fail "make run under bg_BG.UTF-8: $(cat "$scratch/out")"
