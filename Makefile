@@ -9,12 +9,13 @@
 #   make uninstall   removes what make install with the same PREFIX and
 #                    DESTDIR installed
 #   make package     the Debian package, build-release/textan_<version>_<arch>.deb
+#   make pot         po/textan.pot afresh from the texts marked for translation
 #   make clean       removes every build directory
 #
 # CMAKE_FLAGS are added to each configure step (for example
 # CMAKE_FLAGS=-DCMAKE_CXX_COMPILER=clang++-14); JOBS is how many compile jobs
 # run at once.
-.PHONY: all release build run test install uninstall package clean
+.PHONY: all release build run test install uninstall package pot clean
 
 PREFIX ?= /usr/local
 DESTDIR ?=
@@ -86,6 +87,10 @@ package: release
 	@command -v dpkg-shlibdeps >/dev/null || { echo "textan: dpkg-shlibdeps is missing: install the Debian package dpkg-dev" >&2; exit 1; }
 	@command -v file >/dev/null || { echo "textan: file is missing: install the Debian package file" >&2; exit 1; }
 	cd build-release && cpack
+
+pot: build-release/configured
+	@command -v xgettext >/dev/null || { echo "textan: xgettext is missing: install the Debian package gettext" >&2; exit 1; }
+	cmake --build --preset release --target pot
 
 # Every build directory: those of the presets and of the scripts are all
 # named build or build-<something>.

@@ -12,8 +12,10 @@
 #include "cli/options.h"
 #include "console/main_loop.h"
 #include "host/host.h"
+#include "language/language.h"
 
 int main(int argc, char** argv) {
+  start_language();
   if (argc <= 1) return run_main_loop(system_host());
   const Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
   if (options.action == ACTION_MENU) return run_main_loop(system_host());

@@ -1,6 +1,6 @@
 # What make install (cmake --install) puts in place, and what the Debian
 # package made by make package (CPack) holds: the program, and on Unix-like
-# systems its manual page, copyright file and changelog.
+# systems its manual page, copyright file, changelog and catalogues.
 include(GNUInstallDirs)
 
 install(TARGETS textan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -42,6 +42,13 @@ textan_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog changelog textan_cha
 add_custom_target(textan_compressed_docs ALL DEPENDS ${textan_man_page} ${textan_changelog})
 
 install(FILES ${textan_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The compiled catalogues (cmake/language.cmake), where gettext looks for them.
+foreach(catalogue IN LISTS TEXTAN_CATALOGUES)
+  cmake_path(GET catalogue PARENT_PATH messages)
+  cmake_path(GET messages PARENT_PATH language)
+  cmake_path(GET language FILENAME language)
+  install(FILES ${catalogue} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${textan_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -61,10 +68,11 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The synopsis is the project's DESCRIPTION; this is the text below it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "textan is an interactive console program. From a numbered menu, in
-Bulgarian written in Latin letters, it counts how often each byte value of
-a text occurs, counts its words and sentences, and builds a dictionary of
-its words with their counts, sorted alphabetically or by count and saved to
-a file. The text is typed at the keyboard or read from a file.")
+Bulgarian (in Cyrillic under a Bulgarian locale, written in Latin letters
+in every other), it counts how often each byte value of a text occurs,
+counts its words and sentences, and builds a dictionary of its words with
+their counts, sorted alphabetically or by count and saved to a file. The
+text is typed at the keyboard or read from a file.")
 # Whatever the umask of the build, the package's directories and control
 # files get the modes Debian expects.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -14,6 +14,7 @@
 #include "io/text_source.h"
 #include "io/writer.h"
 #include "host/host.h"
+#include "language/language.h"
 
 class Console : public BlockSource {
  public:
@@ -21,10 +22,14 @@ class Console : public BlockSource {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  /// Shows a text; it reaches the screen before the program next waits for input.
-  void print(std::string_view text) { out_.write(text); }
-  /// Shows `format` with each %c, %s and %d replaced by the next of `args`.
-  void print_format(std::string_view format, std::initializer_list<FormatArg> args) { out_.write_format(format, args); }
+  /// Shows a text, in the user's language; it reaches the screen before the
+  /// program next waits for input.
+  void print(std::string_view text) { out_.write(translated(text)); }
+  /// Shows `format`, in the user's language, with each %c, %s and %d replaced
+  /// by the next of `args`, which are shown as they are.
+  void print_format(std::string_view format, std::initializer_list<FormatArg> args) {
+    out_.write_format(translated(format), args);
+  }
   /// Sends what was printed to standard output now.
   void flush() { out_.flush(); }
 

@@ -5,6 +5,7 @@
 #include "console/commands.h"
 #include "console/menus.h"
 #include "console/texts.h"
+#include "language/language.h"
 
 namespace {
 
@@ -105,7 +106,8 @@ int run_main_loop(Host& host) {
     return run_session(session);
   } catch (const std::bad_alloc&) {
     // Not even the console's buffer could be had.
-    host.console_output().write(TEXT_NO_MEMORY_BUFFER, sizeof TEXT_NO_MEMORY_BUFFER - 1);
+    std::string_view message = translated(std::string_view(TEXT_NO_MEMORY_BUFFER));
+    host.console_output().write(message.data(), message.size());
     return 1;
   }
 }

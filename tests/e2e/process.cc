@@ -35,6 +35,18 @@ std::vector<std::string> program_command() {
 
 bool program_is_foreign() { return program_command() != std::vector<std::string>{TEXTAN_PROGRAM}; }
 
+namespace {
+// This build's program speaks the user's language; the tests expect its own
+// texts, so whatever the locale of the shell that runs them, it runs in the C
+// locale unless a test's launcher sets another.
+[[maybe_unused]] const bool IN_THE_C_LOCALE = [] {
+  if (program_is_foreign()) return false;
+  ::setenv("LC_ALL", "C", 1);
+  ::unsetenv("LANGUAGE");
+  return true;
+}();
+}  // namespace
+
 ProgramResult run_program(const std::string& directory, std::string_view input, StandardInput kind) {
   if (kind == StandardInput::REGULAR_FILE) {
     TemporaryFile file(std::tmpfile(), std::fclose);
@@ -64,10 +76,10 @@ ProgramResult run_launched(const std::vector<std::string>& launcher, const std::
 }
 
 CommandLineResult run_with_arguments(const std::string& directory, const std::vector<std::string>& arguments,
-                                     std::string_view input) {
+                                     std::string_view input, const std::vector<std::string>& launcher) {
   TemporaryFile errors(std::tmpfile(), std::fclose);
   if (errors == nullptr) return {"", "", STATUS_TIMED_OUT};
-  RunningProgram program(directory, arguments, errors.get());
+  RunningProgram program(directory, arguments, errors.get(), launcher);
   program.type(input);
   program.close_input();
   int status = program.finish();
@@ -128,8 +140,8 @@ RunningProgram::RunningProgram(const std::string& directory, std::FILE* standard
 }
 
 RunningProgram::RunningProgram(const std::string& directory, const std::vector<std::string>& arguments,
-                               std::FILE* standard_error)
-    : arguments_(arguments) {
+                               std::FILE* standard_error, std::vector<std::string> launcher)
+    : launcher_(std::move(launcher)), arguments_(arguments) {
   ::signal(SIGPIPE, SIG_IGN);
   start_with_pipes(directory, -1, ::fileno(standard_error));
 }

@@ -10,7 +10,8 @@
 #     cannot be found) is not taken for one that succeeded: the next make run
 #     configures again, and builds;
 #  3. make run, with GoogleTest still not to be found, builds the program
-#     alone and starts it: a piped 9 gets the menu and the farewell;
+#     alone and starts it: a piped 9 gets the menu and the farewell, in
+#     Cyrillic under a Bulgarian locale, from the catalogue in the build;
 #  4. make install DESTDIR=..., and the installed program answers a piped
 #     session; make uninstall leaves that root empty;
 #  5. make package builds textan_<version>_<arch>.deb;
@@ -100,12 +101,26 @@ grep -q 'GoogleTest is missing' "$scratch/out" || fail "$(cat "$scratch/out")"
 
 step "make run, GoogleTest not to be found (timed)"
 start=$(date +%s)
-printf '9\n' | "$make" -s run CMAKE_FLAGS="$hidden_gtest" >"$scratch/out" 2>&1 || fail "$(cat "$scratch/out")"
+printf '9\n' | LC_ALL=C "$make" -s run CMAKE_FLAGS="$hidden_gtest" >"$scratch/out" 2>&1 || fail "$(cat "$scratch/out")"
 echo "make run took $(($(date +%s) - start)) s"
 [[ $(cat "$scratch/out"; printf x) == *"${main_menu}${farewell}x" ]] || fail "no menu and farewell: $(cat "$scratch/out")"
 grep -q '^TEXTAN_TESTS:BOOL=OFF$' build-release/CMakeCache.txt || fail "the tests were configured"
 if grep -v '^CMAKE_DISABLE_FIND_PACKAGE_GTest' build-release/CMakeCache.txt | grep -qi gtest; then
   fail "make run looked for GoogleTest"
+fi
+
+step "make run under a Bulgarian locale, without installing"
+if command -v localedef >/dev/null && command -v gettext >/dev/null && [[ -e /usr/share/i18n/locales/bg_BG ]]; then
+  mkdir "$scratch/locales"
+  localedef -c -i bg_BG -f UTF-8 "$scratch/locales/bg_BG.UTF-8" >/dev/null 2>&1 || true
+  bulgarian=(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LOCPATH="$scratch/locales" LANG=bg_BG.UTF-8)
+  translation=("${bulgarian[@]}" TEXTDOMAINDIR="$PWD/build-release/locale" gettext -d textan --)
+  expected=$("${translation[@]}" "$main_menu" && "${translation[@]}" "$farewell")
+  [[ $expected == *Изберете:* ]] || fail "no Bulgarian catalogue in build-release/locale"
+  printf '9\n' | "${bulgarian[@]}" "$make" -s run >"$scratch/out" 2>&1 || fail "$(cat "$scratch/out")"
+  [[ $(cat "$scratch/out") == *"${expected%$'\n'}" ]] || fail "make run under bg_BG.UTF-8: $(cat "$scratch/out")"
+else
+  echo "localedef, gettext(1) or the locale sources are missing (Debian packages locales, gettext): not tried"
 fi
 
 step "make install and make uninstall"

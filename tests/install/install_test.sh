@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The rules behind make install, cmake --install, into a scratch root: the
-# program, its manual page, copyright and changelog land under the prefix,
-# the installed program is stripped and answers a piped session, and
-# tools/uninstall (make uninstall) removes exactly what was installed.
+# program, its manual page, copyright, changelog and Bulgarian catalogue land
+# under the prefix, the installed program is stripped and answers a piped
+# session, in Bulgarian too, and tools/uninstall (make uninstall) removes
+# exactly what was installed.
 #
 #   install_test.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
@@ -24,9 +25,12 @@ fail() {
 files_in() { (cd "$1" && find . ! -type d | sort); }
 
 DESTDIR=$root cmake --install "$build" --prefix /usr/local >/dev/null
+# The catalogue is there when msgfmt was there at build time.
+catalogue=
+[[ -e $build/locale/bg/LC_MESSAGES/textan.mo ]] && catalogue=$'\n./usr/local/share/locale/bg/LC_MESSAGES/textan.mo'
 expected="./usr/local/bin/textan
 ./usr/local/share/doc/textan/changelog.gz
-./usr/local/share/doc/textan/copyright
+./usr/local/share/doc/textan/copyright${catalogue}
 ./usr/local/share/man/man1/textan.1.gz"
 [[ $(files_in "$root") == "$expected" ]] || fail "installed: $(files_in "$root")"
 
@@ -34,6 +38,14 @@ program=$root/usr/local/bin/textan
 [[ -x $program ]] || fail "$program is not executable"
 check_session "$program"
 check_installed_elf "$program" || fail "the installed program is not stripped as Debian strips"
+# Installed under any prefix, the program finds its catalogue beside it.
+if [[ -n $catalogue ]]; then
+  cmp "$root/usr/local/share/locale/bg/LC_MESSAGES/textan.mo" "$build/locale/bg/LC_MESSAGES/textan.mo" ||
+    fail "the installed catalogue is not the one built"
+  status=0
+  check_session_in_bulgarian "$program" "$build/locale" || status=$?
+  [[ $status -eq 0 || $status -eq 77 ]] || fail "the installed program does not speak Bulgarian"
+fi
 [[ $("$program" --version) == "textan $version" ]] || fail "--version: $("$program" --version)"
 status=0
 "$program" --help >/dev/full || status=$?

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package that make package builds: its control fields, its file
-# list, its changelog, lintian's verdict, and the program installed from it
-# (dpkg -x into a scratch root) answering a piped session, stripped and
-# built with Debian's hardening flags.
+# list with the Bulgarian catalogue, its changelog, lintian's verdict, and the
+# program installed from it (dpkg -x into a scratch root) answering a piped
+# session, in the C locale and in Bulgarian, stripped and built with Debian's
+# hardening flags.
 #
 #   package_test.sh BUILD_DIR VERSION CPACK SOURCE_DIR
 set -euo pipefail
@@ -59,6 +60,15 @@ description=$(field Description)
 [[ $(wc -l <<<"$description") -gt 1 ]] || fail "no long description: $description"
 
 # The files, with their owners and modes.
+# The catalogue is there when msgfmt was there at build time.
+catalogue=
+if [[ -e $build/locale/bg/LC_MESSAGES/textan.mo ]]; then
+  catalogue="drwxr-xr-x root/root ./usr/share/locale/
+drwxr-xr-x root/root ./usr/share/locale/bg/
+drwxr-xr-x root/root ./usr/share/locale/bg/LC_MESSAGES/
+-rw-r--r-- root/root ./usr/share/locale/bg/LC_MESSAGES/textan.mo
+"
+fi
 listing=$(dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' | sort -k3)
 expected="drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
@@ -68,7 +78,7 @@ drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/textan/
 -rw-r--r-- root/root ./usr/share/doc/textan/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/textan/copyright
-drwxr-xr-x root/root ./usr/share/man/
+${catalogue}drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/textan.1.gz"
 [[ $listing == "$expected" ]] || fail "files:
@@ -79,6 +89,9 @@ root=$scratch/root
 dpkg -x "$deb" "$root"
 program=$root/usr/bin/textan
 check_session "$program" || failed=1
+status=0
+[[ -z $catalogue ]] || check_session_in_bulgarian "$program" "$build/locale" || status=$?
+[[ $status -eq 0 || $status -eq 77 ]] || fail "the program installed from the package does not speak Bulgarian"
 [[ $("$program" --version) == "textan $version" ]] || fail "--version: $("$program" --version)"
 file "$program" | grep -q ', stripped' || fail "the program is not stripped: $(file "$program")"
 gzip -dc "$root/usr/share/doc/textan/changelog.gz" >"$scratch/changelog"

@@ -1,0 +1,94 @@
+#include "language/language.h"
+
+#if TEXTAN_GETTEXT
+#include <langinfo.h>
+#include <libintl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr char TEXT_DOMAIN[] = "textan";
+
+// Set once the catalogues are bound and the locale is one that translates.
+bool translating = false;
+
+bool is_directory(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Where the catalogues lie for the program as it runs now: beside an installed
+// program, whatever its prefix; in the build tree beside the program built
+// there; else where the build would install them.
+std::string catalogue_directory() {
+  char program[4096];
+  ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
+  if (length > 0 && static_cast<std::size_t>(length) < sizeof program) {
+    std::string directory(program, static_cast<std::size_t>(length));
+    directory.erase(directory.rfind('/') + 1);
+    for (const char* below : {"../share/locale", "locale"}) {
+      if (is_directory(directory + below)) return directory + below;
+    }
+  }
+  return TEXTAN_LOCALEDIR;
+}
+
+// The C locales speak the program's own texts: POSIX fixes what the C locale
+// prints, and C.UTF-8 is its twin. So does a locale whose character set is
+// ASCII, in which the transliterated texts are the only readable rendering.
+bool speaks_as_written(const char* messages_locale, const char* codeset) {
+  return std::strcmp(messages_locale, "C") == 0 || std::strcmp(messages_locale, "POSIX") == 0 ||
+         std::strncmp(messages_locale, "C.", 2) == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0 ||
+         std::strcmp(codeset, "ASCII") == 0;
+}
+
+}  // namespace
+
+void start_language() {
+  if (std::setlocale(LC_ALL, "") == nullptr) return;
+  const char* messages_locale = std::setlocale(LC_MESSAGES, nullptr);
+  const char* codeset = ::nl_langinfo(CODESET);
+  if (messages_locale == nullptr || codeset == nullptr || speaks_as_written(messages_locale, codeset)) return;
+  if (::bindtextdomain(TEXT_DOMAIN, catalogue_directory().c_str()) == nullptr) return;
+  if (::bind_textdomain_codeset(TEXT_DOMAIN, codeset) == nullptr) return;
+  ::textdomain(TEXT_DOMAIN);
+  translating = true;
+}
+
+// An empty message id would find the catalogue's header.
+const char* translated(const char* message) {
+  if (!translating || *message == '\0') return message;
+  return ::dgettext(TEXT_DOMAIN, message);
+}
+
+std::string_view translated(std::string_view message) {
+  if (!translating || message.empty()) return message;
+  // The texts shown are short; a copy on the stack ends them in a zero byte
+  // without asking for memory, which may be what ran out.
+  char small[1024];
+  std::string large;
+  const char* key = small;
+  if (message.size() < sizeof small) {
+    std::memcpy(small, message.data(), message.size());
+    small[message.size()] = '\0';
+  } else {
+    large.assign(message);
+    key = large.c_str();
+  }
+  const char* text = ::dgettext(TEXT_DOMAIN, key);
+  return text == key ? message : std::string_view(text);
+}
+
+#else
+
+// Without gettext (the Windows build) every text is shown as written.
+void start_language() {}
+const char* translated(const char* message) { return message; }
+std::string_view translated(std::string_view message) { return message; }
+
+#endif
