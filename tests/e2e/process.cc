@@ -64,10 +64,10 @@ ProgramResult run_launched(const std::vector<std::string>& launcher, const std::
 }
 
 CommandLineResult run_with_arguments(const std::string& directory, const std::vector<std::string>& arguments,
-                                     std::string_view input) {
+                                     std::string_view input, const std::vector<std::string>& launcher) {
   TemporaryFile errors(std::tmpfile(), std::fclose);
   if (errors == nullptr) return {"", "", STATUS_TIMED_OUT};
-  RunningProgram program(directory, arguments, errors.get());
+  RunningProgram program(directory, arguments, errors.get(), launcher);
   program.type(input);
   program.close_input();
   int status = program.finish();
@@ -128,8 +128,8 @@ RunningProgram::RunningProgram(const std::string& directory, std::FILE* standard
 }
 
 RunningProgram::RunningProgram(const std::string& directory, const std::vector<std::string>& arguments,
-                               std::FILE* standard_error)
-    : arguments_(arguments) {
+                               std::FILE* standard_error, std::vector<std::string> launcher)
+    : launcher_(std::move(launcher)), arguments_(arguments) {
   ::signal(SIGPIPE, SIG_IGN);
   start_with_pipes(directory, -1, ::fileno(standard_error));
 }

@@ -54,9 +54,10 @@ struct CommandLineResult {
 };
 
 /// Runs the program in `directory` with `arguments` after its name and
-/// `input` as the whole of its standard input (a pipe).
+/// `input` as the whole of its standard input (a pipe), started by `launcher`
+/// if one is given (see run_launched).
 CommandLineResult run_with_arguments(const std::string& directory, const std::vector<std::string>& arguments,
-                                     std::string_view input);
+                                     std::string_view input, const std::vector<std::string>& launcher = {});
 
 /// A program being talked to step by step: the test types, waits for the
 /// program's answer, and types again.
@@ -74,9 +75,9 @@ class RunningProgram {
   RunningProgram(const std::string& directory, std::FILE* standard_input);
   /// Starts the program in `directory` with `arguments` after its name, pipes
   /// as its standard input and output, and `standard_error` (a file) as its
-  /// standard error.
+  /// standard error; through `launcher` if it is given.
   RunningProgram(const std::string& directory, const std::vector<std::string>& arguments,
-                 std::FILE* standard_error);
+                 std::FILE* standard_error, std::vector<std::string> launcher = {});
   /// Kills the program if it is still running.
   ~RunningProgram();
   RunningProgram(const RunningProgram&) = delete;
