@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::string_view USAGE =
     "Usage: textan [OPTION]... [FILE]...\n"
-    "  or:  textan [--unicode]\n"
     "\n"
     "textan analyses a plain text: how often each byte value occurs, how many\n"
     "words and sentences it has, and a dictionary of its words with their\n"
@@ -44,7 +43,6 @@ constexpr std::string_view USAGE =
     "      --format=FORMAT    file (the menu's dictionary file), tsv, csv or json\n"
     "\n"
     "  -o, --output=FILE      write the result to FILE instead of standard output\n"
-    "      --unicode          read words and sentences as a reader sees them\n"
     "      --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
@@ -301,8 +299,7 @@ int run_command_line(Host& host, const Options& given) {
     case ACTION_USAGE_ERROR:
       errors.say("", given.error + "; try 'textan --help'");
       return EXIT_USAGE;
-    case ACTION_RUN:
-    case ACTION_MENU: break;
+    case ACTION_RUN: break;
   }
   try {
     Options options = given;

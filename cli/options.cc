@@ -132,8 +132,6 @@ class Reader {
       flag([&] { ask_for(ANALYSIS_REPORT); });
     } else if (name == "--dictionary") {
       flag([&] { ask_for(ANALYSIS_DICTIONARY); });
-    } else if (name == "--unicode") {
-      flag([&] { options_.unicode = true; });
     } else if (name == "--sort" || name == "--min-count" || name == "--top" || name == "--format" ||
                name == "--output") {
       if (value_of(name, value_given, &value)) valued(name, value);
@@ -194,10 +192,7 @@ class Reader {
   }
 
   void check_together() {
-    if (options_.analysis == ANALYSIS_NONE && options_.unicode && options_.files.empty() &&
-        options_.output.empty() && dictionary_option_.empty()) {
-      options_.action = ACTION_MENU;
-    } else if (options_.analysis == ANALYSIS_NONE) {
+    if (options_.analysis == ANALYSIS_NONE) {
       fail("no analysis asked for: give -w, -s, -r or -d");
     } else if (!dictionary_option_.empty() && options_.analysis != ANALYSIS_DICTIONARY) {
       fail("option '" + dictionary_option_ + "' needs -d");

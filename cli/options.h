@@ -28,7 +28,6 @@ enum OptionsAction {
   ACTION_HELP = 1,
   ACTION_VERSION = 2,
   ACTION_USAGE_ERROR = 3,  // `error` says what is wrong
-  ACTION_MENU = 4,         // --unicode alone: the menu, reading words as a reader sees them
 };
 
 struct Options {
@@ -41,7 +40,6 @@ struct Options {
   std::int64_t min_count = 0;
   std::uint64_t top = UINT64_MAX;
   DictionaryFormat format = FORMAT_FILE;
-  bool unicode = false;
   std::string output;              // empty: standard output
   std::vector<std::string> files;  // "-" is standard input; none at all is too
 };

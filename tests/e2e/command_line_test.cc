@@ -83,7 +83,7 @@ TEST_F(CommandLine, HelpIsAShortUsageInEnglish) {
     CommandLineResult result = run(arguments);
     EXPECT_EQ(result.output.rfind("Usage: textan [OPTION]... [FILE]...\n", 0), 0u) << result.output;
     for (const char* option : {"--words", "--sentences", "--report", "--dictionary", "--sort=ORDER", "--min-count=N",
-                               "--top=N", "--format=FORMAT", "--output=FILE", "--unicode"}) {
+                               "--top=N", "--format=FORMAT", "--output=FILE"}) {
       EXPECT_NE(result.output.find(option), std::string::npos) << option;
     }
     EXPECT_NE(result.output.find("man textan"), std::string::npos) << result.output;
@@ -105,6 +105,7 @@ TEST_F(CommandLine, AnythingElseThatAsksForNoAnalysisIsRefusedWithoutTheMenu) {
       {{"--HELP"}, "unrecognized option '--HELP'"},
       {{"--help=1"}, "unrecognized option '--help=1'"},
       {{"--versio"}, "unrecognized option '--versio'"},
+      {{"--unicode"}, "unrecognized option '--unicode'"},
       {{"-"}, NOTHING_ASKED},
       {{"--"}, NOTHING_ASKED},
       {{"book.txt"}, NOTHING_ASKED},
