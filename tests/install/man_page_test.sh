@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The manual page renders without a warning, through groff and through man as
-# man-db runs it, and it names each line of the menus the program shows.
+# man-db runs it, and it names each line of the menus the program shows and
+# each long option that its --help lists.
 #
 #   man_page_test.sh PAGE PROGRAM
 set -euo pipefail
@@ -37,4 +38,14 @@ while IFS= read -r line; do
     failed=1
   fi
 done <<<"$menu_lines"
+
+# The long options, as --help lists them; the page writes each hyphen as \-.
+options=$("$program" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u)
+[[ -n $options ]] || { echo "--help listed no long option"; exit 1; }
+while IFS= read -r option; do
+  if ! grep -qF -- "${option//-/\\-}" "$page"; then
+    echo "the manual page does not name the option $option"
+    failed=1
+  fi
+done <<<"$options"
 exit $failed
