@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "full_file_system.h"
 #include "process.h"
 #include "scratch_dir.h"
 
@@ -45,6 +46,20 @@ class PosixCommandLine : public testing::Test {
     return names;
   }
 
+  // A run that fails: it prints nothing, says `errors` and ends with status 1.
+  struct Failure {
+    std::vector<std::string> arguments;
+    std::vector<std::string> launcher;
+    std::string errors;
+  };
+  void expect_failure(const Failure& failure) {
+    SCOPED_TRACE(testing::PrintToString(failure.arguments));
+    const CommandLineResult result = run_with_arguments(work.path(), failure.arguments, "", failure.launcher);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.errors, failure.errors);
+    EXPECT_EQ(result.exit_status, 1);
+  }
+
   ScratchDir work;
 };
 
@@ -70,25 +85,14 @@ TEST_F(PosixCommandLine, AReaderThatGoesAwayEndsTheProgramQuietly) {
 
 TEST_F(PosixCommandLine, AFullDeviceIsAWriteError) {
   const std::vector<std::string> to_full_device = {"sh", "-c", "exec \"$@\" > /dev/full", "sh"};
-  struct Case {
-    std::vector<std::string> arguments;
-    std::vector<std::string> launcher;
-    std::string errors;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Failure> cases = {
       {{"-w", "book.txt"}, to_full_device, "textan: write error\n"},
       {{"-r", "book.txt"}, to_full_device, "textan: write error\n"},
       {{"-d", "--format=json", "book.txt"}, to_full_device, "textan: write error\n"},
       {{"-d", "-o", "/dev/full", "book.txt"}, {}, "textan: /dev/full: write error\n"},
       {{"-w", "--output=/dev/full", "book.txt"}, {}, "textan: /dev/full: write error\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments));
-    const CommandLineResult result = run_with_arguments(work.path(), c.arguments, "", c.launcher);
-    EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors, c.errors);
-    EXPECT_EQ(result.exit_status, 1);
-  }
+  for (const Failure& failure : cases) expect_failure(failure);
   EXPECT_EQ(listing(), std::vector<std::string>{"book.txt"});
 }
 
@@ -106,12 +110,7 @@ TEST_F(PosixCommandLine, AnOutputFileThatCannotBeWrittenIsLeftAsItWas) {
   fs::permissions(work / "book.txt", fs::perms::all);
   fs::permissions(work / "old.txt", fs::perms::all);
   fs::permissions(work / "ro.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  struct Case {
-    std::vector<std::string> arguments;
-    std::vector<std::string> launcher;
-    std::string errors;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Failure> cases = {
       {{"-d", "-o", "ro.txt", "book.txt"}, as_ordinary_user(), "textan: ro.txt: cannot write the file\n"},
       {{"-w", "--output=ro.txt", "book.txt"}, as_ordinary_user(), "textan: ro.txt: cannot write the file\n"},
       {{"-d", "-o", ".", "book.txt"}, {}, "textan: .: cannot write the file\n"},
@@ -120,12 +119,8 @@ TEST_F(PosixCommandLine, AnOutputFileThatCannotBeWrittenIsLeftAsItWas) {
        "textan: old.txt: write error\n"},
       {{"-r", "-o", "old.txt", "book.txt"}, {"prlimit", "--fsize=256"}, "textan: old.txt: write error\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments));
-    const CommandLineResult result = run_with_arguments(work.path(), c.arguments, "", c.launcher);
-    EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.errors, c.errors);
-    EXPECT_EQ(result.exit_status, 1);
+  for (const Failure& failure : cases) {
+    expect_failure(failure);
     EXPECT_EQ(work.read("ro.txt"), OLD);
     EXPECT_EQ(work.read("old.txt"), OLD);
     EXPECT_EQ(listing(), (std::vector<std::string>{"book.txt", "old.txt", "ro.txt"}));
@@ -151,22 +146,10 @@ TEST_F(PosixCommandLine, AnInputIsNeverTheOutputUnderAnyName) {
   EXPECT_EQ(listing(), (std::vector<std::string>{"book.txt", "hard.txt", "soft.txt", "sub"}));
 }
 
-// A file system of its own, mounted in a mount namespace of the program's own
-// and filled up before it starts. What it holds afterwards is copied out, as
-// it goes away with the namespace.
 TEST_F(PosixCommandLine, AFullFileSystemLeavesTheOldFileAsItWas) {
   fs::create_directory(work / "disk");
-  const std::string script =
-      "mount -t tmpfs -o size=64k tmpfs disk || exit 125\n"
-      "printf 'keep me\\r\\n' > disk/old.txt\n"
-      "cat /dev/zero > disk/filler 2>/dev/null\n"
-      "\"$@\"; status=$?\n"
-      "ls -A disk > listing; cp disk/old.txt old.after\n"
-      "exit $status\n";
-  const char* user_namespace = ::geteuid() == 0 ? "-m" : "-rm";
   const CommandLineResult result =
-      run_with_arguments(work.path(), {"-d", "-o", "disk/old.txt", "book.txt"}, "",
-                         {"unshare", user_namespace, "sh", "-c", script, "sh"});
+      run_with_arguments(work.path(), {"-d", "-o", "disk/old.txt", "book.txt"}, "", on_a_full_file_system());
   if (result.exit_status == 125 || !work.read("listing")) GTEST_SKIP() << "no file system can be mounted here";
   EXPECT_EQ(result.output, "");
   EXPECT_EQ(result.errors, "textan: disk/old.txt: write error\n");

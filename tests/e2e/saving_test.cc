@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "full_file_system.h"
 #include "process.h"
 #include "scratch_dir.h"
 #include "texts.h"
@@ -79,21 +80,10 @@ TEST_F(PosixSaving, WritesPastTheFileSizeLimitLeaveTheOldFilesAsTheyWere) {
   EXPECT_EQ(listing(), (std::vector<std::string>{"book.txt", "kur.c", "old.txt"}));
 }
 
-// A file system of its own, mounted in a mount namespace of the program's own
-// and filled up before it starts. What it holds afterwards is copied out, as
-// it goes away with the namespace.
 TEST_F(PosixSaving, AFullFileSystemLeavesTheOldFileAsItWas) {
   fs::create_directory(work / "disk");
-  const std::string script =
-      "mount -t tmpfs -o size=64k tmpfs disk || exit 125\n"
-      "printf 'keep me\\r\\n' > disk/old.txt\n"
-      "cat /dev/zero > disk/filler 2>/dev/null\n"
-      "\"$@\"; status=$?\n"
-      "ls -A disk > listing; cp disk/old.txt old.after\n"
-      "exit $status\n";
-  const char* user_namespace = ::geteuid() == 0 ? "-m" : "-rm";
-  const ProgramResult result = run_launched({"unshare", user_namespace, "sh", "-c", script, "sh"}, work.path(),
-                                            "1\n2\nbook.txt\n5\n6\ndisk\\old.txt\n9\n");
+  const ProgramResult result =
+      run_launched(on_a_full_file_system(), work.path(), "1\n2\nbook.txt\n5\n6\ndisk\\old.txt\n9\n");
   if (result.exit_status == 125 || !work.read("listing")) GTEST_SKIP() << "no file system can be mounted here";
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(result.output, BUILT_AND_SAVING + SAVE_OPENED + WRITE_ERROR + MAIN_MENU + FAREWELL);
