@@ -210,7 +210,8 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"in.txt", IN_TXT},   {"two.txt", TWO_TXT},       {"empty.txt", ""},
       {"sub.txt", "a\x1A" "b c"},  {"bg1251.txt", BULGARIAN_1251}, {"bgutf8.txt", BULGARIAN_UTF8},
-      {"utf8.txt", "Аз"},  {"cp.txt", "\xC0\xE7"},
+      {"utf8.txt", "Аз"},  {"cp.txt", "\xC0\xE7"},         {"mark1.txt", "\xEF\xBB\xBFАз ти"},
+      {"mark2.txt", "\xEF\xBB\xBFаз"},
   };
   for (const auto& [name, bytes] : files) work.write(name, bytes);
   const std::string in_report = reference::report_of(reference::text_as_read(IN_TXT, true));
@@ -278,6 +279,9 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       {{"-d", "--format=tsv", "two.txt", "in.txt"}, "", two_in_tsv, "", 0},
       {{"-d", "--format=tsv", "utf8.txt"}, "", "1\t\xD0\xB0\xD0\xB7\n", "", 0},
       {{"-d", "--format=tsv", "utf8.txt", "cp.txt"}, "", "1\t\xF0\x90\xF0\xB7\n1\t\xE0\xE7\n", "", 0},
+      // A byte-order mark at the start of each file is no part of its first word.
+      {{"-d", "--format=tsv", "mark1.txt", "mark2.txt"}, "", "2\tаз\n1\tти\n", "", 0},
+      {{"-ws", "mark1.txt", "mark2.txt"}, "", "2 1 mark1.txt\n1 1 mark2.txt\n3 2 total\n", "", 0},
       {{"-d", "two.txt", "in.txt"}, "",
        reference::dictionary_file("two.txt in.txt", UNSORTED,
                                   {{"dog", 2}, {"days", 1}, {"the", 4}, {"end", 1}, {"cat", 2}, {"saw", 1}, {"a", 1},
