@@ -1,15 +1,11 @@
-// The command line where it meets the POSIX system: a reader that goes away,
-// a full device, and output files that cannot be written, each leaving the
-// file it was to replace as it was. The suite's name contains "Posix": it
-// needs this build's own program.
+// The command line where it meets the POSIX system: a full device, and output
+// files that cannot be written, each leaving the file it was to replace as it
+// was. The suite's name contains "Posix": it needs this build's own program.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,26 +58,6 @@ class PosixCommandLine : public testing::Test {
 
   ScratchDir work;
 };
-
-// As `textan -d big.txt | head -1`: the program ends by SIGPIPE and says
-// nothing, even when it was started with SIGPIPE ignored (as this test
-// process ignores it, and its children inherit that).
-TEST_F(PosixCommandLine, AReaderThatGoesAwayEndsTheProgramQuietly) {
-  work.write("big.txt", words(200000));
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"-d", "--format=tsv", "big.txt"}, std::vector<std::string>{"-d", "big.txt"}}) {
-    SCOPED_TRACE(testing::PrintToString(arguments));
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> errors(std::tmpfile(), std::fclose);
-    ASSERT_NE(errors, nullptr);
-    RunningProgram program(work.path(), arguments, errors.get());
-    ASSERT_TRUE(program.started());
-    program.close_input();
-    ASSERT_TRUE(program.wait_for("\n"));
-    program.close_output();
-    EXPECT_EQ(program.finish(), 128 + SIGPIPE);
-    EXPECT_EQ(std::ftell(errors.get()), 0) << "something was said on standard error";
-  }
-}
 
 TEST_F(PosixCommandLine, AFullDeviceIsAWriteError) {
   const std::vector<std::string> to_full_device = {"sh", "-c", "exec \"$@\" > /dev/full", "sh"};

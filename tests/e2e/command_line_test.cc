@@ -6,9 +6,12 @@
 // dictionary file for the same text; the CSV and the JSON read back with
 // their own readers.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <string>
@@ -366,6 +369,32 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(work.path())) ++entries;
     EXPECT_EQ(entries, files.size());
+  }
+}
+
+// As `textan -d big.txt | head -1`: the program ends at once and says
+// nothing. A POSIX build ends by SIGPIPE even when it was started with
+// SIGPIPE ignored, as this test process ignores it and its children inherit
+// that; Windows has no SIGPIPE, and its build ends with the same status.
+TEST_F(CommandLine, AReaderThatGoesAwayEndsTheProgramQuietly) {
+  std::string big;
+  for (int i = 0; i < 200000; ++i) big += "word" + std::to_string(i) + " ";
+  work.write("big.txt", big);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-d", "--format=tsv", "big.txt"}, std::vector<std::string>{"-d", "big.txt"}}) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> errors(std::tmpfile(), std::fclose);
+    ASSERT_NE(errors, nullptr);
+    RunningProgram program(work.path(), arguments, errors.get());
+    ASSERT_TRUE(program.started());
+    program.close_input();
+    ASSERT_TRUE(program.wait_for("\n"));
+    program.close_output();
+    EXPECT_EQ(program.finish(), 128 + SIGPIPE);
+    std::string said(static_cast<std::size_t>(std::ftell(errors.get())), '\0');
+    std::rewind(errors.get());
+    said.resize(std::fread(said.data(), 1, said.size(), errors.get()));
+    expect_errors(said, "");
   }
 }
 
