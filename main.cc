@@ -17,7 +17,6 @@
 int main(int argc, char** argv) {
   start_language();
   if (argc <= 1) return run_main_loop(system_host());
-  const Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
-  if (options.action == ACTION_MENU) return run_main_loop(system_host());
-  return run_command_line(system_host(HOST_COMMAND_LINE), options);
+  return run_command_line(system_host(HOST_COMMAND_LINE),
+                          parse_options(std::vector<std::string>(argv + 1, argv + argc)));
 }

@@ -120,13 +120,14 @@ words_of() { tr -s '\t\n !(),./:;?[\\]{}' '\n' < "$1" | tr 'A-Z' 'a-z' > "$2"; }
 # ---------------------------------------------------------------- timing
 # A job is "textan:FILE,FILE..." (textan with those files, one after another,
 # piped to its standard input, in a user's environment), "textan@CPU:FILE..."
-# (the same on that processor alone), "unicode:ANALYSIS:FILE" (bench_tool's
-# unicode mode on a UTF-8 file, in a user's environment: the analyses of
-# --unicode, until textan's front ends take the option) or "peer:COMMAND" (a
-# shell command); all run in the scratch folder. run_one prints "seconds
-# peak-KiB".
+# (the same on that processor alone), "cli:ARGUMENTS" (textan with those
+# arguments, split on blanks, in a user's environment, its standard output
+# thrown away as a peer's is), "unicode:ANALYSIS:FILE" (bench_tool's unicode
+# mode on a UTF-8 file, in a user's environment: the analyses of --unicode)
+# or "peer:COMMAND" (a shell command); all run in the scratch folder. run_one
+# prints "seconds peak-KiB".
 run_one() {
-  local job=$1 args=() files=() file variable pin=() cpu
+  local job=$1 args=() files=() file variable pin=() cpu words=()
   if [[ $job == textan@* ]]; then
     cpu=${job#textan@}
     pin=(taskset -c "${cpu%%:*}")
@@ -141,6 +142,10 @@ run_one() {
     job=${job#unicode:}
     for variable in "${user_environment[@]}"; do args+=(-e "$variable"); done
     "$tool" measure -d "$scratch" "${args[@]}" -- "$tool" unicode "${job%%:*}" utf8 "${job#*:}"
+  elif [[ $job == cli:* ]]; then
+    read -ra words <<< "${job#cli:}"
+    for variable in "${user_environment[@]}"; do args+=(-e "$variable"); done
+    "$tool" measure -d "$scratch" "${args[@]}" -- "$textan" "${words[@]}"
   else
     "$tool" measure -d "$scratch" -- sh -c "${job#peer:}"
   fi
@@ -279,6 +284,57 @@ unicode_rows() {
   done
 }
 
+# The command line's table, textan -d --sort=count-desc --format=tsv FILE, as
+# the tools make it: "count<TAB>word" by count, most frequent first, the words
+# split at textan's separators and folded to lower case. The pipeline's lines
+# are "count word" after blanks, which is the same table to a reader.
+tsv_pipeline() { echo "tr -s '\\t\\n !(),./:;?[\\\\]{}' '\\n' < $1 | tr A-Z a-z | sort | uniq -c | sort -rn"; }
+cat > "$scratch/tsv.awk" <<'AWK'
+BEGIN { FS = "[][\t\n !(),./:;?{}\\\\]+" }
+{ for (i = 1; i <= NF; i++) if ($i != "") c[tolower($i)]++ }
+END { for (w in c) print c[w] "\t" w }
+AWK
+tsv_mawk() { echo "mawk -f tsv.awk $1 | sort -k1,1nr"; }
+# no_more LIMIT TIME: "met" when TIME is at most LIMIT, give or take the 5 %
+# by which two runs of one program differ here.
+no_more() { awk -v limit="$1" -v t="$2" 'BEGIN { print (t <= 1.05 * limit ? "met" : "NOT met") }'; }
+
+# command_line_rows LABEL FILE: textan's command line on FILE beside the
+# menu's commands on it and beside the peers. -w against command 3, -d against
+# command 5 (what -d adds is the writing of the dictionary, to /dev/null), and
+# -d -o against commands 5 and 6, which write the same file the same way;
+# then the TSV table beside the pipeline and mawk that make it.
+command_line_rows() {
+  local label=$1 file=$2
+  session "cli_menu3.in" "$file" 3
+  session "cli_menu5.in" "$file" 5
+  session "cli_menu56.in" "$file" 5 6 menu.dic
+  if have wc; then
+    alternate "cli:-w $file" textan:cli_menu3.in "peer:wc -w $file"
+    row "$label: textan -w FILE" "$(times_of 0)" "${peaks[0]}" "menu: 3" "$(times_of 1)" "at most the menu's 3" \
+        "$(no_more "${medians[1]}" "${medians[0]}")"
+    row "" "${medians[0]}" "" "wc -w" "$(times_of 2)" "" ""
+  fi
+  alternate -m "$build_runs" "cli:-d $file" textan:cli_menu5.in "cli:-d -o cli.dic $file" textan:cli_menu56.in
+  row "$label: textan -d FILE" "$(times_of 0)" "${peaks[0]}" "menu: 5" "$(times_of 1)" \
+      "at most the menu's 5 and the writing" "$(awk -v c="${medians[0]}" -v m="${medians[1]}" 'BEGIN { printf "+%.4f s", c - m }')"
+  row "$label: textan -d -o FILE" "$(times_of 2)" "${peaks[2]}" "menu: 5, 6" "$(times_of 3)" "at most the menu's 5 and 6" \
+      "$(no_more "${medians[3]}" "${medians[2]}")"
+  local jobs=("cli:-d --sort=count-desc --format=tsv $file") peers=()
+  if have sort && have uniq && have tr; then jobs+=("peer:$(tsv_pipeline "$file")"); peers+=("tr | sort | uniq -c | sort -rn"); fi
+  if have mawk && have sort; then jobs+=("peer:$(tsv_mawk "$file")"); peers+=("mawk | sort -rn"); fi
+  alternate -m "$build_runs" "${jobs[@]}"
+  local cell="$label: textan -d --sort=count-desc --format=tsv" peak=${peaks[0]} times i
+  times=$(times_of 0)
+  ((${#peers[@]} == 0)) && row "$cell" "$times" "$peak" "-" "-" "" ""
+  for ((i = 0; i < ${#peers[@]}; i++)); do
+    row "$cell" "$times" "$peak" "${peers[i]}" "$(times_of $((i + 1)))" "" ""
+    cell=""
+    peak=""
+    times=${medians[0]}
+  done
+}
+
 # build_rows LABEL: times textan's job build_jobs[0], a dictionary build, at
 # least $build_runs times in turns with its peers build_jobs[1...], and adds a
 # row for each peer, described in build_peers[i - 1] as "NAME;TARGET;RATIO",
@@ -328,6 +384,7 @@ if ((have_book)); then
     build_peers+=("sort \\| uniq -c;;")
   fi
   build_rows "book: dictionary build (5)"
+  command_line_rows "book" book.txt
 
   unicode_rows "book" book.txt
 
@@ -468,6 +525,7 @@ memory_verdict="(full size only)"
 [[ $size == full ]] && memory_verdict=$(awk -v p="$peak_all" -v b="$budget_kib" 'BEGIN { print (p <= b ? "met" : "NOT met") }')
 row "vocabulary: peak memory (5, 8, 7, 6)" "-" "$peak_all" "budget $(awk -v b="$budget_kib" 'BEGIN { printf "%.1f MiB", b / 1024 }')" "-" \
     "3 x word bytes + 64 per entry" "$memory_verdict"
+command_line_rows "vocabulary" vocab.txt
 
 # ---------------------------------------------------------------- the extremes
 big_mb=$(awk -v b="$big_bytes" 'BEGIN { printf "%.0f", b / 1e6 }')

@@ -13,14 +13,14 @@
 #include "io/saved_file.h"
 #include "io/text_source.h"
 #include "io/writer.h"
+#include "language/language.h"
 #include "text_stats/char_report.h"
 #include "text_stats/counts.h"
 
 namespace {
 
-constexpr std::string_view USAGE =
+constexpr std::string_view USAGE = N_(
     "Usage: textan [OPTION]... [FILE]...\n"
-    "  or:  textan [--unicode]\n"
     "\n"
     "textan analyses a plain text: how often each byte value occurs, how many\n"
     "words and sentences it has, and a dictionary of its words with their\n"
@@ -44,14 +44,13 @@ constexpr std::string_view USAGE =
     "      --format=FORMAT    file (the menu's dictionary file), tsv, csv or json\n"
     "\n"
     "  -o, --output=FILE      write the result to FILE instead of standard output\n"
-    "      --unicode          read words and sentences as a reader sees them\n"
     "      --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
     "Exit status: 0 if everything asked for was written, 1 if a file could not\n"
     "be read or written, 2 for a mistake on the command line.\n"
     "\n"
-    "The manual: man textan (in the source tree: man ./textan.1).\n";
+    "The manual: man textan (in the source tree: man ./textan.1).\n");
 
 constexpr std::string_view VERSION = "textan " TEXTAN_VERSION "\n";
 
@@ -84,7 +83,7 @@ std::unique_ptr<TextSource> open_input(Host& host, const std::string& file, Erro
   std::unique_ptr<InputStream> stream = host.open_file(file.c_str());
   if (stream == nullptr) {
     std::string reason = host.open_failure();
-    errors.say(file, reason.empty() ? "cannot open the file" : reason);
+    errors.say(file, reason.empty() ? translated(N_("cannot open the file")) : reason);
     return nullptr;
   }
   return std::make_unique<TextSource>(std::move(stream));
@@ -101,14 +100,14 @@ class Destination {
   bool open() {
     if (name_.empty()) return true;
     file_ = create_saved_file(host_, name_.c_str());
-    if (file_ == nullptr) errors_.say(name_, "cannot write the file");
+    if (file_ == nullptr) errors_.say(name_, translated(N_("cannot write the file")));
     return file_ != nullptr;
   }
   OutputStream& stream() { return file_ != nullptr ? *file_ : host_.console_output(); }
   /// After the result was written: true when all of it is where it belongs.
   bool finish(bool written) {
     if (file_ != nullptr) written = written && file_->close();
-    if (!written) errors_.say(name_, "write error");
+    if (!written) errors_.say(name_, translated(N_("write error")));
     return written;
   }
 
@@ -125,7 +124,7 @@ bool output_is_an_input(Host& host, const Options& options, Errors& errors) {
   if (options.output.empty()) return false;
   for (const std::string& file : options.files) {
     if (!is_standard_input(file) && host.same_file(options.output.c_str(), file.c_str())) {
-      errors.say(options.output, "is one of the input files");
+      errors.say(options.output, translated(N_("is one of the input files")));
       return true;
     }
   }
@@ -166,7 +165,7 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
       counts.sentences = count_sentences(*source);
     }
     if (source->failed()) {
-      errors.say(file, "read error");
+      errors.say(file, translated(N_("read error")));
       all_read = false;
       continue;
     }
@@ -209,7 +208,7 @@ int run_report(Host& host, const Options& options, Errors& errors) {
     if (source == nullptr) return EXIT_FAILED;
     ByteCounts counts = count_bytes(*source);
     if (source->failed()) {
-      errors.say(file, "read error");
+      errors.say(file, translated(N_("read error")));
       return EXIT_FAILED;
     }
     for (std::size_t b = 0; b < total.size(); ++b) total[b] += counts[b];
@@ -268,7 +267,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
   Dictionary dictionary;
   const BuildStatus status = build_dictionary(inputs, dictionary);
   if (status == BUILD_READ_ERROR) {
-    errors.say(inputs.current_file(), "read error");
+    errors.say(inputs.current_file(), translated(N_("read error")));
     return EXIT_FAILED;
   }
   if (inputs.open_failed()) return EXIT_FAILED;
@@ -287,6 +286,13 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
                                                                                                       : EXIT_FAILED;
 }
 
+// The usage error in the user's language, its argument put in its place.
+std::string usage_error(const Options& options) {
+  std::string error = translated(options.error);
+  if (std::size_t at = error.find("%s"); at != std::string::npos) error.replace(at, 2, options.error_argument);
+  return error + translated(N_("; try 'textan --help'"));
+}
+
 int show(Host& host, std::string_view text) {
   return host.console_output().write(text.data(), text.size()) ? EXIT_OK : EXIT_FAILED;
 }
@@ -296,13 +302,12 @@ int show(Host& host, std::string_view text) {
 int run_command_line(Host& host, const Options& given) {
   Errors errors(host);
   switch (given.action) {
-    case ACTION_HELP: return show(host, USAGE);
+    case ACTION_HELP: return show(host, translated(USAGE));
     case ACTION_VERSION: return show(host, VERSION);
     case ACTION_USAGE_ERROR:
-      errors.say("", given.error + "; try 'textan --help'");
+      errors.say("", usage_error(given));
       return EXIT_USAGE;
-    case ACTION_RUN:
-    case ACTION_MENU: break;
+    case ACTION_RUN: break;
   }
   try {
     Options options = given;
@@ -314,7 +319,7 @@ int run_command_line(Host& host, const Options& given) {
       default: return run_dictionary(host, options, errors);
     }
   } catch (const std::bad_alloc&) {
-    errors.say("", "memory exhausted");
+    errors.say("", translated(N_("memory exhausted")));
     return EXIT_FAILED;
   }
 }

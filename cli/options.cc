@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "language/language.h"
+
 namespace {
 
 struct Named {
@@ -72,10 +74,12 @@ class Reader {
   }
 
  private:
-  void fail(const std::string& error) {
+  // `format` is English with one %s for `argument`, marked for translation.
+  void fail(const char* format, const std::string& argument = "") {
     if (options_.action == ACTION_RUN) {
       options_.action = ACTION_USAGE_ERROR;
-      options_.error = error;
+      options_.error = format;
+      options_.error_argument = argument;
     }
   }
 
@@ -92,7 +96,7 @@ class Reader {
 
   void ask_for(Analysis analysis) {
     if (options_.analysis != ANALYSIS_NONE && options_.analysis != analysis) {
-      fail("only one of -w/-s, -r and -d may be given");
+      fail(N_("only one of -w/-s, -r and -d may be given"));
     }
     options_.analysis = analysis;
   }
@@ -104,7 +108,7 @@ class Reader {
       return true;
     }
     if (next_ >= arguments_.size()) {
-      fail("option '" + option + "' requires an argument");
+      fail(N_("option '%s' requires an argument"), option);
       return false;
     }
     *value = arguments_[next_++];
@@ -118,7 +122,7 @@ class Reader {
     const std::string* value_given = equals == std::string::npos ? nullptr : &attached;
     auto flag = [&](auto set) {
       if (value_given != nullptr) {
-        fail("option '" + name + "' doesn't allow an argument");
+        fail(N_("option '%s' doesn't allow an argument"), name);
       } else {
         set();
       }
@@ -132,13 +136,11 @@ class Reader {
       flag([&] { ask_for(ANALYSIS_REPORT); });
     } else if (name == "--dictionary") {
       flag([&] { ask_for(ANALYSIS_DICTIONARY); });
-    } else if (name == "--unicode") {
-      flag([&] { options_.unicode = true; });
     } else if (name == "--sort" || name == "--min-count" || name == "--top" || name == "--format" ||
                name == "--output") {
       if (value_of(name, value_given, &value)) valued(name, value);
     } else {
-      fail("unrecognized option '" + argument + "'");
+      fail(N_("unrecognized option '%s'"), argument);
     }
   }
 
@@ -157,7 +159,7 @@ class Reader {
           return;
         }
         default:
-          fail(std::string("invalid option -- '") + argument[i] + "'");
+          fail(N_("invalid option -- '%s'"), std::string(1, argument[i]));
           return;
       }
     }
@@ -172,15 +174,18 @@ class Reader {
     int looked_up = 0;
     std::uint64_t number = 0;
     if (name == "--sort") {
-      if (!look_up(ORDERS, value, &looked_up)) return fail("invalid ORDER '" + value + "' for --sort");
+      if (!look_up(ORDERS, value, &looked_up)) return fail(N_("invalid ORDER '%s' for --sort"), value);
       options_.orders.push_back(static_cast<SortOrder>(looked_up));
       dictionary_option_ = name;
     } else if (name == "--format") {
-      if (!look_up(FORMATS, value, &looked_up)) return fail("invalid FORMAT '" + value + "' for --format");
+      if (!look_up(FORMATS, value, &looked_up)) return fail(N_("invalid FORMAT '%s' for --format"), value);
       options_.format = static_cast<DictionaryFormat>(looked_up);
       dictionary_option_ = name;
     } else if (name == "--min-count" || name == "--top") {
-      if (!read_count(value, &number)) return fail("invalid number '" + value + "' for " + name);
+      if (!read_count(value, &number)) {
+        return fail(name == "--top" ? N_("invalid number '%s' for --top") : N_("invalid number '%s' for --min-count"),
+                    value);
+      }
       if (name == "--top") {
         options_.top = number;
       } else {
@@ -188,19 +193,16 @@ class Reader {
       }
       dictionary_option_ = name;
     } else {
-      if (value.empty()) return fail("the output file's name is empty");
+      if (value.empty()) return fail(N_("the output file's name is empty"));
       options_.output = value;
     }
   }
 
   void check_together() {
-    if (options_.analysis == ANALYSIS_NONE && options_.unicode && options_.files.empty() &&
-        options_.output.empty() && dictionary_option_.empty()) {
-      options_.action = ACTION_MENU;
-    } else if (options_.analysis == ANALYSIS_NONE) {
-      fail("no analysis asked for: give -w, -s, -r or -d");
+    if (options_.analysis == ANALYSIS_NONE) {
+      fail(N_("no analysis asked for: give -w, -s, -r or -d"));
     } else if (!dictionary_option_.empty() && options_.analysis != ANALYSIS_DICTIONARY) {
-      fail("option '" + dictionary_option_ + "' needs -d");
+      fail(N_("option '%s' needs -d"), dictionary_option_);
     }
   }
 

@@ -27,13 +27,13 @@ enum OptionsAction {
   ACTION_RUN = 0,
   ACTION_HELP = 1,
   ACTION_VERSION = 2,
-  ACTION_USAGE_ERROR = 3,  // `error` says what is wrong
-  ACTION_MENU = 4,         // --unicode alone: the menu, reading words as a reader sees them
+  ACTION_USAGE_ERROR = 3,  // `error` and `error_argument` say what is wrong
 };
 
 struct Options {
   OptionsAction action = ACTION_RUN;
-  std::string error;
+  const char* error = "";      // English, with one %s for error_argument
+  std::string error_argument;
   Analysis analysis = ANALYSIS_NONE;
   bool words = false;
   bool sentences = false;
@@ -41,7 +41,6 @@ struct Options {
   std::int64_t min_count = 0;
   std::uint64_t top = UINT64_MAX;
   DictionaryFormat format = FORMAT_FILE;
-  bool unicode = false;
   std::string output;              // empty: standard output
   std::vector<std::string> files;  // "-" is standard input; none at all is too
 };

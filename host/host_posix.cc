@@ -443,8 +443,10 @@ class PosixHost : public Host {
     // In the menu, a reader that went away must show up as a failed write,
     // not end the program by a signal in the middle of a command. On the
     // command line it ends the program at once and quietly, as it ends wc
-    // and sort: what is left to write has nobody to read it.
-    if (mode == HOST_MENU) ::signal(SIGPIPE, SIG_IGN);
+    // and sort: what is left to write has nobody to read it. A parent that
+    // ignores SIGPIPE (Python's subprocess, some CI shells) hands that on
+    // across exec, so the default is set here rather than assumed.
+    ::signal(SIGPIPE, mode == HOST_MENU ? SIG_IGN : SIG_DFL);
 #if defined(F_SETPIPE_SZ)
     // A text piped in comes 64 KiB at a time by default, and the writer waits
     // each time until the program has read it; a larger pipe lets both go on.

@@ -109,10 +109,20 @@ class StandardInput : public InputStream {
 class StandardOutput : public OutputStream {
  public:
   explicit StandardOutput(DWORD which = STD_OUTPUT_HANDLE) : handle_(GetStdHandle(which)) {}
-  bool write(const char* data, std::size_t size) override { return write_handle(handle_, data, size); }
+  bool write(const char* data, std::size_t size) override {
+    if (write_handle(handle_, data, size)) return true;
+    // Windows has no SIGPIPE: a pipe whose reader has gone fails the write.
+    // On the command line that ends the program at once and quietly, with
+    // the status a POSIX shell shows for a program that SIGPIPE ended.
+    const DWORD error = GetLastError();
+    if (reader_gone_ends_program_ && (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE)) ExitProcess(128 + 13);
+    return false;
+  }
+  void end_program_when_reader_goes() { reader_gone_ends_program_ = true; }
 
  private:
   HANDLE handle_;
+  bool reader_gone_ends_program_ = false;
 };
 
 // Owns a handle and closes it once.
@@ -210,11 +220,12 @@ bool identify(const char* typed_name, BY_HANDLE_FILE_INFORMATION& info) {
 
 class WindowsHost : public Host {
  public:
-  WindowsHost() {
+  explicit WindowsHost(HostMode mode) {
     // A name on an empty floppy or card drive must fail like any other name,
     // not stop the program with a "no disk" dialog box.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     SetConsoleCtrlHandler(remove_temporary_and_end, TRUE);
+    if (mode == HOST_COMMAND_LINE) stdout_.end_program_when_reader_goes();
   }
 
   InputStream& console_input() override { return stdin_; }
@@ -362,8 +373,8 @@ std::uint64_t random_seed() {
 void free_table(void* table, std::size_t /*bytes*/) { std::free(table); }
 
 // Windows reads a name the same way in both modes: its own names are the
-// DOS-style ones.
-Host& system_host(HostMode /*mode*/) {
-  static WindowsHost host;
+// DOS-style ones. The modes differ in what a reader that goes away does.
+Host& system_host(HostMode mode) {
+  static WindowsHost host(mode);
   return host;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The manual page renders without a warning, through groff and through man as
-# man-db runs it, and it names each line of the menus the program shows.
+# man-db runs it, and it names each line of the menus the program shows and
+# each long option that its --help lists.
 #
 #   man_page_test.sh PAGE PROGRAM
 set -euo pipefail
@@ -28,13 +29,22 @@ if command -v man >/dev/null; then
   fi
 fi
 
+# must_name WHAT TEXT...: each TEXT is in the page's source, else WHAT and it are named.
+must_name() {
+  local what=$1 text
+  shift
+  for text in "$@"; do
+    grep -qF -- "$text" "$page" || { echo "the manual page does not name the $what '$text'"; failed=1; }
+  done
+}
+
 # The main menu and the choice of input, as the program shows them.
-menu_lines=$(printf '1\n3\n9\n' | "$program" | sed -n 's/^[1-9]) //p' | sort -u)
-[[ -n $menu_lines ]] || { echo "the program showed no menu"; exit 1; }
-while IFS= read -r line; do
-  if ! grep -qF -- "$line" "$page"; then
-    echo "the manual page does not name the menu line '$line'"
-    failed=1
-  fi
-done <<<"$menu_lines"
+mapfile -t menu_lines < <(printf '1\n3\n9\n' | "$program" | sed -n 's/^[1-9]) //p' | sort -u)
+((${#menu_lines[@]} > 0)) || { echo "the program showed no menu"; exit 1; }
+must_name "menu line" "${menu_lines[@]}"
+
+# The long options, as --help lists them; the page writes each hyphen as \-.
+mapfile -t options < <("$program" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u)
+((${#options[@]} > 0)) || { echo "--help listed no long option"; exit 1; }
+must_name "option" "${options[@]//-/\\-}"
 exit $failed
