@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   StringOutput screen;
 
   // The text as a file: 0x1A ends it.
-  const std::string file_text = reference::text_as_read(raw, true);
+  const std::string file_text = reference::file_text(raw);
   const Entries from_file = reference::dictionary_of(file_text);
   {
     TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, piece_size), block_size);

@@ -244,10 +244,10 @@ class PipeEncoding : public PipeTest {
 
   // The session on `raw` against the plain reading of the same text.
   Outcome expect_plain_session(const std::string& raw) {
-    const std::string text = reference::text_as_read(raw, true);
+    const std::string text = reference::file_text(raw);
     Outcome outcome = session_on(raw);
     EXPECT_EQ(outcome.screen, session_screen(reference::count_words(text), reference::count_sentences(text)));
-    EXPECT_TRUE(same_lines(outcome.report, reference::report_of(text)));
+    EXPECT_TRUE(same_lines(outcome.report, reference::report_of(reference::text_as_read(raw, true))));
     const std::array<std::string, ORDERS> files = session_files(reference::dictionary_of(text));
     for (int i = 0; i < ORDERS; ++i) EXPECT_TRUE(same_lines(outcome.files[i], files[i])) << SAVED_AS[i];
     return outcome;
@@ -412,7 +412,7 @@ TEST_F(PipeEncoding, OneIllFormedSequenceMakesTheWholeTextWindows1251) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_FALSE(reference::is_utf8(reference::text_as_read(c.raw, true)));
+    ASSERT_FALSE(reference::is_utf8(reference::file_text(c.raw)));
     const Outcome outcome = expect_plain_session(c.raw);
     const std::string unsorted = outcome.files[0];
     for (const auto& [word, count] : three_spellings) {
