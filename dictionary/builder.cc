@@ -125,12 +125,7 @@ bool Builder::end_word() {
     ill_formed_ += word_check_.ill_formed();
     stray = word_check_.ill_formed() > 0;
     word_check_ = Utf8Check();
-    if (stray && key_length < length_) {
-      Utf8Check key;
-      key.add(word, key_length);
-      key.end_text();
-      stray = key.ill_formed() > 0;
-    }
+    if (stray && key_length < length_) stray = has_ill_formed_byte(word, key_length);
     if (!stray) {
       for (std::size_t i = 0; i < key_length; ++i) word[i] = fold_byte(word[i]);
     }

@@ -31,12 +31,10 @@ bool Builder::add_piece(const unsigned char* text, std::size_t size) {
   }
   const bool zero_free = std::memchr(text + at, 0, size - at) == nullptr;
   const std::size_t last_start = find_whole_words(masks, at, size, zero_free);
-  Utf8Check whole;
-  whole.add(text + at, last_start - at);
-  whole.end_text();
-  well_formed_ += whole.well_formed();
-  ill_formed_ += whole.ill_formed();
-  if (whole.ill_formed() > 0) keep_stray_words(text);
+  const Utf8Counts whole = count_utf8(text + at, last_start - at);
+  well_formed_ += whole.well_formed;
+  ill_formed_ += whole.ill_formed;
+  if (whole.ill_formed > 0) keep_stray_words(text);
   if (!count_whole_words()) return false;
   // A word that reaches the end of the piece may go on in the next.
   return last_start == size || append(text + last_start, size - last_start);
@@ -90,10 +88,7 @@ void Builder::keep_stray_words(const unsigned char* text) {
   for (std::size_t i = 0; i < whole_count_; ++i) {
     WholeWord& word = whole_[i];
     const unsigned char* const bytes = text + word.start;
-    Utf8Check check;
-    check.add(bytes, word.length);
-    check.end_text();
-    if (check.ill_formed() == 0) continue;
+    if (!has_ill_formed_byte(bytes, word.length)) continue;
     unsigned char* const key = stray_keys_ + used;
     key[0] = STRAY_MARK;
     for (std::size_t k = 0; k < word.length; ++k) key[1 + k] = static_cast<unsigned char>(WORD_BYTES_LATIN[bytes[k]]);

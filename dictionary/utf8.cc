@@ -1,6 +1,7 @@
 #include "dictionary/utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +186,128 @@ std::size_t well_formed_length(const unsigned char* text, std::size_t size) {
     if (text[k] < 0x80 || text[k] > 0xBF) return 0;
   }
   return length;
+}
+
+namespace {
+
+// The decoder as a table, one look-up a byte, for texts whose groups of 64
+// are not plain UTF-8 (a Windows-1251 text has a letter in nearly every
+// one): an entry holds the next state, the ill-formed bytes it settles (an
+// open sequence that the byte cuts short, and the byte itself when it
+// starts nothing) and whether it completes a well-formed sequence. A state
+// is the bytes still to come, their first one's range, and the bytes taken.
+struct DecoderState {
+  int needed;
+  unsigned char low;
+  unsigned char high;
+  int taken;
+};
+constexpr DecoderState DECODER_STATES[] = {
+    {0, 0x80, 0xBF, 0},  // 0: between sequences
+    {1, 0x80, 0xBF, 1},  // 1: after C2-DF
+    {2, 0xA0, 0xBF, 1},  // 2: after E0
+    {2, 0x80, 0xBF, 1},  // 3: after E1-EC, EE, EF
+    {2, 0x80, 0x9F, 1},  // 4: after ED
+    {1, 0x80, 0xBF, 2},  // 5: a three-byte sequence's last byte to come
+    {3, 0x90, 0xBF, 1},  // 6: after F0
+    {3, 0x80, 0xBF, 1},  // 7: after F1-F3
+    {3, 0x80, 0x8F, 1},  // 8: after F4
+    {2, 0x80, 0xBF, 2},  // 9: a four-byte sequence's last two bytes to come
+    {1, 0x80, 0xBF, 3},  // 10: its last byte to come
+};
+constexpr int DECODER_STATE_COUNT = 11;
+
+constexpr int state_after_lead(int b) {
+  if (b >= 0xC2 && b <= 0xDF) return 1;
+  if (b == 0xE0) return 2;
+  if (b == 0xED) return 4;
+  if (b >= 0xE1 && b <= 0xEF) return 3;
+  if (b == 0xF0) return 6;
+  if (b >= 0xF1 && b <= 0xF3) return 7;
+  if (b == 0xF4) return 8;
+  return -1;  // ASCII (0x00-0x7F) or never a lead
+}
+
+// An entry: the next state in its low four bits, the ill-formed bytes
+// settled from bit 4, a completed sequence in bit 8.
+constexpr std::array<std::array<std::uint16_t, 256>, DECODER_STATE_COUNT> make_decoder() {
+  std::array<std::array<std::uint16_t, 256>, DECODER_STATE_COUNT> table{};
+  for (int state = 0; state < DECODER_STATE_COUNT; ++state) {
+    const DecoderState& s = DECODER_STATES[state];
+    for (int b = 0; b < 256; ++b) {
+      int next = 0;
+      int ill = 0;
+      int well = 0;
+      if (s.needed > 0 && b >= s.low && b <= s.high) {
+        if (s.needed == 1) {
+          well = 1;
+        } else {
+          next = s.needed == 2 && s.taken == 1 ? 5 : s.needed == 3 ? 9 : 10;
+        }
+      } else {
+        ill = s.taken;  // cut short: its bytes so far; the byte starts afresh
+        const int lead = state_after_lead(b);
+        if (lead >= 0) {
+          next = lead;
+        } else if (b >= 0x80) {
+          ill += 1;
+        }
+      }
+      table[state][b] = static_cast<std::uint16_t>(next | ill << 4 | well << 8);
+    }
+  }
+  return table;
+}
+
+constexpr std::array<std::array<std::uint16_t, 256>, DECODER_STATE_COUNT> DECODER = make_decoder();
+
+}  // namespace
+
+// A group of 64 bytes in which every lead claims its continuation bytes and
+// every continuation byte is claimed, with no sequence reaching past it, is
+// counted at once; any other group through the table.
+Utf8Counts count_utf8(const unsigned char* text, std::size_t size) {
+  Utf8Counts counts;
+  std::size_t i = 0;
+  unsigned state = 0;
+  while (i < size) {
+    if (state == 0 && i + 64 <= size) {
+      const Utf8Masks masks = utf8_masks_64(text + i);
+      const std::uint64_t claimed = (masks.leads << 1) | (masks.leads_of_three << 1) | (masks.leads_of_three << 2);
+      const bool open_at_end = ((masks.leads | masks.leads_of_three) >> 63) != 0 || ((masks.leads_of_three >> 62) & 1) != 0;
+      if (masks.other == 0 && masks.continuations == claimed && !open_at_end) {
+        counts.well_formed += static_cast<std::uint64_t>(std::popcount(masks.leads | masks.leads_of_three));
+        i += 64;
+        continue;
+      }
+    }
+    const std::size_t end = i + 64 < size ? i + 64 : size;
+    std::uint64_t ill = 0;
+    std::uint64_t well = 0;
+    for (; i < end; ++i) {
+      const std::uint16_t entry = DECODER[state][text[i]];
+      state = entry & 15u;
+      ill += (entry >> 4) & 15u;
+      well += entry >> 8;
+    }
+    counts.ill_formed += ill;
+    counts.well_formed += well;
+  }
+  counts.ill_formed += static_cast<std::uint64_t>(DECODER_STATES[state].taken);
+  return counts;
+}
+
+bool has_ill_formed_byte(const unsigned char* text, std::size_t size) {
+  for (std::size_t i = 0; i < size;) {
+    if (text[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = well_formed_length(text + i, size - i);
+    if (length == 0) return true;
+    i += length;
+  }
+  return false;
 }
 
 void refold_utf8_word(unsigned char* word, std::size_t length) {

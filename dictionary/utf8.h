@@ -61,6 +61,17 @@ class Utf8Check {
   unsigned char high_ = 0xBF;    // narrower right after some leads
 };
 
+/// The well-formed sequences of two to four bytes and the ill-formed bytes
+/// of a text taken whole, as Utf8Check counts them.
+struct Utf8Counts {
+  std::uint64_t well_formed = 0;
+  std::uint64_t ill_formed = 0;
+};
+Utf8Counts count_utf8(const unsigned char* text, std::size_t size);
+
+/// True when a text taken whole holds an ill-formed byte.
+bool has_ill_formed_byte(const unsigned char* text, std::size_t size);
+
 /// The length of the well-formed UTF-8 sequence of two to four bytes that
 /// starts at `text` (of `size` bytes), or 0 when none starts there.
 std::size_t well_formed_length(const unsigned char* text, std::size_t size);

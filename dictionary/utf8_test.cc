@@ -191,6 +191,12 @@ TEST(Utf8Check, RandomTextsInRandomPiecesMatchTheDecoder) {
     const std::string expected = expected_of(text);
     utf8_texts += reference::is_utf8(text) ? 1 : 0;
     ASSERT_EQ(check_whole(text), expected) << "round " << round << ": " << testing::PrintToString(text);
+    const Utf8Counts whole = count_utf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    const reference::Utf8Counts plain = reference::utf8_counts(text);
+    ASSERT_EQ(whole.well_formed, plain.well_formed) << "round " << round << ": " << testing::PrintToString(text);
+    ASSERT_EQ(whole.ill_formed, plain.ill_formed) << "round " << round << ": " << testing::PrintToString(text);
+    ASSERT_EQ(has_ill_formed_byte(reinterpret_cast<const unsigned char*>(text.data()), text.size()),
+              plain.ill_formed > 0);
     ASSERT_EQ(check_in_pieces(text, cuts), expected) << "round " << round << ": " << testing::PrintToString(text);
   }
   EXPECT_GT(utf8_texts, 10000) << "most texts should be UTF-8";
