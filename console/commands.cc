@@ -73,8 +73,7 @@ const char* build_failure_text(BuildStatus status) {
     case BUILD_NO_MEMORY_WORDS_GROWTH: return TEXT_NO_MEMORY_WORDS_GROWTH;
     case BUILD_NO_MEMORY_COUNTS_GROWTH: return TEXT_NO_MEMORY_COUNTS_GROWTH;
     case BUILD_READ_ERROR: return TEXT_READ_ERROR;
-    case BUILD_DONE:
-    case BUILD_NOT_UTF8: break;
+    case BUILD_DONE: break;
   }
   return "";
 }
@@ -168,20 +167,7 @@ void run_dictionary_build(Session& session) {
   // A new keyboard text always builds a new dictionary in place of the old.
   if (state.input_mode == INPUT_KEYBOARD) forget_dictionary(state);
   Dictionary built;
-  // Most texts tell at once whether they are UTF-8, so a file is read folding
-  // as UTF-8, and read again from its start in the rare case that it turns
-  // out not to be. A keyboard text cannot be read again: its words are folded
-  // once more at its end when it was UTF-8.
-  const BuildFolding folding = state.input_mode == INPUT_FILE ? FOLD_AS_UTF8 : FOLD_DECIDED_AT_END;
-  BuildStatus status = build_dictionary(*source, built, session.allocation_budget, folding);
-  if (status == BUILD_NOT_UTF8) {
-    source = open_text_source(session, DROP_PENDING_LINE);
-    if (source == nullptr) {
-      console.print(TEXT_NO_DICTIONARY);
-      return;
-    }
-    status = build_dictionary(*source, built, session.allocation_budget, FOLD_DECIDED_AT_END);
-  }
+  const BuildStatus status = build_dictionary(*source, built, session.allocation_budget);
   if (status == BUILD_DONE) {
     state.dictionary = std::move(built);
     state.has_dictionary = true;

@@ -32,10 +32,10 @@ bool Builder::start(std::uint64_t hash_seed) {
   if (dictionary_.words == nullptr || !index_.create(hash_seed) || mask_room_ == nullptr) {
     return fail(BUILD_NO_MEMORY_DICTIONARY);
   }
-  word_ = static_cast<unsigned char*>(allocate(budget_, Dictionary::GROWTH_STEP + 1 + WORD_SLACK));
+  word_ = static_cast<unsigned char*>(allocate(budget_, 1 + Dictionary::GROWTH_STEP + 1 + WORD_SLACK));
   if (word_ == nullptr) return fail(BUILD_NO_MEMORY_BUFFER);
   word_capacity_ = Dictionary::GROWTH_STEP;
-  word_block_ = Dictionary::GROWTH_STEP + 1 + WORD_SLACK;
+  word_block_ = 1 + Dictionary::GROWTH_STEP + 1 + WORD_SLACK;
   dictionary_.counts = static_cast<std::int64_t*>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(std::int64_t)));
   if (dictionary_.counts == nullptr) return fail(BUILD_NO_MEMORY_COUNTS);
   std::memset(dictionary_.counts, 0, Dictionary::GROWTH_STEP * sizeof(std::int64_t));
@@ -46,8 +46,6 @@ bool Builder::start(std::uint64_t hash_seed) {
 
 // The text comes in blocks, and a word may go on from one block into the next.
 bool Builder::add_text(const unsigned char* text, std::size_t size) {
-  utf8_.add(text, size);
-  if (encoding_ == ENCODING_UTF8 && utf8_.failed()) return give_up();
   const unsigned char* const end = text + size;
   for (const unsigned char* piece = text; piece < end; piece += PIECE) {
     std::size_t piece_size = std::min(PIECE, static_cast<std::size_t>(end - piece));
@@ -57,28 +55,42 @@ bool Builder::add_text(const unsigned char* text, std::size_t size) {
 }
 
 // The last word ends with the text. Only now is it known whether the text
-// was UTF-8: a build that folded as Windows-1251 folds its words again, and
-// one that folded as UTF-8 gives up if the text ended in a cut sequence.
+// was UTF-8, and the entries take their final form. Merged entries leave the
+// arrays no larger than they would have grown for the entries that remain.
 bool Builder::finish() {
-  if (encoding_ == ENCODING_UTF8) {
-    if (!utf8_.ended_well_formed()) return give_up();
-    return length_ == 0 || end_word();
-  }
   if (length_ > 0 && !end_word()) return false;
-  if (utf8_.is_utf8() && !refold_entries_as_utf8(dictionary_, index_)) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
+  utf8_ = well_formed_ + marks_ > ill_formed_;
+  if (!utf8_ && !any_stray_) return true;
+  if (!settle_entries(dictionary_, index_, utf8_)) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
+  Dictionary& d = dictionary_;
+  const std::size_t needed = std::max<std::size_t>(1, (d.size + Dictionary::GROWTH_STEP - 1) / Dictionary::GROWTH_STEP) *
+                             Dictionary::GROWTH_STEP;
+  if (needed < d.capacity) {
+    if (auto* words = static_cast<char**>(std::realloc(d.words, needed * sizeof(char*)))) d.words = words;
+    if (auto* counts = static_cast<std::int64_t*>(std::realloc(d.counts, needed * sizeof(std::int64_t)))) {
+      d.counts = counts;
+    }
+    d.capacity = needed;
+    entry_block_ = needed;
+  }
   return true;
 }
 
-// Stores the folded bytes; the buffer grows by 100 characters at a time.
+// Stores the bytes with A-Z folded, and checks them for UTF-8; the buffer
+// grows by 100 characters at a time.
 bool Builder::append(const unsigned char* bytes, std::size_t count) {
   std::uint16_t seen = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (length_ == word_capacity_ && !grow_buffer()) return false;
-    std::uint16_t code = word_bytes_[bytes[i]];
-    word_[length_++] = static_cast<unsigned char>(code);
+    std::uint16_t code = WORD_BYTES_LATIN[bytes[i]];
+    word_[1 + length_++] = static_cast<unsigned char>(code);
     seen |= code;
   }
   zero_in_word_ |= (seen & ZERO_BYTE) != 0;
+  if ((seen & 0x80) != 0) {
+    high_in_word_ = true;
+    word_check_.add(bytes, count);
+  }
   return true;
 }
 
@@ -88,8 +100,8 @@ bool Builder::append(const unsigned char* bytes, std::size_t count) {
 // otherwise be copied anew every 100 bytes.
 bool Builder::grow_buffer() {
   const std::size_t capacity = word_capacity_ + Dictionary::GROWTH_STEP;
-  if (capacity + 1 + WORD_SLACK > word_block_) {
-    const std::size_t block = std::max(capacity + 1 + WORD_SLACK, 2 * word_block_);
+  if (1 + capacity + 1 + WORD_SLACK > word_block_) {
+    const std::size_t block = std::max(1 + capacity + 1 + WORD_SLACK, 2 * word_block_);
     auto* larger = static_cast<unsigned char*>(reallocate(budget_, word_, block));
     if (larger == nullptr) return fail(BUILD_NO_MEMORY_BUFFER_GROWTH);
     word_ = larger;
@@ -99,15 +111,35 @@ bool Builder::grow_buffer() {
   return true;
 }
 
-// The word in the scratch buffer is complete.
+// The word in the scratch buffer is complete. A word of well-formed bytes
+// is folded as Windows-1251; one with an ill-formed byte before its first
+// zero byte is stored behind STRAY_MARK as it came.
 bool Builder::end_word() {
-  word_[length_] = '\0';
+  unsigned char* const word = word_ + 1;
+  word[length_] = '\0';
   std::size_t key_length = length_;
-  if (zero_in_word_) key_length = std::strlen(reinterpret_cast<const char*>(word_));
-  if (encoding_ == ENCODING_UTF8) fold_utf8_capitals(word_, key_length);
+  if (zero_in_word_) key_length = std::strlen(reinterpret_cast<const char*>(word));
+  bool stray = false;
+  if (high_in_word_) {
+    word_check_.end_text();
+    well_formed_ += word_check_.well_formed();
+    ill_formed_ += word_check_.ill_formed();
+    stray = word_check_.ill_formed() > 0;
+    word_check_ = Utf8Check();
+    if (stray && key_length < length_) stray = has_ill_formed_byte(word, key_length);
+    if (!stray) {
+      for (std::size_t i = 0; i < key_length; ++i) word[i] = fold_byte(word[i]);
+    }
+  }
   length_ = 0;
   zero_in_word_ = false;
-  return count_word(word_, key_length, hash_word(word_, key_length, index_.key));
+  high_in_word_ = false;
+  if (stray) {
+    any_stray_ = true;
+    word_[0] = STRAY_MARK;
+    return count_word(word_, key_length + 1, hash_word(word_, key_length + 1, index_.key));
+  }
+  return count_word(word, key_length, hash_word(word, key_length, index_.key));
 }
 
 // Counts one more of the word of `length` bytes at `key`, adding it if it is
@@ -174,12 +206,9 @@ bool Builder::grow_arrays() {
 }
 
 // A text of several ends its last word, and a UTF-8 sequence cut short by
-// its end stays ill-formed, whatever the next text starts with.
-bool Builder::end_text() {
-  utf8_.end_text();
-  if (encoding_ == ENCODING_UTF8 && utf8_.failed()) return give_up();
-  return length_ == 0 || end_word();
-}
+// its end stays ill-formed, whatever the next text starts with: no
+// sequence reaches past a word.
+bool Builder::end_text() { return length_ == 0 || end_word(); }
 
 namespace {
 
@@ -195,18 +224,21 @@ class OneText : public TextSequence {
 
 }  // namespace
 
-BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, AllocationBudget* budget,
-                             BuildFolding folding) {
+BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, AllocationBudget* budget) {
   release_dictionary(result);
-  Builder builder(result, budget, folding);
+  Builder builder(result, budget);
   if (!builder.start(random_seed())) return builder.status();
   while (TextSource* source = texts.next()) {
     source->skip_byte_order_mark();
     const unsigned char* data;
     std::size_t size;
+    bool first = true;
     while (source->next_block(&data, &size)) {
+      if (first && source->left_out_mark()) builder.count_mark();
+      first = false;
       if (!builder.add_text(data, size)) return builder.status();
     }
+    if (first && source->left_out_mark()) builder.count_mark();
     if (source->failed()) {
       release_dictionary(result);
       return BUILD_READ_ERROR;
@@ -218,7 +250,7 @@ BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, Allocation
   return BUILD_DONE;
 }
 
-BuildStatus build_dictionary(TextSource& source, Dictionary& result, AllocationBudget* budget, BuildFolding folding) {
+BuildStatus build_dictionary(TextSource& source, Dictionary& result, AllocationBudget* budget) {
   OneText text(source);
-  return build_dictionary(text, result, budget, folding);
+  return build_dictionary(text, result, budget);
 }

@@ -16,12 +16,8 @@
 
 class Builder {
  public:
-  Builder(Dictionary& result, AllocationBudget* budget, BuildFolding folding)
-      : dictionary_(result),
-        budget_(budget),
-        separators_(WORD_SEPARATORS),
-        encoding_(folding == FOLD_AS_UTF8 ? ENCODING_UTF8 : ENCODING_WINDOWS_1251),
-        word_bytes_(folding == FOLD_AS_UTF8 ? WORD_BYTES_UTF8 : WORD_BYTES_WINDOWS_1251) {}
+  Builder(Dictionary& result, AllocationBudget* budget)
+      : dictionary_(result), budget_(budget), separators_(WORD_SEPARATORS) {}
   Builder(const Builder&) = delete;
   Builder& operator=(const Builder&) = delete;
   ~Builder() {
@@ -32,15 +28,16 @@ class Builder {
   /// Takes the first memory, and keys the word hash with `hash_seed`.
   bool start(std::uint64_t hash_seed);
   bool add_text(const unsigned char* data, std::size_t size);
+  /// A byte-order mark was left out before the text: a well-formed
+  /// sequence, which counts for UTF-8.
+  void count_mark() { ++marks_; }
   /// One text of several has ended: its last word ends with it.
   bool end_text();
   bool finish();
   /// After finish: true when the text was UTF-8 and its words are folded so.
-  bool is_utf8() const { return utf8_.is_utf8(); }
+  bool is_utf8() const { return utf8_; }
   /// Why the build failed, once a step has returned false.
   BuildStatus status() const { return status_; }
-  /// True when a build that folds as UTF-8 has met a text that is not.
-  bool gave_up() const { return gave_up_; }
   /// The slots of the index looked at so far.
   std::uint64_t probes() const { return index_.probes; }
 
@@ -50,7 +47,7 @@ class Builder {
   static constexpr std::size_t PIECE = 4096;
   // The words lying whole in a piece, found before they are looked up.
   struct WholeWord {
-    std::uint32_t start;
+    std::uint32_t start;   // in folded_, or with IN_STRAY in stray_keys_
     std::uint32_t bytes;   // all its bytes
     std::uint32_t length;  // the bytes up to a zero byte in it
     std::uint32_t hash;
@@ -61,12 +58,9 @@ class Builder {
     release_dictionary(dictionary_);
     return false;
   }
-  bool give_up() {
-    gave_up_ = true;
-    return fail(BUILD_NOT_UTF8);
-  }
   bool add_piece(const unsigned char* text, std::size_t size);
   std::size_t find_whole_words(const std::uint64_t* masks, std::size_t from, std::size_t size, bool zero_free);
+  void keep_stray_words(const unsigned char* text);
   bool count_whole_words();
   bool append(const unsigned char* bytes, std::size_t count);
   bool grow_buffer();
@@ -78,23 +72,35 @@ class Builder {
   Dictionary& dictionary_;
   AllocationBudget* budget_;
   ByteClass separators_;
-  Encoding encoding_;
-  const std::array<std::uint16_t, 256>& word_bytes_;
-  bool gave_up_ = false;
   BuildStatus status_ = BUILD_DONE;
   WordIndex index_;
-  Utf8Check utf8_;
-  // The word being read, folded: room for word_capacity_ + 1 bytes, and
-  // eight more, so that it is read eight bytes at a time like any other.
+  // The well-formed sequences and ill-formed bytes of the words read so far
+  // (separators are ASCII, so no sequence reaches past a word), and the
+  // decision once the text has ended.
+  std::uint64_t well_formed_ = 0;
+  std::uint64_t ill_formed_ = 0;
+  std::uint64_t marks_ = 0;
+  bool utf8_ = false;
+  bool any_stray_ = false;         // a word with an ill-formed byte was counted
+  Utf8Check word_check_;           // the word in the scratch buffer
+  // The word being read, as it came with A-Z folded, from word_ + 1 on: the
+  // byte before it takes STRAY_MARK when the word holds an ill-formed byte.
+  // Room for the mark, word_capacity_ + 1 bytes, and eight more, so that it
+  // is read eight bytes at a time like any other.
   static constexpr std::size_t WORD_SLACK = 8;
   unsigned char* word_ = nullptr;
   std::size_t word_capacity_ = 0;
   std::size_t word_block_ = 0;     // the bytes of the block behind word_, at least word_capacity_ + 1 + WORD_SLACK
   std::size_t length_ = 0;
   bool zero_in_word_ = false;
+  bool high_in_word_ = false;      // a byte from 0x80 up
   std::size_t entry_block_ = 0;    // the entries of the blocks behind the arrays, at least their capacity
   std::size_t whole_count_ = 0;    // the words whole in the piece
   unsigned char folded_[PIECE + 16] = {};
+  // The stored forms of the whole words of a piece that hold an ill-formed
+  // byte: STRAY_MARK and the word, A-Z folded, each.
+  static constexpr std::uint32_t IN_STRAY = 0x80000000u;
+  unsigned char stray_keys_[2 * PIECE + 16] = {};
   // The separator masks of a piece lie on the heap, half a page away from
   // the text they are made from, as addresses go modulo a page. The
   // processor takes a store for a load from the same place when their

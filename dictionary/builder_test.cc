@@ -29,25 +29,18 @@ TEST_P(BuildLoops, MatchThePlainBuild) {
   for_each_case(true, [](const std::string& raw, const Reading& reading) {
     Dictionary dictionary;
     ASSERT_TRUE(build_from_file(raw, dictionary, reading.max_read, reading.block_size));
-    Entries expected = reference::dictionary_of(reference::text_as_read(raw, true));
+    Entries expected = reference::dictionary_of(reference::file_text(raw));
     EXPECT_EQ(entries_of(dictionary), expected);
     EXPECT_EQ(dictionary.capacity, std::max<std::size_t>(100, (expected.size() + 99) / 100 * 100));
     for (std::size_t i = dictionary.size; i < dictionary.capacity; ++i) ASSERT_EQ(dictionary.counts[i], 0);
-    // These texts are hardly ever UTF-8: a build that folds as UTF-8 gives up,
-    // or, where it goes through, gives the same entries.
-    Dictionary as_utf8;
-    if (build_from_file_as_utf8(raw, as_utf8, reading.max_read, reading.block_size) == BUILD_DONE) {
-      EXPECT_EQ(entries_of(as_utf8), expected);
-    }
   });
 }
 
 // The entries in use are followed by zero counts up to the capacity, which
-// grows in steps of 100; a UTF-8 build that merged entries keeps the capacity
-// it grew to.
+// grows in steps of 100; a build that merged entries at its end gives back
+// what the merged entries do not need.
 void expect_sound_arrays(const Dictionary& dictionary) {
-  EXPECT_EQ(dictionary.capacity % 100, 0u);
-  EXPECT_GE(dictionary.capacity, std::max<std::size_t>(100, dictionary.size));
+  EXPECT_EQ(dictionary.capacity, std::max<std::size_t>(100, (dictionary.size + 99) / 100 * 100));
   for (std::size_t i = dictionary.size; i < dictionary.capacity; ++i) ASSERT_EQ(dictionary.counts[i], 0) << i;
 }
 
@@ -139,30 +132,18 @@ TEST_P(BuildLoops, Utf8TextsMatchThePlainBuild) {
       for (const Reading& reading : READINGS) {
         if (size > 20000 && reading.max_read < 64) continue;  // slow and adds nothing
         const std::string raw = make_utf8_text(seed++, size, spoil);
-        const std::string text = reference::text_as_read(raw, true);
+        const std::string text = reference::file_text(raw);
         SCOPED_TRACE(testing::Message() << "text of " << raw.size() << " bytes (seed " << seed - 1 << ", spoiled "
                                         << static_cast<int>(spoil) << "), reads of " << reading.max_read
                                         << ", blocks of " << reading.block_size);
         const bool any_high = std::any_of(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
-        ASSERT_EQ(reference::is_utf8(text), any_high && (spoil == Spoil::NONE || spoil == Spoil::AFTER_1A))
-            << "the text is not spoiled as meant";
+        if (spoil == Spoil::NONE || spoil == Spoil::AFTER_1A) {
+          ASSERT_EQ(reference::is_utf8(text), any_high) << "the text is not spoiled as meant";
+        }
         Dictionary dictionary;
         ASSERT_TRUE(build_from_file(raw, dictionary, reading.max_read, reading.block_size));
         EXPECT_EQ(entries_of(dictionary), reference::dictionary_of(text));
         expect_sound_arrays(dictionary);
-        // Folding as UTF-8 from the start, as a file is read, gives the same
-        // entries, or gives up on a text that is not well-formed throughout.
-        Dictionary as_utf8;
-        const BuildStatus result = build_from_file_as_utf8(raw, as_utf8, reading.max_read, reading.block_size);
-        if (reference::is_utf8(text) || !any_high) {
-          ASSERT_EQ(result, BUILD_DONE);
-          EXPECT_EQ(entries_of(as_utf8), reference::dictionary_of(text));
-          expect_sound_arrays(as_utf8);
-        } else {
-          ASSERT_EQ(result, BUILD_NOT_UTF8);
-          EXPECT_EQ(as_utf8.words, nullptr);
-          EXPECT_EQ(as_utf8.counts, nullptr);
-        }
       }
     }
   }
@@ -179,13 +160,16 @@ TEST_P(BuildLoops, Utf8EntriesAreFoldedAndMergedInTheOrderOfFirstOccurrence) {
       {"the three spellings are one word", "\xD0\x9C\xD0\xB8\xD1\x80 \xD0\xB8 \xD0\x9C\xD0\x98\xD0\xA0, " + mir +
                                                 ". \xD0\x94\xD0\xBE\xD0\xBC",
        {{mir, 3}, {"\xD0\xB8", 1}, {"\xD0\xB4\xD0\xBE\xD0\xBC", 1}}},
-      // One byte that is not UTF-8, and the whole text is Windows-1251: 0xD0
-      // is the capital Р, folded to 0xF0, and the bytes after it stay.
+      // One byte that is not UTF-8 among nine well-formed letters: still
+      // UTF-8, and the stray byte is a word byte of its own, never folded.
       {"one ill-formed byte at the end", "\xD0\x9C\xD0\xB8\xD1\x80 \xD0\x9C\xD0\x98\xD0\xA0 " + mir + " \xFF",
-       {{"\xF0\x9C\xF0\xB8\xF1\x80", 1}, {"\xF0\x9C\xF0\x98\xF0\xA0", 1}, {"\xF0\xBC\xF0\xB8\xF1\x80", 1},
-        {"\xFF", 1}}},
+       {{mir, 3}, {"\xFF", 1}}},
       {"a sequence cut short by a separator", "\xD0\x9C\xD0\xB8\xD1\x80 \xD0\x9C\xD0\x98\xD0\xA0 \xD0.",
-       {{"\xF0\x9C\xF0\xB8\xF1\x80", 1}, {"\xF0\x9C\xF0\x98\xF0\xA0", 1}, {"\xF0", 1}}},
+       {{mir, 2}, {"\xD0", 1}}},
+      // As many ill-formed bytes as well-formed sequences: Windows-1251, and
+      // 0xD0 is the capital Р, folded to 0xF0, and the bytes after it stay.
+      {"as many ill-formed bytes as sequences", "\xD0\x9C\xD0\xB8 \xC0\xFF \xD0\x9C\xD0\xB8\xC1\xDF",
+       {{"\xF0\x9C\xF0\xB8", 1}, {"\xE0\xFF", 1}, {"\xF0\x9C\xF0\xB8\xE1\xFF", 1}}},
       {"Yo and I with grave stay apart from their small letters",
        "\xD0\x81\xD0\xB6 \xD1\x91\xD0\xB6 \xD0\x81\xD0\x96 \xD0\x8D \xD1\x9D \xD0\x8D",
        {{"\xD0\x81\xD0\xB6", 2}, {"\xD1\x91\xD0\xB6", 1}, {"\xD0\x8D", 2}, {"\xD1\x9D", 1}}},
@@ -220,8 +204,8 @@ TEST_P(BuildLoops, Utf8EntriesAreFoldedAndMergedInTheOrderOfFirstOccurrence) {
 }
 
 // Hundreds of entries that the Windows-1251 folding keeps apart become a
-// third as many: the arrays grew for all of them, and the merged entries
-// keep the order of their first occurrence.
+// third as many: the arrays grew for all of them and give back the rest,
+// and the merged entries keep the order of their first occurrence.
 TEST_P(BuildLoops, Utf8EntriesMergedFromManyMoreKeepTheirOrder) {
   const std::string word = "\xD1\x81\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xBE";   // слово
   const std::string capital = "\xD0\xA1\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xBE";  // Слово
@@ -238,7 +222,7 @@ TEST_P(BuildLoops, Utf8EntriesMergedFromManyMoreKeepTheirOrder) {
   Dictionary dictionary;
   ASSERT_TRUE(build_from_file(text, dictionary));
   EXPECT_EQ(entries_of(dictionary), expected);
-  EXPECT_EQ(dictionary.capacity, 500u) << "the arrays grew for the 450 entries before they were merged";
+  EXPECT_EQ(dictionary.capacity, 200u) << "the arrays keep room for the 150 merged entries";
   expect_sound_arrays(dictionary);
 }
 
@@ -256,7 +240,7 @@ BuildStatus build(const std::string& raw, Dictionary& dictionary, AllocationBudg
 // succeeds with the whole dictionary.
 TEST(BuildUtf8, EachFailedAllocationIsReportedAndTheNextBuildSucceeds) {
   const std::string raw = make_utf8_text(7, 30000, Spoil::NONE);
-  const Entries expected = reference::dictionary_of(reference::text_as_read(raw, true));
+  const Entries expected = reference::dictionary_of(reference::file_text(raw));
   ASSERT_GT(expected.size(), 200u);
   AllocationBudget counting;
   Dictionary whole;

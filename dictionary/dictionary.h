@@ -49,18 +49,10 @@ struct AllocationBudget {
   long made = 0;
 };
 
-/// How a build folds the words of a text that it has not seen whole: whether
-/// the text is UTF-8 is known only at its end.
-enum BuildFolding {
-  FOLD_DECIDED_AT_END = 0,  // as Windows-1251 while reading, and again as UTF-8 at the end if the text was
-  FOLD_AS_UTF8 = 1,         // as UTF-8 from the start; gives up as soon as the text is not UTF-8
-};
-
 /// How a build ended: done, or the step that failed. A failed build leaves
 /// `result` holding no storage.
 enum BuildStatus {
   BUILD_DONE = 0,
-  BUILD_NOT_UTF8 = 1,                 // FOLD_AS_UTF8 met a text that is not UTF-8
   BUILD_READ_ERROR = 2,               // a text ended by a read error
   BUILD_NO_MEMORY_DICTIONARY = 3,     // no memory for the word array or the index
   BUILD_NO_MEMORY_BUFFER = 4,         // for the word buffer
@@ -79,11 +71,10 @@ class TextSequence {
   virtual TextSource* next() = 0;
 };
 
-/// Reads each text to its end and collects the words of all of them, as of
-/// one text whose parts each end a word; a byte-order mark that starts a text
-/// is left out.
-BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, AllocationBudget* budget = nullptr,
-                             BuildFolding folding = FOLD_DECIDED_AT_END);
+/// Reads each text once, to its end, and collects the words of all of them,
+/// as of one text whose parts each end a word; a byte-order mark that starts
+/// a text is left out. The words are folded as UTF-8 when the texts are
+/// UTF-8 (dictionary/utf8.h says when), as Windows-1251 otherwise.
+BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, AllocationBudget* budget = nullptr);
 /// The same for one text.
-BuildStatus build_dictionary(TextSource& source, Dictionary& result, AllocationBudget* budget = nullptr,
-                             BuildFolding folding = FOLD_DECIDED_AT_END);
+BuildStatus build_dictionary(TextSource& source, Dictionary& result, AllocationBudget* budget = nullptr);

@@ -1,6 +1,8 @@
 // The UTF-8 check (64 bytes at a time where it can, a byte at a time
-// elsewhere, in pieces) against the plain decoder of tests/reference.h, and
-// the refolding of a word that the Windows-1251 folding changed.
+// elsewhere, in pieces) against the plain decoder of tests/reference.h: its
+// counts of well-formed sequences and ill-formed bytes, and its verdict; and
+// the refolding of a word that the Windows-1251 folding changed, and the
+// folding of a word with ill-formed bytes.
 #include "dictionary/utf8.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +21,9 @@ using namespace std::string_literals;
 
 namespace {
 
-// The check's verdict on a text handed over in pieces that end at `cuts`.
-bool check_in_pieces(const std::string& text, const std::vector<std::size_t>& cuts) {
+// The check's counts on a text handed over in pieces that end at `cuts`, as
+// "well-formed/ill-formed", and its verdict after them.
+std::string check_in_pieces(const std::string& text, const std::vector<std::size_t>& cuts) {
   Utf8Check check;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t from = 0;
@@ -29,16 +32,18 @@ bool check_in_pieces(const std::string& text, const std::vector<std::size_t>& cu
     from = cut;
   }
   check.add(bytes + from, text.size() - from);
-  return check.is_utf8();
+  check.end_text();
+  return std::to_string(check.well_formed()) + "/" + std::to_string(check.ill_formed()) +
+         (check.is_utf8() ? " UTF-8" : "");
 }
 
-bool check_whole(const std::string& text) { return check_in_pieces(text, {}); }
+std::string check_whole(const std::string& text) { return check_in_pieces(text, {}); }
 
-bool is_ascii(const std::string& text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
+// What the plain decoder says of the text, in the same words.
+std::string expected_of(const std::string& text) {
+  const reference::Utf8Counts counts = reference::utf8_counts(text);
+  return std::to_string(counts.well_formed) + "/" + std::to_string(counts.ill_formed) +
+         (reference::is_utf8(text) ? " UTF-8" : "");
 }
 
 struct Form {
@@ -98,13 +103,14 @@ TEST(Utf8Check, FormsAloneAndSplitAnywhere) {
   for (const Form& form : FORMS) {
     SCOPED_TRACE(form.what);
     ASSERT_EQ(reference::is_utf8(form.bytes), form.utf8) << "the reference disagrees";
-    EXPECT_EQ(check_whole(form.bytes), form.utf8);
+    const std::string expected = expected_of(form.bytes);
+    EXPECT_EQ(check_whole(form.bytes), expected);
     for (std::size_t cut = 0; cut <= form.bytes.size(); ++cut) {
-      EXPECT_EQ(check_in_pieces(form.bytes, {cut}), form.utf8) << "pieces split at " << cut;
+      EXPECT_EQ(check_in_pieces(form.bytes, {cut}), expected) << "pieces split at " << cut;
     }
     std::vector<std::size_t> every_byte;
     for (std::size_t cut = 1; cut < form.bytes.size(); ++cut) every_byte.push_back(cut);
-    EXPECT_EQ(check_in_pieces(form.bytes, every_byte), form.utf8) << "a byte at a time";
+    EXPECT_EQ(check_in_pieces(form.bytes, every_byte), expected) << "a byte at a time";
   }
 }
 
@@ -120,7 +126,7 @@ TEST(Utf8Check, FormsAtEveryOffsetAroundTheGroupsOf64) {
     SCOPED_TRACE(form.what);
     for (std::size_t k = 0; k <= 70; ++k) {
       const std::string ascii_around = std::string(k, 'a') + form.bytes + std::string(70, 'z');
-      EXPECT_EQ(check_whole(ascii_around), form.utf8) << "after " << k << " ASCII bytes";
+      EXPECT_EQ(check_whole(ascii_around), expected_of(ascii_around)) << "after " << k << " ASCII bytes";
 
       // Two-byte letters, after a blank when k is odd: a letter straddles
       // the edge of the first group when k is odd and larger than 63.
@@ -129,11 +135,9 @@ TEST(Utf8Check, FormsAtEveryOffsetAroundTheGroupsOf64) {
       std::string cyrillic_after;
       while (cyrillic_after.size() < 70) cyrillic_after += letters;
       const std::string cyrillic_around = cyrillic_before + form.bytes + cyrillic_after;
-      const bool expected = reference::is_utf8(cyrillic_around);
-      ASSERT_EQ(expected, form.utf8 || is_ascii(form.bytes)) << "only an ASCII form should change its verdict here";
-      EXPECT_EQ(check_whole(cyrillic_around), expected) << "after " << k << " bytes of Cyrillic";
+      EXPECT_EQ(check_whole(cyrillic_around), expected_of(cyrillic_around)) << "after " << k << " bytes of Cyrillic";
       for (const std::string& text : {ascii_around, cyrillic_around}) {
-        const bool whole = reference::is_utf8(text);
+        const std::string whole = expected_of(text);
         for (std::size_t cut = 0; cut <= text.size(); ++cut) {
           ASSERT_EQ(check_in_pieces(text, {cut}), whole)
               << "after " << k << " bytes, split at " << cut << ": " << testing::PrintToString(text);
@@ -173,8 +177,10 @@ TEST(Utf8Check, RandomTextsInRandomPiecesMatchTheDecoder) {
       text += utf8_of(code);
     }
     if (spoil) {
-      const std::string& bad = ill_formed[pick(sizeof ill_formed / sizeof ill_formed[0])];
-      text.insert(pick(static_cast<std::uint32_t>(text.size()) + 1), bad);
+      for (std::uint32_t n = 1 + (pick(2) == 0 ? pick(40) : 0); n > 0; --n) {
+        const std::string& bad = ill_formed[pick(sizeof ill_formed / sizeof ill_formed[0])];
+        text.insert(pick(static_cast<std::uint32_t>(text.size()) + 1), bad);
+      }
     }
     std::vector<std::size_t> cuts;
     for (std::size_t at = 0; !text.empty();) {
@@ -182,9 +188,15 @@ TEST(Utf8Check, RandomTextsInRandomPiecesMatchTheDecoder) {
       if (at >= text.size()) break;
       cuts.push_back(at);
     }
-    const bool expected = reference::is_utf8(text);
-    utf8_texts += expected ? 1 : 0;
+    const std::string expected = expected_of(text);
+    utf8_texts += reference::is_utf8(text) ? 1 : 0;
     ASSERT_EQ(check_whole(text), expected) << "round " << round << ": " << testing::PrintToString(text);
+    const Utf8Counts whole = count_utf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    const reference::Utf8Counts plain = reference::utf8_counts(text);
+    ASSERT_EQ(whole.well_formed, plain.well_formed) << "round " << round << ": " << testing::PrintToString(text);
+    ASSERT_EQ(whole.ill_formed, plain.ill_formed) << "round " << round << ": " << testing::PrintToString(text);
+    ASSERT_EQ(has_ill_formed_byte(reinterpret_cast<const unsigned char*>(text.data()), text.size()),
+              plain.ill_formed > 0);
     ASSERT_EQ(check_in_pieces(text, cuts), expected) << "round " << round << ": " << testing::PrintToString(text);
   }
   EXPECT_GT(utf8_texts, 10000) << "most texts should be UTF-8";
@@ -255,6 +267,28 @@ TEST(RefoldUtf8Word, EveryCodePointBetweenCapitals) {
       return;
     }
   }
+}
+
+// A word with ill-formed bytes among its letters, A-Z folded as the build
+// keeps it: its capitals А-Я are folded, its ill-formed bytes stay, even a
+// lead right before a capital's lead, or a continuation byte after one.
+TEST(FoldStrayUtf8Word, FoldsTheCapitalsAndLeavesTheIllFormedBytes) {
+  std::mt19937 random(20250101);
+  auto pick = [&random](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+  const std::string pieces[] = {"\xD0\x90", "\xD0\xAF", "\xD0\xB0", "\xD1\x8F", "\xD0\x81", "A", "z", "\xD0",
+                                "\xD1", "\xC9", "\xE9", "\x80", "\xAF", "\xFF", "\xE2\x80", "\xF0\x9F\x98",
+                                "\xE2\x80\x9E", "\xC0\x80", "\xED\xA0\x80", "\xF0\x9F\x98\x80"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string word;
+    for (std::uint32_t n = pick(12); n > 0; --n) word += pieces[pick(sizeof pieces / sizeof pieces[0])];
+    std::string got = word;
+    for (char& c : got) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+    }
+    fold_stray_utf8_word(reinterpret_cast<unsigned char*>(got.data()), got.size());
+    ASSERT_EQ(got, reference::folded_utf8(word)) << testing::PrintToString(word);
+  }
+  EXPECT_EQ(reference::folded_utf8("Caf\xC9\xD0\xD0\x9C"), "caf\xC9\xD0\xD0\xBC");
 }
 
 }  // namespace

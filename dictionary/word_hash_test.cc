@@ -29,7 +29,7 @@ Built build(const std::vector<std::string>& words, std::uint64_t seed) {
   Dictionary dictionary;
   Built built;
   {
-    Builder builder(dictionary, nullptr, FOLD_DECIDED_AT_END);
+    Builder builder(dictionary, nullptr);
     EXPECT_TRUE(builder.start(seed));
     EXPECT_TRUE(builder.add_text(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
     EXPECT_TRUE(builder.finish());

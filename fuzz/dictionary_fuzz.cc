@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const long fail_at = data[1];
   const std::string raw(reinterpret_cast<const char*>(data + 2), size - 2);
   // The plain way: the file's text decoded, split, folded and counted.
-  const std::string text = reference::text_as_read(raw, true);
+  const std::string text = reference::file_text(raw);
   const Entries expected = reference::dictionary_of(text);
   const std::uint64_t words = reference::count_words(text);
 

@@ -2,11 +2,14 @@
 // almost never are, so each input byte picks a character (Latin and Cyrillic
 // letters in both cases, Ё, Ѝ and their neighbours, separators, three- and
 // four-byte characters, the byte-order mark) and, in some inputs, now and
-// then an ill-formed sequence or a raw byte. The check, taken in fuzzed
-// pieces, is held against a decoder of one code point at a time; the
-// dictionary of the text, as a file and from the keyboard, against the plain
-// build, which decides for the whole text and then folds each word; and a
-// build whose k-th allocation fails leaves nothing behind.
+// then an ill-formed sequence or a raw byte, so that the stray bytes now
+// lose and now win against the well-formed sequences. The check's counts,
+// taken in fuzzed pieces, are held against a decoder of one code point at a
+// time; the dictionary of the text, as a file (UTF-16 when it starts with
+// such a mark) and from the keyboard, against the plain build, which decides
+// for the whole text and then folds each word, its ill-formed bytes left as
+// they are in a UTF-8 text; and a build whose k-th allocation fails leaves
+// nothing behind.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -35,15 +38,20 @@ const char* const ILL_FORMED[16] = {"\xC0\x80", "\xC1\xBF", "\xE0\x80\x80", "\xE
                                     "\xF0\x8F\xBF\xBF", "\xED\xA0\x80", "\xED\xBF\xBF", "\xF4\x90\x80\x80", "\xF5",
                                     "\xFF", "\x80", "\xBF", "\xD0", "\xE2\x82", "\xF0\x9F\x98"};
 
+// How often ill-formed sequences and raw bytes come.
+enum Spoil { CLEAN, RARELY, OFTEN };
+
 // The text that the input bytes stand for; ill-formed sequences and raw
-// bytes only when `spoiled`.
-std::string text_of(const std::uint8_t* data, std::size_t size, bool spoiled) {
+// bytes as `spoil` says: rarely, only one input byte in 32 gives one.
+std::string text_of(const std::uint8_t* data, std::size_t size, Spoil spoil) {
   std::string text;
   for (std::size_t i = 0; i < size; ++i) {
     const unsigned b = data[i];
     const unsigned low = b & 15;
     unsigned kind = b >> 4;
-    if (!spoiled && kind >= 14) kind -= 11;  // Cyrillic capitals and small letters instead
+    if (kind >= 14 && (spoil == CLEAN || (spoil == RARELY && low > 0))) {
+      kind -= 11;  // Cyrillic capitals and small letters instead
+    }
     switch (kind) {
       case 0: text += static_cast<char>('a' + low); break;
       case 1: text += "ABCDEFGHIJKLMZ@["[low]; break;  // capitals, Z and its neighbours
@@ -78,13 +86,17 @@ std::string text_of(const std::uint8_t* data, std::size_t size, bool spoiled) {
   return text;
 }
 
-bool check_in_pieces(const std::string& text, std::size_t piece) {
+// The check's counts and verdict, the text taken in pieces.
+bool check_agrees(const std::string& text, std::size_t piece) {
   Utf8Check check;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t from = 0; from < text.size(); from += piece) {
     check.add(bytes + from, std::min(piece, text.size() - from));
   }
-  return check.is_utf8();
+  check.end_text();
+  const reference::Utf8Counts counts = reference::utf8_counts(text);
+  return check.well_formed() == counts.well_formed && check.ill_formed() == counts.ill_formed &&
+         check.is_utf8() == reference::is_utf8(text);
 }
 
 bool holds_no_storage(const Dictionary& d) { return d.words == nullptr && d.counts == nullptr && d.size == 0; }
@@ -96,19 +108,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Pieces of 1 to 128 bytes, or all at once: the check takes 64 at a time.
   const std::size_t piece_size = (data[0] & 0x80) != 0 ? std::size_t{1} << 20 : 1 + data[0] % 128;
   const std::size_t block_size = (data[1] & 0x80) != 0 ? TextReader::DEFAULT_BLOCK_SIZE : 1 + data[1] % 100;
-  const bool spoiled = (data[1] & 3) == 0;
+  const Spoil spoiled = (data[1] & 3) == 0 ? OFTEN : (data[1] & 3) == 1 ? RARELY : CLEAN;
   const long fail_at = data[2];
   const std::string raw = text_of(data + 3, size - 3, spoiled);
 
   // The check alone, on the raw text, whole and in pieces.
-  const bool utf8 = reference::is_utf8(raw);
-  if (check_in_pieces(raw, raw.size() + 1) != utf8) std::abort();
-  if (check_in_pieces(raw, piece_size) != utf8) std::abort();
+  if (!check_agrees(raw, raw.size() + 1)) std::abort();
+  if (!check_agrees(raw, piece_size)) std::abort();
 
   StringOutput screen;
 
   // The text as a file: 0x1A ends it.
-  const std::string file_text = reference::text_as_read(raw, true);
+  const std::string file_text = reference::file_text(raw);
   const Entries from_file = reference::dictionary_of(file_text);
   {
     TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, piece_size), block_size);

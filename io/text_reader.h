@@ -1,8 +1,11 @@
 // Reading a byte stream as text: each CR LF pair is one line end (LF), a CR on
-// its own is an ordinary byte, and in a file a byte 0x1A ends the text.
+// its own is an ordinary byte, and in a file a byte 0x1A ends the text. A
+// stream in UTF-16, asked for, is decoded to UTF-8 first, and those rules
+// apply to the decoded text.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "host/host.h"
@@ -33,6 +36,12 @@ class TextReader {
   int peek_byte();
   /// Drops bytes through the next line end; returns false if the text ended first.
   bool skip_line();
+  /// Called before anything is read: when the stream starts with a UTF-16
+  /// byte-order mark (FF FE little-endian, FE FF big-endian), the text is
+  /// the stream decoded from UTF-16 to UTF-8, the mark becoming EF BB BF; an
+  /// ill-formed unit (a lone surrogate, an odd last byte) becomes U+FFFD.
+  /// Otherwise the bytes are read as they are.
+  void decode_utf16_after_mark();
 
   /// True when decoded bytes are waiting, so reading goes on without a wait.
   bool has_buffered() const { return pos_ < end_; }
@@ -44,6 +53,10 @@ class TextReader {
   // is then pending until a read consumes it.
   bool fill();
   bool read_decoded();
+  long read_raw(unsigned char* into, std::size_t size);
+  long read_utf16(unsigned char* into);
+
+  enum Utf16 { NOT_UTF16 = 0, UTF16_LE = 1, UTF16_BE = 2 };
 
   InputStream& stream_;
   TextMode mode_;
@@ -56,6 +69,18 @@ class TextReader {
   bool end_pending_ = false;  // the end of the text was seen and not yet consumed
   bool ctrl_z_seen_ = false;
   bool failed_ = false;
+  // The stream's first bytes, read to look for a UTF-16 mark, until they
+  // are handed out; and whether the stream ended while they were read.
+  unsigned char first_[2] = {};
+  std::size_t first_size_ = 0;
+  bool raw_ended_ = false;
+  // Decoding UTF-16: the stream's bytes, a byte whose partner is still to
+  // come, a high surrogate waiting for its low one.
+  Utf16 utf16_ = NOT_UTF16;
+  std::unique_ptr<unsigned char[]> raw_;
+  int odd_byte_ = -1;
+  std::uint32_t high_surrogate_ = 0;
+  bool utf16_ended_ = false;
 };
 
 /// Folds each CR LF pair of `text` into LF, in place; returns the new length.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 bool TextSource::next_block(const unsigned char** data, std::size_t* size) {
   if (looking_for_mark_) return first_block(data, size);
   if (rest_size_ > 0) {
@@ -25,6 +24,7 @@ bool TextSource::read_block(const unsigned char** data, std::size_t* size) {
 // wait for a further text.
 bool TextSource::first_block(const unsigned char** data, std::size_t* size) {
   looking_for_mark_ = false;
+  if (reader_ != nullptr) reader_->decode_utf16_after_mark();
   std::size_t held = 0;
   const unsigned char* block = nullptr;
   std::size_t block_size = 0;
@@ -41,7 +41,10 @@ bool TextSource::first_block(const unsigned char** data, std::size_t* size) {
     block_size -= take;
   }
   static constexpr unsigned char MARK[3] = {0xEF, 0xBB, 0xBF};
-  if (held == sizeof start_ && std::memcmp(start_, MARK, sizeof MARK) == 0) held = 0;
+  if (held == sizeof start_ && std::memcmp(start_, MARK, sizeof MARK) == 0) {
+    held = 0;
+    mark_left_out_ = true;
+  }
   rest_ = block;
   rest_size_ = block_size;
   if (held > 0) {

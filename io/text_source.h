@@ -30,8 +30,12 @@ class TextSource {
   /// Hands out the next decoded bytes, at least one; false at the end of the text.
   bool next_block(const unsigned char** data, std::size_t* size);
   /// Leaves out a byte-order mark (EF BB BF) that starts the text, which is
-  /// no part of any word or sentence. Called before the first block is read.
+  /// no part of any word or sentence; and decodes a stream that starts with
+  /// a UTF-16 mark (FF FE, FE FF) to UTF-8 first (TextReader says how).
+  /// Called before the first block is read.
   void skip_byte_order_mark() { looking_for_mark_ = true; }
+  /// After the first block was asked for: true when a mark was left out.
+  bool left_out_mark() const { return mark_left_out_; }
   /// True when the text ended by a read error rather than its true end.
   bool failed() const { return reader_ != nullptr && reader_->failed(); }
 
@@ -43,6 +47,7 @@ class TextSource {
   std::unique_ptr<InputStream> file_;
   std::unique_ptr<TextReader> reader_;
   bool looking_for_mark_ = false;
+  bool mark_left_out_ = false;
   unsigned char start_[3] = {};           // the first bytes, while they may be a mark
   const unsigned char* rest_ = nullptr;   // what followed them in their block
   std::size_t rest_size_ = 0;

@@ -29,11 +29,3 @@ inline bool build_from_file(const std::string& raw, Dictionary& dictionary, std:
   TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, max_read), block_size);
   return build_dictionary(source, dictionary) == BUILD_DONE;
 }
-
-/// The same, folding as UTF-8 from the start, as command 5 reads a file.
-inline BuildStatus build_from_file_as_utf8(const std::string& raw, Dictionary& dictionary,
-                                           std::size_t max_read = 1 << 20,
-                                           std::size_t block_size = TextReader::DEFAULT_BLOCK_SIZE) {
-  TextSource source(std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, max_read), block_size);
-  return build_dictionary(source, dictionary, nullptr, FOLD_AS_UTF8);
-}

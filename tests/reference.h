@@ -24,6 +24,61 @@ inline std::string text_as_read(std::string_view raw, bool from_file) {
   return text;
 }
 
+/// A stream that starts with a UTF-16 byte-order mark (FF FE little-endian,
+/// FE FF big-endian) decoded to UTF-8, one unit at a time, the mark becoming
+/// EF BB BF; a lone surrogate, and an odd last byte, become U+FFFD. Any
+/// other stream as it is.
+inline std::string decoded_if_utf16(std::string_view raw) {
+  if (raw.size() < 2) return std::string(raw);
+  const auto byte = [&raw](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(raw[i])); };
+  bool little;
+  if (byte(0) == 0xFF && byte(1) == 0xFE) {
+    little = true;
+  } else if (byte(0) == 0xFE && byte(1) == 0xFF) {
+    little = false;
+  } else {
+    return std::string(raw);
+  }
+  std::vector<std::uint32_t> units;
+  for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
+    units.push_back(little ? byte(i) | byte(i + 1) << 8 : byte(i) << 8 | byte(i + 1));
+  }
+  std::vector<std::uint32_t> codes;
+  for (std::size_t k = 0; k < units.size(); ++k) {
+    const std::uint32_t unit = units[k];
+    if (unit >= 0xD800 && unit <= 0xDBFF && k + 1 < units.size() && units[k + 1] >= 0xDC00 && units[k + 1] <= 0xDFFF) {
+      codes.push_back(0x10000 + ((unit - 0xD800) << 10) + (units[k + 1] - 0xDC00));
+      ++k;
+    } else {
+      codes.push_back(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFD : unit);
+    }
+  }
+  if (raw.size() % 2 == 1) codes.push_back(0xFFFD);
+  std::string text;
+  for (std::uint32_t code : codes) {
+    if (code < 0x80) {
+      text += static_cast<char>(code);
+    } else if (code < 0x800) {
+      text += static_cast<char>(0xC0 | (code >> 6));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      text += static_cast<char>(0xE0 | (code >> 12));
+      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      text += static_cast<char>(0xF0 | (code >> 18));
+      text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return text;
+}
+
+/// The text that the counts and the dictionary read from a file's bytes:
+/// decoded from UTF-16 if it starts with such a mark, then read as a file.
+inline std::string file_text(std::string_view raw) { return text_as_read(decoded_if_utf16(raw), true); }
+
 inline bool separates_words(unsigned char c) {
   return std::string_view("\t\n !(),./:;?[\\]{}").find(static_cast<char>(c)) != std::string_view::npos;
 }
@@ -68,59 +123,88 @@ inline std::uint64_t count_sentences(std::string_view text) {
   return count + (has_word_byte ? 1 : 0);
 }
 
-/// Whether a text is UTF-8 by Unicode's rules, decoded one code point at a
-/// time, and holds at least one byte from 0x80 up.
-inline bool is_utf8(std::string_view text) {
-  bool non_ascii = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    non_ascii = true;
-    std::size_t length;
-    std::uint32_t code;
-    if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      code = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += length;
+/// The length of the well-formed UTF-8 sequence that starts at `i`, decoded
+/// as one code point by Unicode's rules (1 for ASCII), or 0 when the byte
+/// there is ill-formed: no sequence starts there, or it is cut short,
+/// overlong, a surrogate or above U+10FFFF.
+inline std::size_t sequence_at(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  if (lead < 0x80) return 1;
+  std::size_t length;
+  std::uint32_t code;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2;
+    code = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3;
+    code = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4;
+    code = lead & 0x07;
+  } else {
+    return 0;
   }
-  return non_ascii;
+  if (i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (next & 0x3F);
+  }
+  const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
 }
 
-/// A word of a UTF-8 text in lower case: A-Z, and А-Я (U+0410-U+042F) to а-я.
+/// A text's well-formed sequences of two to four bytes and its ill-formed
+/// bytes, decoded from its start: an ill-formed byte is passed over alone.
+struct Utf8Counts {
+  std::uint64_t well_formed = 0;
+  std::uint64_t ill_formed = 0;
+};
+inline Utf8Counts utf8_counts(std::string_view text) {
+  Utf8Counts counts;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = sequence_at(text, i);
+    if (length == 0) {
+      ++counts.ill_formed;
+      ++i;
+    } else {
+      counts.well_formed += length > 1 ? 1 : 0;
+      i += length;
+    }
+  }
+  return counts;
+}
+
+/// Whether a text is UTF-8: its well-formed sequences of two to four bytes
+/// outnumber its ill-formed bytes.
+inline bool is_utf8(std::string_view text) {
+  const Utf8Counts counts = utf8_counts(text);
+  return counts.well_formed > counts.ill_formed;
+}
+
+/// A word of a UTF-8 text in lower case: A-Z, and А-Я (U+0410-U+042F) to а-я;
+/// an ill-formed byte stays as it is.
 inline std::string folded_utf8(std::string_view word) {
   std::string out;
-  for (std::size_t i = 0; i < word.size(); ++i) {
+  for (std::size_t i = 0; i < word.size();) {
     const auto b = static_cast<unsigned char>(word[i]);
-    if (b >= 'A' && b <= 'Z') {
-      out += static_cast<char>(b + 0x20);
-    } else if ((b & 0xE0) == 0xC0 && i + 1 < word.size()) {
+    const std::size_t length = sequence_at(word, i);
+    if (length == 0) {
+      out += static_cast<char>(b);
+      ++i;
+    } else if (length == 1) {
+      out += static_cast<char>(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
+      ++i;
+    } else if (length == 2) {
       const std::uint32_t code = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(word[i + 1]) & 0x3Fu);
       const std::uint32_t lower = code >= 0x410 && code <= 0x42F ? code + 0x20 : code;
       out += static_cast<char>(0xC0 | (lower >> 6));
       out += static_cast<char>(0x80 | (lower & 0x3F));
-      ++i;
+      i += 2;
     } else {
-      out += static_cast<char>(b);
+      out.append(word.substr(i, length));
+      i += length;
     }
   }
   return out;
@@ -150,8 +234,9 @@ inline unsigned char folded(unsigned char c) {
 
 /// The dictionary of a text as read: its distinct words, folded, each kept up
 /// to its first zero byte, with how often each occurs, in the order of their
-/// first occurrence. A UTF-8 text is folded as UTF-8, any other as
-/// Windows-1251; a byte-order mark at the start is no part of a word.
+/// first occurrence. A UTF-8 text (is_utf8, the mark included) is folded as
+/// UTF-8, any other as Windows-1251; a byte-order mark at the start is no
+/// part of a word.
 inline Entries dictionary_of(std::string_view whole_text) {
   const bool utf8 = is_utf8(whole_text);
   const std::string_view text = without_mark(whole_text);

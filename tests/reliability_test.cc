@@ -250,7 +250,7 @@ TEST_P(BookBuildAllocations, EachFailureIsReportedAndTheNextBuildSucceeds) {
   run_session_on(clean, &counting);
   const std::string saved = clean.written("out.txt");
   ASSERT_GT(counting.made, 2000) << "the text should make thousands of allocations";
-  reference::Entries expected = reference::dictionary_of(reference::text_as_read(book, true));
+  reference::Entries expected = reference::dictionary_of(reference::file_text(book));
   std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
   ASSERT_EQ(saved, reference::dictionary_file("book.txt", "<sortiran po broi na sreshtane na dumata v nizhodqsht>",
                                               expected));

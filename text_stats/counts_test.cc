@@ -80,7 +80,7 @@ class CountLoops : public BothLoops {};
 
 TEST_P(CountLoops, MatchTheTwoStateMachine) {
   for_each_case(true, [](const std::string& raw, const Reading& reading) {
-    std::string text = text_as_read(raw, true);
+    std::string text = reference::file_text(raw);
     auto words = file_source(raw, reading);
     EXPECT_EQ(count_words(*words), reference::count_words(text));
     auto sentences = file_source(raw, reading);
@@ -91,7 +91,7 @@ TEST_P(CountLoops, MatchTheTwoStateMachine) {
 // Every split of a text into two blocks, so that a run starts and ends at
 // every offset of the 64-byte groups the vector loop takes.
 TEST_P(CountLoops, CountersAcrossEverySplit) {
-  std::string text = "x" + text_as_read(make_text(99, 300, 5, false), true);
+  std::string text = "x" + reference::file_text(make_text(99, 300, 5, false));
   const auto* data = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t split = 0; split <= text.size(); ++split) {
     RunCounter words(WORD_SEPARATORS);

@@ -244,10 +244,10 @@ class PipeEncoding : public PipeTest {
 
   // The session on `raw` against the plain reading of the same text.
   Outcome expect_plain_session(const std::string& raw) {
-    const std::string text = reference::text_as_read(raw, true);
+    const std::string text = reference::file_text(raw);
     Outcome outcome = session_on(raw);
     EXPECT_EQ(outcome.screen, session_screen(reference::count_words(text), reference::count_sentences(text)));
-    EXPECT_TRUE(same_lines(outcome.report, reference::report_of(text)));
+    EXPECT_TRUE(same_lines(outcome.report, reference::report_of(reference::text_as_read(raw, true))));
     const std::array<std::string, ORDERS> files = session_files(reference::dictionary_of(text));
     for (int i = 0; i < ORDERS; ++i) EXPECT_TRUE(same_lines(outcome.files[i], files[i])) << SAVED_AS[i];
     return outcome;
@@ -384,39 +384,187 @@ TEST_F(PipeEncoding, AByteOrderMarkAtTheStartIsNoWordButIsInTheReport) {
   }
 }
 
-// ---- Texts that are not UTF-8 ----
+// ---- Stray bytes ----
 
-// One ill-formed sequence anywhere, and the whole text is folded as
-// Windows-1251: the UTF-8 lead bytes 0xD0 and 0xD1 are the capitals Р and
-// С, and the three spellings of мир stay three entries.
-TEST_F(PipeEncoding, OneIllFormedSequenceMakesTheWholeTextWindows1251) {
-  const std::string words = "Мир МИР мир ";
-  const Entries three_spellings = {
-      {"\xF0\x9C\xF0\xB8\xF1\x80", 1}, {"\xF0\x9C\xF0\x98\xF0\xA0", 1}, {"\xF0\xBC\xF0\xB8\xF1\x80", 1}};
+// A text is UTF-8 when its well-formed sequences outnumber its ill-formed
+// bytes; there, an ill-formed byte is a word byte that is never folded.
+struct StrayCase {
+  const char* what;
+  std::string raw;
+  bool utf8;
+  Entries entries;
+};
+
+// A UTF-8 text of about `size` bytes whose words meet the edges of the
+// pieces and blocks the build reads, with a stray byte at each of `at`.
+std::string long_text_with_strays(std::size_t size, const std::vector<std::size_t>& at) {
+  std::string text;
+  while (text.size() < size) text += "Мир дом МИР ";
+  text.resize(size);
+  for (auto place = at.rbegin(); place != at.rend(); ++place) text.insert(*place, "\xE9");
+  return text;
+}
+
+std::vector<StrayCase> stray_cases() {
+  const std::string mir = "мир";
+  std::string every_letter;  // Windows-1251: А-Я, а-я, Ё, ё, each a word
+  for (int b = 0xC0; b <= 0xFF; ++b) every_letter += std::string(1, static_cast<char>(b)) + " ";
+  every_letter += "\xA8 \xB8";
+  Entries every_letter_entries;
+  for (int b = 0xE0; b <= 0xFF; ++b) every_letter_entries.emplace_back(std::string(1, static_cast<char>(b)), 2);
+  every_letter_entries.emplace_back("\xA8", 1);
+  every_letter_entries.emplace_back("\xB8", 1);
+  return {
+      {"the issue's example", "Аз съм тук. Caf\xE9.\n", true,
+       {{"аз", 1}, {"съм", 1}, {"тук", 1}, {"caf\xE9", 1}}},
+      {"one stray byte at the start", "\xE9 Мир МИР мир", true, {{"\xE9", 1}, {mir, 3}}},
+      {"a few in the middle", "Мир \xFF\xFE МИР \xC0\x80 мир", true, {{mir, 3}, {"\xFF\xFE", 1}, {"\xC0\x80", 1}}},
+      {"one at the end, a sequence cut short", "Мир МИР мир \xD0", true, {{mir, 3}, {"\xD0", 1}}},
+      {"stray bytes inside words, never folded", "Мир\xC9 МИР\xE9 мир\xE9 CAF\xC9 caf\xE9", true,
+       {{"мир\xC9", 1}, {"мир\xE9", 2}, {"caf\xC9", 1}, {"caf\xE9", 1}}},
+      {"a lead cut short before a capital", "\xD0\xD0\x9C\xD0\xB8\xD1\x80 мир", true, {{"\xD0" + mir, 1}, {mir, 1}}},
+      {"one fewer stray byte than letters", "Мир МИР мир " + std::string(8, '\xFF'), true,
+       {{mir, 3}, {std::string(8, '\xFF'), 1}}},
+      {"as many stray bytes as letters: Windows-1251", "Мир МИР мир " + std::string(9, '\xFF'), false,
+       {{"\xF0\x9C\xF0\xB8\xF1\x80", 1}, {"\xF0\x9C\xF0\x98\xF0\xA0", 1}, {"\xF0\xBC\xF0\xB8\xF1\x80", 1},
+        {std::string(9, '\xFF'), 1}}},
+      {"Windows-1251, every letter", every_letter, false, every_letter_entries},
+      {"Windows-1251, well-formed UTF-8 by accident in a few places",
+       "\xCF\xC5\xD2\xDA\xD0\x93 \xEF\xE5\xF2\xFA\xF0\x93 \xC2\xA9 \xCC\xE8\xF0", false,
+       {{"\xEF\xE5\xF2\xFA\xF0\x93", 2}, {"\xE2\xA9", 1}, {"\xEC\xE8\xF0", 1}}},
+      {"ASCII alone", "Home, home", false, {{"home", 2}}},
+  };
+}
+
+TEST_F(PipeEncoding, StrayBytesInTheMenu) {
+  for (const StrayCase& c : stray_cases()) {
+    SCOPED_TRACE(c.what);
+    const std::string text = reference::file_text(c.raw);
+    ASSERT_EQ(reference::is_utf8(text), c.utf8) << "the reference disagrees";
+    ASSERT_EQ(reference::dictionary_of(text), c.entries) << "the reference disagrees";
+    const Outcome outcome = expect_plain_session(c.raw);
+    EXPECT_EQ(outcome.files[UNSORTED_FILE], reference::dictionary_file("t.txt", ORDER_LINES[0], c.entries));
+  }
+}
+
+// Stray bytes at the edges of the build's pieces (4096 bytes) and of the
+// reader's blocks (256 KiB), inside and between words, in a long text: the
+// same words in UTF-8, and each stray byte a word byte.
+TEST_F(PipeEncoding, StrayBytesAcrossPiecesAndBlocks) {
+  const std::string raw = long_text_with_strays(
+      300'000, {0, 4095, 4096, 8191, 8193, 12288, 100'000, 262'143, 262'144, 262'146, 299'999});
+  const std::string text = reference::file_text(raw);
+  ASSERT_TRUE(reference::is_utf8(text));
+  const Outcome outcome = expect_plain_session(raw);
+  const Entries entries = entries_in(outcome.files[UNSORTED_FILE]);
+  ASSERT_GE(entries.size(), 3u);
+  EXPECT_EQ(entries[0].first, "\xE9мир");
+}
+
+// The command line reads each text once, as the menu does.
+TEST_F(PipeEncoding, StrayBytesOnTheCommandLine) {
+  for (const StrayCase& c : stray_cases()) {
+    SCOPED_TRACE(c.what);
+    work.write("t.txt", c.raw);
+    std::string expected;
+    for (const auto& [word, count] : c.entries) expected += std::to_string(count) + "\t" + word + "\n";
+    CommandLineResult result = run_with_arguments(work.path(), {"-d", "--format=tsv", "t.txt"}, "");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.output, expected);
+    result = run_with_arguments(work.path(), {"-d", "--format=tsv"}, c.raw);
+    EXPECT_EQ(result.output, expected) << "from standard input";
+  }
+}
+
+// A text that cannot be read twice, and is not UTF-8: a process
+// substitution, named as the file c:\dev\fd\7. Its whole dictionary comes
+// from the one read, however much text there is behind its first block.
+TEST_F(PipeEncoding, AProcessSubstitutionIsReadOnce) {
+  if (program_is_foreign()) GTEST_SKIP() << "a POSIX shell's process substitution";
+  std::string windows_1251 = "\xC4\xCE\xCC \xE4\xEE\xEC\n";
+  std::string long_text;
+  for (int i = 0; i < 40'000; ++i) long_text += "\xC4\xEE\xEC " + std::to_string(i % 7) + "\n";
+  for (const std::string& raw : {windows_1251, long_text}) {
+    SCOPED_TRACE(raw.size());
+    work.write("text", raw);
+    const ProgramResult result =
+        run_launched({"bash", "-c", "exec \"$@\" 7< <(cat text)", "bash"}, work.path(),
+                     "1\n2\nc:\\dev\\fd\\7\n5\n6\nout.txt\n9\n");
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_NE(result.output.find(BUILT), std::string::npos) << result.output;
+    EXPECT_EQ(work.read("out.txt"),
+              reference::dictionary_file("c:\\dev\\fd\\7", ORDER_LINES[0],
+                                         reference::dictionary_of(reference::file_text(raw))));
+  }
+}
+
+// ---- UTF-16 ----
+
+// A text in UTF-16, little- or big-endian after its mark.
+std::string utf16_of(const std::u32string& text, bool big_endian) {
+  std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+  auto unit = [&out, big_endian](std::uint32_t u) {
+    const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+    out += big_endian ? std::string{high, low} : std::string{low, high};
+  };
+  for (char32_t c : text) {
+    if (c >= 0x10000) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
+  }
+  return out;
+}
+
+// Decoded, then read as the same text in UTF-8: CR LF is one line end, U+001A
+// ends a file's text; a lone surrogate and an odd last byte are U+FFFD. The
+// character report counts the file's own bytes.
+TEST_F(PipeEncoding, Utf16TextsAreReadAsTheirUtf8) {
   struct Case {
     const char* what;
-    std::string raw;
+    std::u32string text;
+    std::string odd_byte;  // after the units
+    std::string as_utf8;
   };
   const Case cases[] = {
-      {"overlong", words + "\xC0\x80"},
-      {"overlong in three bytes", "\xE0\x80\xAF " + words},
-      {"surrogate", words + "\xED\xA0\x80"},
-      {"above U+10FFFF", words + "\xF4\x90\x80\x80"},
-      {"a continuation byte alone", words + "\x80"},
-      {"a sequence cut short by the end", words + "\xD0"},
-      {"a four-byte sequence cut short by the end", words + "\xF0\x9F\x98"},
-      {"a sequence cut short by a separator", words + "\xD0 x"},
-      {"a sequence cut short by another lead", words + "\xE2\xD0\x94"},
-      {"a sequence cut short by the 0x1A that ends a file's text", words + "\xD0\x1A\x94 more"},
-      {"a mark, then one byte of Windows-1251", MARK + words + "\xFF"},
+      {"Cyrillic, CR LF and a four-byte character", U"Мир и МИР,\r\nмир. Дом \U0001F600Я\r\n", "",
+       "Мир и МИР,\nмир. Дом \U0001F600Я\n"},
+      {"U+001A ends the text", U"Дом\r\nдом\x1A" U"after the end", "", "Дом\nдом"},
+      {"a unit whose byte is 0x1A", U"\u041A\u1A00 \u0D0A", "", "\u041A\u1A00 \u0D0A"},
+      {"lone surrogates", std::u32string(U"a") + char32_t{0xD800} + U"b " + char32_t{0xDC00} + U"c", "",
+       "a\uFFFDb \uFFFDc"},
+      {"a high surrogate at the end", std::u32string(U"дом ") + char32_t{0xDBFF}, "", "дом \uFFFD"},
+      {"an odd last byte", U"дом Дом", "d", "дом Дом\uFFFD"},
+      {"the mark alone", U"", "", ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_FALSE(reference::is_utf8(reference::text_as_read(c.raw, true)));
-    const Outcome outcome = expect_plain_session(c.raw);
-    const std::string unsorted = outcome.files[0];
-    for (const auto& [word, count] : three_spellings) {
-      EXPECT_NE(unsorted.find("\t   " + word + "   1\r\n"), std::string::npos) << testing::PrintToString(word);
+  for (bool big_endian : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (big_endian ? ", big-endian" : ", little-endian"));
+      const std::string raw = utf16_of(c.text, big_endian) + c.odd_byte;
+      ASSERT_EQ(reference::file_text(raw), reference::text_as_read(MARK + c.as_utf8, true))
+          << "the reference disagrees";
+      const Outcome in_utf16 = expect_plain_session(raw);
+      const Outcome in_utf8 = session_on(MARK + c.as_utf8);
+      EXPECT_EQ(in_utf16.screen, in_utf8.screen);
+      for (int i = 0; i < ORDERS; ++i) EXPECT_EQ(in_utf16.files[i], in_utf8.files[i]) << SAVED_AS[i];
+      EXPECT_EQ(in_utf16.report, reference::report_of(reference::text_as_read(raw, true)));
+      // The command line, from the file and from standard input.
+      std::string expected;
+      for (const auto& [word, count] : reference::dictionary_of(reference::file_text(raw))) {
+        expected += std::to_string(count) + "\t" + word + "\n";
+      }
+      work.write("t.txt", raw);
+      EXPECT_EQ(run_with_arguments(work.path(), {"-d", "--format=tsv", "t.txt"}, "").output, expected);
+      // Standard input is no file: U+001A is a character like any other.
+      const std::string typed = reference::text_as_read(reference::decoded_if_utf16(raw), false);
+      std::string words = std::to_string(reference::count_words(typed));
+      std::string sentences = std::to_string(reference::count_sentences(typed));
+      const std::size_t width = std::max(words.size(), sentences.size());
+      const std::string counts =
+          std::string(width - words.size(), ' ') + words + " " + std::string(width - sentences.size(), ' ') + sentences + "\n";
+      EXPECT_EQ(run_with_arguments(work.path(), {"-w", "-s"}, raw).output, counts) << "from standard input";
     }
   }
 }
@@ -483,6 +631,15 @@ class PipeBulgarianText : public PipeEncoding {
     return read_file(path).value_or("");
   }
 
+  // The UTF-8 text `utf8` in UTF-16 after its mark, converted by iconv.
+  std::string in_utf16(const std::string& utf8, bool big_endian) {
+    work.write("utf8.txt", utf8);
+    const std::string command = std::string("iconv -f UTF-8 -t ") + (big_endian ? "UTF-16BE" : "UTF-16LE") + " '" +
+                                (work / "utf8.txt") + "' > '" + (work / "utf16.txt") + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return (big_endian ? "\xFE\xFF" : "\xFF\xFE") + work.read("utf16.txt").value_or("");
+  }
+
   // The dictionary file `name` of the working directory, from Windows-1251
   // to UTF-8.
   std::string converted_by_iconv(const std::string& name) {
@@ -515,6 +672,22 @@ TEST_F(PipeBulgarianText, GivesTheSameCountsAndDictionariesInWindows1251AndUtf8)
     SCOPED_TRACE(SAVED_AS[i]);
     expect_same_dictionary(converted[i], in_utf8.files[i], i);
     EXPECT_TRUE(same_lines(after_a_mark.files[i], in_utf8.files[i]));
+  }
+}
+
+// The same text in UTF-16, little- and big-endian: the same counts and the
+// same dictionary files, in UTF-8, byte for byte.
+TEST_F(PipeBulgarianText, GivesTheSameCountsAndDictionariesInUtf16) {
+  const std::string utf8 = bulgarian_text("utf8");
+  ASSERT_GT(utf8.size(), 1'000'000u);
+  const Outcome in_utf8 = session_on(utf8);
+  for (bool big_endian : {false, true}) {
+    SCOPED_TRACE(big_endian ? "UTF-16BE" : "UTF-16LE");
+    const std::string utf16 = in_utf16(utf8, big_endian);
+    ASSERT_GT(utf16.size(), utf8.size());
+    const Outcome outcome = session_on(utf16);
+    EXPECT_EQ(outcome.screen, in_utf8.screen);
+    for (int i = 0; i < ORDERS; ++i) EXPECT_TRUE(outcome.files[i] == in_utf8.files[i]) << SAVED_AS[i];
   }
 }
 

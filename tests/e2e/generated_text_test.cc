@@ -30,7 +30,7 @@ using reference::dictionary_of;
 using reference::Entries;
 using reference::report_of;
 
-std::string text_as_read(const std::string& raw) { return reference::text_as_read(raw, true); }
+std::string text_as_read(const std::string& raw) { return reference::file_text(raw); }
 
 // ---- The generated text ----
 
@@ -99,7 +99,8 @@ TEST_F(PipeGeneratedText, CountsReportAndDictionaryMatchAByteAtATimeReading) {
                                  "\n" + MAIN_MENU + MAIN_MENU + BUILT + save + MAIN_MENU + ALPHA_MENU +
                                  SORTED_ALPHA_ASCENDING + MAIN_MENU + COUNT_MENU + SORTED_COUNT_DESCENDING + save +
                                  MAIN_MENU + FAREWELL);
-    EXPECT_TRUE(read_file(report_path(work)) == report_of(text)) << "the character report differs";
+    EXPECT_TRUE(read_file(report_path(work)) == report_of(reference::text_as_read(raw, true)))
+        << "the character report differs";
     EXPECT_TRUE(work.read("d0.txt") == dictionary_file("t.txt", "<nesortiran>", unsorted))
         << "the unsorted dictionary differs";
     EXPECT_TRUE(work.read("d1.txt") ==

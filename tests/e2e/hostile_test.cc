@@ -76,9 +76,9 @@ std::string file_session_shown(const std::string& text) {
 // The input file `raw` through every file command, against the reference.
 void Hostile::expect_file_session(const std::string& raw) {
   work.write("t.txt", raw);
-  const std::string text = text_as_read(raw, true);
+  const std::string text = reference::file_text(raw);
   EXPECT_EQ(run(FILE_SESSION), file_session_shown(text));
-  EXPECT_EQ(read_file(report_path(work)), report_of(text));
+  EXPECT_EQ(read_file(report_path(work)), report_of(text_as_read(raw, true)));
   EXPECT_EQ(work.read("out.txt"), dictionary_file("t.txt", "<nesortiran>", dictionary_of(text)));
 }
 

@@ -311,9 +311,17 @@ TEST_F(PosixTerminal, Utf8TypedAtTheKeyboardIsFoldedAsUtf8) {
   ctrl_d(BUILT + MAIN_MENU);
   step("6\n", ENTER_SAVE_NAME);
   step("m.txt\n", SAVE_OPENED + SAVED + MAIN_MENU);
-  // An overlong form: the text is not UTF-8, and 0xD0 is the capital Р.
+  // An overlong form among six letters: two stray bytes, and the text is
+  // still UTF-8; they are a word of their own, not folded.
   step("5\n", ENTER_TEXT);
   step("Мир мир \xC0\x80\n", "");
+  ctrl_d(BUILT + MAIN_MENU);
+  step("6\n", ENTER_SAVE_NAME);
+  step("s.txt\n", SAVE_OPENED + SAVED + MAIN_MENU);
+  // As many ill-formed bytes as letters: not UTF-8, and 0xD0 is the
+  // capital Р.
+  step("5\n", ENTER_TEXT);
+  step("Мир мир \xC0\x80\xFF\xFF\xFF\xFF\n", "");
   ctrl_d(BUILT + MAIN_MENU);
   step("6\n", ENTER_SAVE_NAME);
   step("w.txt\n", SAVE_OPENED + SAVED + MAIN_MENU);
@@ -332,12 +340,17 @@ TEST_F(PosixTerminal, Utf8TypedAtTheKeyboardIsFoldedAsUtf8) {
             "< klaviatura >\r\n"
             "<nesortiran>\r\n"
             "No.1\t   дом   2\r\n");
+  EXPECT_EQ(work.read("s.txt"),
+            "< klaviatura >\r\n"
+            "<nesortiran>\r\n"
+            "No.1\t   мир   2\r\n"
+            "No.2\t   \xC0\x80   1\r\n");
   EXPECT_EQ(work.read("w.txt"),
             "< klaviatura >\r\n"
             "<nesortiran>\r\n"
             "No.1\t   \xF0\x9C\xF0\xB8\xF1\x80   1\r\n"
             "No.2\t   \xF0\xBC\xF0\xB8\xF1\x80   1\r\n"
-            "No.3\t   \xE0\x80   1\r\n");
+            "No.3\t   \xE0\x80\xFF\xFF\xFF\xFF   1\r\n");
 }
 
 TEST_F(PosixTerminal, CtrlDAtAMenuIsNoReply) {
