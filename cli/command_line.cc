@@ -14,6 +14,8 @@
 #include "io/text_source.h"
 #include "io/writer.h"
 #include "language/language.h"
+#include "segmentation/unicode_words.h"
+#include "segmentation/whole_text.h"
 #include "text_stats/char_report.h"
 #include "text_stats/counts.h"
 
@@ -21,6 +23,7 @@ namespace {
 
 constexpr std::string_view USAGE = N_(
     "Usage: textan [OPTION]... [FILE]...\n"
+    "  or:  textan [--unicode]\n"
     "\n"
     "textan analyses a plain text: how often each byte value occurs, how many\n"
     "words and sentences it has, and a dictionary of its words with their\n"
@@ -44,6 +47,9 @@ constexpr std::string_view USAGE = N_(
     "      --format=FORMAT    file (the menu's dictionary file), tsv, csv or json\n"
     "\n"
     "  -o, --output=FILE      write the result to FILE instead of standard output\n"
+    "      --unicode          words and sentences as a reader sees them, by the\n"
+    "                         Unicode rules; alone, the menu reads them so too\n"
+    "                         (not in the Windows build, which has no ICU)\n"
     "      --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
@@ -140,6 +146,42 @@ std::size_t digits(std::uint64_t number) {
   return count;
 }
 
+// Throws std::bad_alloc when memory runs out, as every failure of the
+// analyses of --unicode but a failed read is.
+void check_unicode(UnicodeStatus status) {
+  if (status != UNICODE_DONE) throw std::bad_alloc();
+}
+
+// The counts of --unicode, over the text read whole; false after a read error.
+bool unicode_counts(TextSource& source, const Options& options, TextCounts* counts) {
+  std::string text;
+  if (!read_whole_text(source, text)) return false;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const UnicodeEncoding encoding = encoding_of(text);
+  if (options.words) check_unicode(unicode_count_words(bytes, text.size(), encoding, &counts->words));
+  if (options.sentences) check_unicode(unicode_count_sentences(bytes, text.size(), encoding, &counts->sentences));
+  return true;
+}
+
+// The dictionary of --unicode, of all the files read whole as one text;
+// false, said so, when one cannot be read.
+bool build_unicode_dictionary(Host& host, const Options& options, Errors& errors, Dictionary& dictionary) {
+  std::string text;
+  for (const std::string& file : options.files) {
+    std::unique_ptr<TextSource> source = open_input(host, file, errors);
+    if (source == nullptr) return false;
+    if (!read_whole_text(*source, text)) {
+      errors.say(file, translated(N_("read error")));
+      return false;
+    }
+  }
+  const UnicodeEncoding encoding = encoding_of(text);
+  check_unicode(unicode_build_dictionary(reinterpret_cast<const unsigned char*>(text.data()), text.size(), encoding,
+                                         dictionary));
+  dictionary.utf8 = encoding == UNICODE_FROM_UTF8;
+  return true;
+}
+
 // -w and -s: a line per file, as wc prints them, and a total for several.
 // A file that cannot be read is said so, and the others are counted.
 int run_counts(Host& host, const Options& options, Errors& errors) {
@@ -157,7 +199,13 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
       continue;
     }
     TextCounts counts;
-    if (options.words && options.sentences) {
+    if (options.unicode) {
+      if (!unicode_counts(*source, options, &counts)) {
+        errors.say(file, translated(N_("read error")));
+        all_read = false;
+        continue;
+      }
+    } else if (options.words && options.sentences) {
       counts = count_words_and_sentences(*source);
     } else if (options.words) {
       counts.words = count_words(*source);
@@ -263,16 +311,20 @@ bool write_dictionary(const Dictionary& dictionary, const Options& options, Sort
 
 // -d: the dictionary of all the files together, as one text, or nothing.
 int run_dictionary(Host& host, const Options& options, Errors& errors) {
-  InputFiles inputs(host, options.files, errors);
   Dictionary dictionary;
-  const BuildStatus status = build_dictionary(inputs, dictionary);
-  if (status == BUILD_READ_ERROR) {
-    errors.say(inputs.current_file(), translated(N_("read error")));
-    return EXIT_FAILED;
+  if (options.unicode) {
+    if (!build_unicode_dictionary(host, options, errors, dictionary)) return EXIT_FAILED;
+  } else {
+    InputFiles inputs(host, options.files, errors);
+    const BuildStatus status = build_dictionary(inputs, dictionary);
+    if (status == BUILD_READ_ERROR) {
+      errors.say(inputs.current_file(), translated(N_("read error")));
+      return EXIT_FAILED;
+    }
+    if (inputs.open_failed()) return EXIT_FAILED;
+    // Every other failure of a build is memory that ran out.
+    if (status != BUILD_DONE) throw std::bad_alloc();
   }
-  if (inputs.open_failed()) return EXIT_FAILED;
-  // Every other failure of a build is memory that ran out.
-  if (status != BUILD_DONE) throw std::bad_alloc();
   SortOrder last_order = UNSORTED;
   for (SortOrder order : options.orders) {
     sort_dictionary(dictionary, order);
@@ -307,8 +359,14 @@ int run_command_line(Host& host, const Options& given) {
     case ACTION_USAGE_ERROR:
       errors.say("", usage_error(given));
       return EXIT_USAGE;
-    case ACTION_RUN: break;
+    case ACTION_RUN:
+    case ACTION_MENU: break;
   }
+  if (given.unicode && !unicode_available()) {
+    errors.say("", translated(N_("--unicode needs ICU, which this build does not have")));
+    return EXIT_USAGE;
+  }
+  if (given.action == ACTION_MENU) return EXIT_USAGE;  // the menu is main's to start
   try {
     Options options = given;
     if (options.files.empty()) options.files.push_back("-");

@@ -136,6 +136,8 @@ class Reader {
       flag([&] { ask_for(ANALYSIS_REPORT); });
     } else if (name == "--dictionary") {
       flag([&] { ask_for(ANALYSIS_DICTIONARY); });
+    } else if (name == "--unicode") {
+      flag([&] { options_.unicode = true; });
     } else if (name == "--sort" || name == "--min-count" || name == "--top" || name == "--format" ||
                name == "--output") {
       if (value_of(name, value_given, &value)) valued(name, value);
@@ -199,7 +201,10 @@ class Reader {
   }
 
   void check_together() {
-    if (options_.analysis == ANALYSIS_NONE) {
+    if (options_.analysis == ANALYSIS_NONE && options_.unicode && options_.files.empty() &&
+        options_.output.empty() && dictionary_option_.empty()) {
+      options_.action = ACTION_MENU;
+    } else if (options_.analysis == ANALYSIS_NONE) {
       fail(N_("no analysis asked for: give -w, -s, -r or -d"));
     } else if (!dictionary_option_.empty() && options_.analysis != ANALYSIS_DICTIONARY) {
       fail(N_("option '%s' needs -d"), dictionary_option_);

@@ -28,6 +28,7 @@ enum OptionsAction {
   ACTION_HELP = 1,
   ACTION_VERSION = 2,
   ACTION_USAGE_ERROR = 3,  // `error` and `error_argument` say what is wrong
+  ACTION_MENU = 4,         // --unicode alone: the menu, reading words as a reader sees them
 };
 
 struct Options {
@@ -37,6 +38,7 @@ struct Options {
   Analysis analysis = ANALYSIS_NONE;
   bool words = false;
   bool sentences = false;
+  bool unicode = false;  // words and sentences as a reader sees them
   std::vector<SortOrder> orders;  // in the order given
   std::int64_t min_count = 0;
   std::uint64_t top = UINT64_MAX;

@@ -1,6 +1,8 @@
 #include "console/commands.h"
 
 #include <memory>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "console/file_name.h"
@@ -12,6 +14,8 @@
 #include "dictionary/texts.h"
 #include "io/saved_file.h"
 #include "io/text_source.h"
+#include "segmentation/unicode_words.h"
+#include "segmentation/whole_text.h"
 #include "text_stats/char_report.h"
 #include "text_stats/counts.h"
 
@@ -61,6 +65,38 @@ void run_count(Session& session, const char* format, std::uint64_t (*count)(Text
   const std::uint64_t result = count(*source);
   if (report_read_error(*source, session.console)) return;
   session.console.print_format(format, {result});
+}
+
+// Commands 3 and 4 under --unicode: the text is read whole, then segmented.
+// Memory that runs out ends the command as it ends any other.
+std::uint64_t count_as_a_reader(TextSource& source, UnicodeStatus (*count)(const unsigned char*, std::size_t,
+                                                                           UnicodeEncoding, std::uint64_t*)) {
+  std::string text;
+  if (!read_whole_text(source, text)) return 0;
+  std::uint64_t result = 0;
+  if (count(reinterpret_cast<const unsigned char*>(text.data()), text.size(), encoding_of(text), &result) !=
+      UNICODE_DONE) {
+    throw std::bad_alloc();
+  }
+  return result;
+}
+
+std::uint64_t count_words_as_a_reader(TextSource& source) { return count_as_a_reader(source, unicode_count_words); }
+std::uint64_t count_sentences_as_a_reader(TextSource& source) {
+  return count_as_a_reader(source, unicode_count_sentences);
+}
+
+// Command 5 under --unicode.
+BuildStatus build_dictionary_as_a_reader(TextSource& source, Dictionary& built, AllocationBudget* budget) {
+  std::string text;
+  if (!read_whole_text(source, text)) return BUILD_READ_ERROR;
+  const UnicodeEncoding encoding = encoding_of(text);
+  if (unicode_build_dictionary(reinterpret_cast<const unsigned char*>(text.data()), text.size(), encoding, built,
+                               budget) != UNICODE_DONE) {
+    return BUILD_NO_MEMORY_DICTIONARY;
+  }
+  built.utf8 = encoding == UNICODE_FROM_UTF8;
+  return BUILD_DONE;
 }
 
 const char* build_failure_text(BuildStatus status) {
@@ -148,9 +184,15 @@ void run_character_report(Session& session) {
   if (!saved) session.console.print(TEXT_WRITE_ERROR);
 }
 
-void run_word_count(Session& session) { run_count(session, TEXT_WORDS, count_words); }
+void run_word_count(Session& session) {
+  const bool as_a_reader = session.state.word_rule == WORDS_AS_A_READER_SEES;
+  run_count(session, TEXT_WORDS, as_a_reader ? count_words_as_a_reader : count_words);
+}
 
-void run_sentence_count(Session& session) { run_count(session, TEXT_SENTENCES, count_sentences); }
+void run_sentence_count(Session& session) {
+  const bool as_a_reader = session.state.word_rule == WORDS_AS_A_READER_SEES;
+  run_count(session, TEXT_SENTENCES, as_a_reader ? count_sentences_as_a_reader : count_sentences);
+}
 
 void run_dictionary_build(Session& session) {
   ProgramState& state = session.state;
@@ -167,7 +209,9 @@ void run_dictionary_build(Session& session) {
   // A new keyboard text always builds a new dictionary in place of the old.
   if (state.input_mode == INPUT_KEYBOARD) forget_dictionary(state);
   Dictionary built;
-  const BuildStatus status = build_dictionary(*source, built, session.allocation_budget);
+  const BuildStatus status = state.word_rule == WORDS_AS_A_READER_SEES
+                                 ? build_dictionary_as_a_reader(*source, built, session.allocation_budget)
+                                 : build_dictionary(*source, built, session.allocation_budget);
   if (status == BUILD_DONE) {
     state.dictionary = std::move(built);
     state.has_dictionary = true;

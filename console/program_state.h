@@ -12,6 +12,12 @@ enum InputMode {
   INPUT_FILE = 2,
 };
 
+/// How commands 3, 4 and 5 read words and sentences.
+enum WordRule {
+  WORDS_BETWEEN_SEPARATORS = 0,  // runs of bytes between the separators, as ever
+  WORDS_AS_A_READER_SEES = 1,    // --unicode: the Unicode rules
+};
+
 /// The program's state between commands. After every release of the
 /// dictionary it holds no words, has_dictionary is false and order is UNSORTED.
 struct ProgramState {
@@ -21,6 +27,7 @@ struct ProgramState {
   bool has_dictionary = false;
   SortOrder order = UNSORTED;
   bool quit = false;
+  WordRule word_rule = WORDS_BETWEEN_SEPARATORS;
 };
 
 /// A run of the program: its state, its console and the host it runs on.

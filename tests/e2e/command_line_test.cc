@@ -108,7 +108,6 @@ TEST_F(CommandLine, AnythingElseThatAsksForNoAnalysisIsRefusedWithoutTheMenu) {
       {{"--HELP"}, "unrecognized option '--HELP'"},
       {{"--help=1"}, "unrecognized option '--help=1'"},
       {{"--versio"}, "unrecognized option '--versio'"},
-      {{"--unicode"}, "unrecognized option '--unicode'"},
       {{"-"}, NOTHING_ASKED},
       {{"--"}, NOTHING_ASKED},
       {{"book.txt"}, NOTHING_ASKED},
@@ -131,6 +130,29 @@ TEST_F(CommandLine, WithoutArgumentsTheMenuStartsAsEver) {
   EXPECT_EQ(result.output, MAIN_MENU + INPUT_MENU + MAIN_MENU + ENTER_TEXT + "Dumite sa 3\n" + MAIN_MENU + FAREWELL);
   EXPECT_EQ(result.exit_status, 0);
   expect_errors(result.errors, "");
+}
+
+// --unicode reads words and sentences as a reader sees them, in the menu and
+// on the command line alike, and changes nothing else; a build without ICU
+// (the Windows one) refuses it.
+TEST_F(CommandLine, UnicodeReadsWordsAsAReaderSeesThem) {
+  work.write("bg.txt", "\xD0\xA2\xD0\xBE\xD0\xB9 \xD0\xBA\xD0\xB0\xD0\xB7\xD0\xB0 \xE2\x80\x94 \xE2\x80\x9E\xD0\x94\xD0\xB0"
+                       "\xE2\x80\x9C. \xD0\x94\xD0\xB0!\n");  // Той каза — „Да“. Да!
+  const CommandLineResult counts = run({"--unicode", "-w", "-s", "bg.txt"});
+  if (counts.exit_status == 2 && counts.errors.find("ICU") != std::string::npos) {
+    EXPECT_EQ(counts.output, "");
+    GTEST_SKIP() << "this build has no ICU, and refuses --unicode: " << counts.errors;
+  }
+  EXPECT_EQ(counts.output, "4 2 bg.txt\n");
+  EXPECT_EQ(run({"-w", "-s", "bg.txt"}).output, "5 2 bg.txt\n") << "the rule of the separators, as ever";
+  EXPECT_EQ(run({"--unicode", "-d", "--format=tsv", "bg.txt"}).output,
+            "1\t\xD1\x82\xD0\xBE\xD0\xB9\n1\t\xD0\xBA\xD0\xB0\xD0\xB7\xD0\xB0\n2\t\xD0\xB4\xD0\xB0\n");
+  const CommandLineResult menu = run_with_arguments(work.path(), {"--unicode"}, "1\n2\nbg.txt\n3\n4\n5\n6\nd.txt\n9\n");
+  EXPECT_EQ(menu.exit_status, 0);
+  EXPECT_NE(menu.output.find("Dumite sa 4\n"), std::string::npos) << menu.output;
+  EXPECT_NE(menu.output.find("Izrecheniqta sa 2\n"), std::string::npos) << menu.output;
+  EXPECT_EQ(work.read("d.txt"), "< bg.txt >\r\n<nesortiran>\r\nNo.1\t   \xD1\x82\xD0\xBE\xD0\xB9   1\r\n"
+                                "No.2\t   \xD0\xBA\xD0\xB0\xD0\xB7\xD0\xB0   1\r\nNo.3\t   \xD0\xB4\xD0\xB0   2\r\n");
 }
 
 // ---- the table ----

@@ -339,7 +339,8 @@ std::string message_starting(const std::string& start) {
 
 TEST_F(PosixLanguage, HelpAndTheCommandLinesErrorsSpeakTheLocalesLanguage) {
   const std::string usage = message_starting("Usage: textan");
-  const std::string unknown = message_starting("textan: unknown argument");
+  const std::string unknown = message_starting("unrecognized option");
+  const std::string try_help = message_starting("; try 'textan --help'");
   for (const LocaleCase& c : LOCALES) {
     SCOPED_TRACE(describe(c));
     ScratchDir work;
@@ -352,7 +353,7 @@ TEST_F(PosixLanguage, HelpAndTheCommandLinesErrorsSpeakTheLocalesLanguage) {
     EXPECT_EQ(wrong.exit_status, 2);
     std::string expected = spoken(c.speech, unknown);
     expected.replace(expected.find("%s"), 2, "--лош");
-    EXPECT_EQ(wrong.errors, expected);
+    EXPECT_EQ(wrong.errors, "textan: " + expected + spoken(c.speech, try_help) + "\n");
     EXPECT_EQ(wrong.output, "");
   }
 }

@@ -112,6 +112,12 @@ check_hardening "$program" || failed=1
 #   typo-in-manual-page  the program's own texts, Bulgarian written in Latin
 #                        letters, quoted in the manual page, read as English
 #                        words misspelt (each word must be one of those texts)
+#   hardening-no-fortify-functions
+#                        lintian counts only the fortified calls of its own
+#                        list, which leaves out memcpy; the program's one
+#                        listed call, read() into a buffer whose size is only
+#                        known at run time, cannot be fortified. It stands
+#                        only while the program does call a __*_chk function.
 if command -v lintian >/dev/null; then
   lintian --pedantic -I -E --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err" || true
   cat "$scratch/lintian.log"
@@ -121,6 +127,7 @@ if command -v lintian >/dev/null; then
   while read -r kind package tag word rest; do
     case $tag in
       typo-in-manual-page) grep -qiwF -- "$word" <<<"$program_texts" && continue ;;
+      hardening-no-fortify-functions) readelf --dyn-syms --wide "$program" | grep -qE ' __[a-z_]+_chk(@|$)' && continue ;;
     esac
     fail "lintian: $kind $package $tag $word $rest"
   done < <(grep -E '^[EWIPXO]: ' "$scratch/lintian.log")
