@@ -122,9 +122,7 @@ words_of() { tr -s '\t\n !(),./:;?[\\]{}' '\n' < "$1" | tr 'A-Z' 'a-z' > "$2"; }
 # piped to its standard input, in a user's environment), "textan@CPU:FILE..."
 # (the same on that processor alone), "cli:ARGUMENTS" (textan with those
 # arguments, split on blanks, in a user's environment, its standard output
-# thrown away as a peer's is), "unicode:ANALYSIS:FILE" (bench_tool's unicode
-# mode on a UTF-8 file, in a user's environment: the analyses of --unicode)
-# or "peer:COMMAND" (a shell command); all run in the scratch folder. run_one
+# thrown away as a peer's is) or "peer:COMMAND" (a shell command); all run in the scratch folder. run_one
 # prints "seconds peak-KiB".
 run_one() {
   local job=$1 args=() files=() file variable pin=() cpu words=()
@@ -138,10 +136,6 @@ run_one() {
     for file in "${files[@]}"; do args+=(-i "$file"); done
     for variable in "${user_environment[@]}"; do args+=(-e "$variable"); done
     "$tool" measure -d "$scratch" "${args[@]}" -- "${pin[@]}" "$textan"
-  elif [[ $job == unicode:* ]]; then
-    job=${job#unicode:}
-    for variable in "${user_environment[@]}"; do args+=(-e "$variable"); done
-    "$tool" measure -d "$scratch" "${args[@]}" -- "$tool" unicode "${job%%:*}" utf8 "${job#*:}"
   elif [[ $job == cli:* ]]; then
     read -ra words <<< "${job#cli:}"
     for variable in "${user_environment[@]}"; do args+=(-e "$variable"); done
@@ -262,13 +256,13 @@ gawk_words="LC_ALL=C.UTF-8 gawk '{for(i=1;i<=NF;i++) c[tolower(\$i)]++}'"
 # unicode_rows LABEL FILE: the word count, sentence count and dictionary of
 # --unicode on FILE, in turns with the Python one-liner and gawk.
 unicode_rows() {
-  local label=$1 file=$2 jobs=(unicode:words:$2 unicode:sentences:$2 unicode:dictionary:$2) python=-1 gawk=-1
+  local label=$1 file=$2 jobs=("cli:--unicode -w $2" "cli:--unicode -s $2" "cli:--unicode -d --format=tsv $2") python=-1 gawk=-1
   if have python3; then python=${#jobs[@]}; jobs+=("peer:$python_words $file"); fi
   if have gawk; then gawk=${#jobs[@]}; jobs+=("peer:$gawk_words $file"); fi
   alternate "${jobs[@]}"
   local i name needed
   for i in 0 1 2; do
-    name=("$label: --unicode word count (3)" "$label: --unicode sentence count (4)" "$label: --unicode dictionary build (5)")
+    name=("$label: textan --unicode -w" "$label: textan --unicode -s" "$label: textan --unicode -d --format=tsv")
     needed=1.5
     ((i == 1)) && needed=1
     if ((python >= 0)); then
