@@ -11,21 +11,6 @@
 #include "dictionary/word_hash.h"
 #include "host/host.h"
 
-namespace {
-
-void* allocate(AllocationBudget* budget, std::size_t size) {
-  if (budget != nullptr && ++budget->made == budget->fail_at) return nullptr;
-  return std::malloc(size);
-}
-
-// Grows an existing block; on failure the block is left as it was.
-void* reallocate(AllocationBudget* budget, void* block, std::size_t size) {
-  if (budget != nullptr && ++budget->made == budget->fail_at) return nullptr;
-  return std::realloc(block, size);
-}
-
-}  // namespace
-
 bool Builder::start(std::uint64_t hash_seed) {
   dictionary_.words = static_cast<char**>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(char*)));
   mask_room_ = static_cast<unsigned char*>(std::calloc(PAGE + PIECE / 8, 1));

@@ -53,3 +53,13 @@ void keep_entries(Dictionary& dictionary, std::int64_t min_count, std::size_t to
   for (std::size_t i = kept; i < dictionary.size; ++i) dictionary.counts[i] = 0;
   dictionary.size = kept;
 }
+
+void* allocate(AllocationBudget* budget, std::size_t size) {
+  if (budget != nullptr && ++budget->made == budget->fail_at) return nullptr;
+  return std::malloc(size);
+}
+
+void* reallocate(AllocationBudget* budget, void* block, std::size_t size) {
+  if (budget != nullptr && ++budget->made == budget->fail_at) return nullptr;
+  return std::realloc(block, size);
+}

@@ -49,6 +49,11 @@ struct AllocationBudget {
   long made = 0;
 };
 
+/// malloc and realloc for a build's words and arrays, through `budget` when
+/// there is one. A failed reallocate leaves the block as it was.
+void* allocate(AllocationBudget* budget, std::size_t size);
+void* reallocate(AllocationBudget* budget, void* block, std::size_t size);
+
 /// How a build ended: done, or the step that failed. A failed build leaves
 /// `result` holding no storage.
 enum BuildStatus {

@@ -3,47 +3,18 @@
 #include <cstring>
 #include <string_view>
 
+#include "dictionary/utf8.h"
 #include "dictionary/windows_1251.h"
 #include "io/writer.h"
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence at the start of `word`, or 0
-// when its first byte starts none (no overlong forms, no surrogates, nothing
-// above U+10FFFF).
-std::size_t utf8_sequence_at(const unsigned char* word) {
-  const unsigned char lead = word[0];
-  std::size_t length;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  // A word ends in its terminator, which is no continuation byte, so the
-  // checks stop there.
-  if (word[1] < low || word[1] > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (word[i] < 0x80 || word[i] > 0xBF) return 0;
-  }
-  return length;
-}
-
 void write_json_string(BufferedWriter& out, const char* word, bool utf8) {
   static constexpr char HEX[] = "0123456789abcdef";
   out.write("\"");
   const auto* at = reinterpret_cast<const unsigned char*>(word);
-  while (*at != 0) {
+  const auto* const end = at + std::strlen(word);
+  while (at < end) {
     const unsigned char byte = *at;
     if (byte == '"' || byte == '\\') {
       const char escaped[2] = {'\\', static_cast<char>(byte)};
@@ -58,7 +29,7 @@ void write_json_string(BufferedWriter& out, const char* word, bool utf8) {
       ++at;
     } else {
       char encoded[4];
-      std::size_t length = utf8 ? utf8_sequence_at(at) : 0;
+      std::size_t length = utf8 ? well_formed_length(at, static_cast<std::size_t>(end - at)) : 0;
       if (length > 0) {
         out.write(std::string_view(reinterpret_cast<const char*>(at), length));
         at += length;

@@ -37,6 +37,7 @@ UnicodeStatus unicode_build_dictionary(const unsigned char*, std::size_t, Unicod
 #include <memory>
 
 #include "dictionary/word_hash.h"
+#include "dictionary/windows_1251.h"
 #include "dictionary/word_index.h"
 #include "host/host.h"
 
@@ -44,22 +45,7 @@ namespace {
 
 // ---- Windows-1251 ----------------------------------------------------------
 
-// The characters of the bytes 0x80-0xBF; 0xC0-0xFF are А-я, U+0410-U+044F.
-// 0x98 is undefined, read as U+FFFD.
-constexpr char16_t WINDOWS_1251_80_BF[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
-    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,  // 88
-    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
-    0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,  // 98
-    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,  // A0
-    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,  // A8
-    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
-    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
-};
-
-constexpr UChar unicode_of_1251(unsigned char byte) {
-  return byte < 0x80 ? byte : byte < 0xC0 ? WINDOWS_1251_80_BF[byte - 0x80] : static_cast<UChar>(0x0410 + byte - 0xC0);
-}
+constexpr UChar unicode_of_1251(unsigned char byte) { return windows_1251_code_point(byte); }
 
 // ---- What ICU says of single characters, asked once ------------------------
 
@@ -417,16 +403,6 @@ UnicodeStatus for_each_word(const unsigned char* text, std::size_t size, Unicode
 }
 
 // ---- The dictionary ----------------------------------------------------------
-
-void* allocate(AllocationBudget* budget, std::size_t size) {
-  if (budget != nullptr && ++budget->made == budget->fail_at) return nullptr;
-  return std::malloc(size);
-}
-
-void* reallocate(AllocationBudget* budget, void* block, std::size_t size) {
-  if (budget != nullptr && ++budget->made == budget->fail_at) return nullptr;
-  return std::realloc(block, size);
-}
 
 // Runs an ICU function that writes `capacity` units at most into a scratch
 // buffer and says how many it needs, again with room when there was too

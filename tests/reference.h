@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "utf8_of.h"
+
 namespace reference {
 
 /// The text as the program reads it: CR LF is one line end, and in a file a
@@ -55,23 +57,7 @@ inline std::string decoded_if_utf16(std::string_view raw) {
   }
   if (raw.size() % 2 == 1) codes.push_back(0xFFFD);
   std::string text;
-  for (std::uint32_t code : codes) {
-    if (code < 0x80) {
-      text += static_cast<char>(code);
-    } else if (code < 0x800) {
-      text += static_cast<char>(0xC0 | (code >> 6));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      text += static_cast<char>(0xE0 | (code >> 12));
-      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      text += static_cast<char>(0xF0 | (code >> 18));
-      text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
+  for (std::uint32_t code : codes) text += utf8_of(code);
   return text;
 }
 
