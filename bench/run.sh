@@ -311,12 +311,12 @@ command_line_rows() {
   fi
   alternate -m "$build_runs" "cli:-d $file" textan:cli_menu5.in "cli:-d -o cli.dic $file" textan:cli_menu56.in
   row "$label: textan -d FILE" "$(times_of 0)" "${peaks[0]}" "menu: 5" "$(times_of 1)" \
-      "at most the menu's 5 and the writing" "$(awk -v c="${medians[0]}" -v m="${medians[1]}" 'BEGIN { printf "+%.4f s", c - m }')"
+      "at most the menu's 5 and the writing" "$(awk -v c="${medians[0]}" -v m="${medians[1]}" 'BEGIN { printf "%+.4f s", c - m }')"
   row "$label: textan -d -o FILE" "$(times_of 2)" "${peaks[2]}" "menu: 5, 6" "$(times_of 3)" "at most the menu's 5 and 6" \
       "$(no_more "${medians[3]}" "${medians[2]}")"
   local jobs=("cli:-d --sort=count-desc --format=tsv $file") peers=()
-  if have sort && have uniq && have tr; then jobs+=("peer:$(tsv_pipeline "$file")"); peers+=("tr | sort | uniq -c | sort -rn"); fi
-  if have mawk && have sort; then jobs+=("peer:$(tsv_mawk "$file")"); peers+=("mawk | sort -rn"); fi
+  if have sort && have uniq && have tr; then jobs+=("peer:$(tsv_pipeline "$file")"); peers+=("tr \\| sort \\| uniq -c \\| sort -rn"); fi
+  if have mawk && have sort; then jobs+=("peer:$(tsv_mawk "$file")"); peers+=("mawk \\| sort -rn"); fi
   alternate -m "$build_runs" "${jobs[@]}"
   local cell="$label: textan -d --sort=count-desc --format=tsv" peak=${peaks[0]} times i
   times=$(times_of 0)

@@ -111,11 +111,15 @@ class StandardOutput : public OutputStream {
   explicit StandardOutput(DWORD which = STD_OUTPUT_HANDLE) : handle_(GetStdHandle(which)) {}
   bool write(const char* data, std::size_t size) override {
     if (write_handle(handle_, data, size)) return true;
-    // Windows has no SIGPIPE: a pipe whose reader has gone fails the write.
-    // On the command line that ends the program at once and quietly, with
-    // the status a POSIX shell shows for a program that SIGPIPE ended.
+    // Windows has no SIGPIPE: a pipe whose reader has gone fails the write,
+    // with ERROR_NO_DATA (Wine says ERROR_PIPE_NOT_CONNECTED). On the command
+    // line that ends the program at once and quietly, with the status a POSIX
+    // shell shows for a program that SIGPIPE ended.
     const DWORD error = GetLastError();
-    if (reader_gone_ends_program_ && (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE)) ExitProcess(128 + 13);
+    if (reader_gone_ends_program_ &&
+        (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED)) {
+      ExitProcess(128 + 13);
+    }
     return false;
   }
   void end_program_when_reader_goes() { reader_gone_ends_program_ = true; }
