@@ -164,14 +164,18 @@ TEST_F(PosixSaving, ADirectoryThatTakesNoNewFileKeepsItsFileAsItWas) {
   work.write("locked/old.txt", OLD);
   open_to_anyone();
   fs::permissions(work / "locked/old.txt", fs::perms::all);
-  fs::permissions(work / "locked", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                       fs::perms::others_read | fs::perms::others_exec);
+  // Closed to its owner too, so that the test means the same when it is not
+  // run by the superuser, whom no mode stops.
+  const fs::perms read_and_search = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(work / "locked", read_and_search);
   const ProgramResult result =
       run_launched(as_ordinary_user(), work.path(), "1\n2\nbook.txt\n5\n6\nlocked\\old.txt\nout.txt\n9\n");
   EXPECT_EQ(result.output,
             BUILT_AND_SAVING + OPEN_FAILED + ENTER_SAVE_NAME + SAVE_OPENED + SAVED + MAIN_MENU + FAREWELL);
   EXPECT_EQ(work.read("locked/old.txt"), OLD);
   EXPECT_EQ(listing("locked"), std::vector<std::string>{"old.txt"});
+  fs::permissions(work / "locked", fs::perms::owner_all);  // so that the scratch directory can go
 }
 
 // Where the directory would let a rename replace a read-only file, the file
