@@ -5,12 +5,16 @@
 # session, in the C locale and in Bulgarian, stripped and built with Debian's
 # hardening flags.
 #
-#   package_test.sh BUILD_DIR VERSION CPACK SOURCE_DIR
+#   package_test.sh BUILD_DIR VERSION CPACK SOURCE_DIR HARDENED
+#
+# HARDENED is 0 for a build made without the hardening flags on purpose (the
+# sanitizers' build): its package is checked for everything else.
 set -euo pipefail
 build=$1
 version=$2
 cpack=$3
 source_dir=$4
+hardened=${5:-1}
 source "$(dirname "$0")/session.sh"
 source "$(dirname "$0")/elf_checks.sh"
 
@@ -105,7 +109,11 @@ fi
 
 # Built with Debian's flags, stripped as Debian strips.
 check_installed_elf "$program" || failed=1
-check_hardening "$program" || failed=1
+if [[ $hardened == 1 ]]; then
+  check_hardening "$program" || failed=1
+else
+  echo "this build is made without the hardening flags (TEXTAN_HARDENING=OFF): they are not checked"
+fi
 
 # Debian's own checks, down to the pedantic and the informational tags. Each
 # tag below is a false positive, with the reason; any other tag fails.
@@ -118,6 +126,7 @@ check_hardening "$program" || failed=1
 #                        listed call, read() into a buffer whose size is only
 #                        known at run time, cannot be fortified. It stands
 #                        only while the program does call a __*_chk function.
+#   hardening-*          in a build made without the flags on purpose
 if command -v lintian >/dev/null; then
   lintian --pedantic -I -E --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err" || true
   cat "$scratch/lintian.log"
@@ -127,7 +136,8 @@ if command -v lintian >/dev/null; then
   while read -r kind package tag word rest; do
     case $tag in
       typo-in-manual-page) grep -qiwF -- "$word" <<<"$program_texts" && continue ;;
-      hardening-no-fortify-functions) readelf --dyn-syms --wide "$program" | grep -qE ' __[a-z_]+_chk(@|$)' && continue ;;
+      hardening-no-fortify-functions) readelf --dyn-syms --wide "$program" | grep -qE ' __[a-z_]+_chk(@|$)' && continue ;;&
+      hardening-*) [[ $hardened == 1 ]] || continue ;;
     esac
     fail "lintian: $kind $package $tag $word $rest"
   done < <(grep -E '^[EWIPXO]: ' "$scratch/lintian.log")
