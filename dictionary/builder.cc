@@ -72,10 +72,11 @@ bool Builder::append(const unsigned char* bytes, std::size_t count) {
     seen |= code;
   }
   zero_in_word_ |= (seen & ZERO_BYTE) != 0;
-  if ((seen & 0x80) != 0) {
-    high_in_word_ = true;
-    word_check_.add(bytes, count);
-  }
+  // Once a byte from 0x80 up has come, every later byte of the word is
+  // checked too: an ASCII byte cuts a sequence short. The bytes before it
+  // were ASCII, which leaves nothing open.
+  if ((seen & 0x80) != 0) high_in_word_ = true;
+  if (high_in_word_) word_check_.add(bytes, count);
   return true;
 }
 

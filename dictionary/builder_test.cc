@@ -228,6 +228,21 @@ TEST_P(BuildLoops, Utf8EntriesMergedFromManyMoreKeepTheirOrder) {
 
 INSTANTIATE_TEST_SUITE_P(, BuildLoops, EACH_LOOP, loop_name);
 
+// A word whose UTF-8 look is cut by an ASCII byte that comes in a read of
+// its own: EF BB, then 0x15, then BF is no sequence, however the reads fall
+// (found by the fuzz target dictionary).
+TEST(BuildStrayBytes, AnAsciiByteCutsASequenceWhateverTheReads) {
+  const std::string raw("\x01\xEF\xBB\x15" "caw\xBF\x12 \xC3\xA9t\xC3 x", 16);
+  const Entries expected = reference::dictionary_of(reference::file_text(raw));
+  for (std::size_t read : {1, 2, 3, 100}) {
+    for (std::size_t block : {1, 2, 4096}) {
+      Dictionary dictionary;
+      ASSERT_TRUE(build_from_file(raw, dictionary, read, block));
+      EXPECT_EQ(entries_of(dictionary), expected) << "reads of " << read << ", blocks of " << block;
+    }
+  }
+}
+
 // ---- Running out of memory ----
 
 BuildStatus build(const std::string& raw, Dictionary& dictionary, AllocationBudget* budget) {
