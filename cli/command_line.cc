@@ -175,10 +175,8 @@ bool build_unicode_dictionary(Host& host, const Options& options, Errors& errors
       return false;
     }
   }
-  const UnicodeEncoding encoding = encoding_of(text);
-  check_unicode(unicode_build_dictionary(reinterpret_cast<const unsigned char*>(text.data()), text.size(), encoding,
-                                         dictionary));
-  dictionary.utf8 = encoding == UNICODE_FROM_UTF8;
+  check_unicode(unicode_build_dictionary(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                         encoding_of(text), dictionary));
   return true;
 }
 

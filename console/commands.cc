@@ -90,12 +90,10 @@ std::uint64_t count_sentences_as_a_reader(TextSource& source) {
 BuildStatus build_dictionary_as_a_reader(TextSource& source, Dictionary& built, AllocationBudget* budget) {
   std::string text;
   if (!read_whole_text(source, text)) return BUILD_READ_ERROR;
-  const UnicodeEncoding encoding = encoding_of(text);
-  if (unicode_build_dictionary(reinterpret_cast<const unsigned char*>(text.data()), text.size(), encoding, built,
-                               budget) != UNICODE_DONE) {
+  if (unicode_build_dictionary(reinterpret_cast<const unsigned char*>(text.data()), text.size(), encoding_of(text),
+                               built, budget) != UNICODE_DONE) {
     return BUILD_NO_MEMORY_DICTIONARY;
   }
-  built.utf8 = encoding == UNICODE_FROM_UTF8;
   return BUILD_DONE;
 }
 

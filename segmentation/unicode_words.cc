@@ -660,6 +660,7 @@ UnicodeStatus unicode_build_dictionary(const unsigned char* text, std::size_t si
     }
   }
   if (status != UNICODE_DONE) release_dictionary(result);
+  result.utf8 = status == UNICODE_DONE && encoding == UNICODE_FROM_UTF8;
   return status;
 }
 

@@ -59,8 +59,8 @@ UnicodeStatus unicode_count_sentences(const unsigned char* text, std::size_t siz
 /// Builds the dictionary of a text into `result`, whose earlier entries are
 /// released first: its distinct folded words with their counts, in the order
 /// of their first occurrence, words and counts taken as the dictionary
-/// builder takes them (through `budget` when there is one). On failure
-/// `result` holds no storage.
+/// builder takes them (through `budget` when there is one), and its `utf8`
+/// telling the words' encoding. On failure `result` holds no storage.
 UnicodeStatus unicode_build_dictionary(const unsigned char* text, std::size_t size, UnicodeEncoding encoding,
                                        Dictionary& result, AllocationBudget* budget = nullptr);
 
