@@ -16,11 +16,6 @@
 //       standard input (no INPUT: /dev/null). With -e, PROGRAM's environment
 //       is those variables alone; without, it is this tool's. Prints the wall
 //       time in seconds and the peak resident memory in KiB of PROGRAM alone.
-//   bench_tool unicode words|sentences|dictionary utf8|cp1251 FILE
-//       Reads FILE whole and runs the analysis of --unicode on it (ICU's
-//       words, sentences, or the dictionary folded in full), as textan will
-//       once its front ends take the option: prints the count, or the
-//       dictionary's entries one to a line, "WORD COUNT". Fails without ICU.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -39,8 +34,6 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/dictionary.h"
-#include "segmentation/unicode_words.h"
 #include "tests/colliding_words.h"
 
 namespace {
@@ -213,71 +206,6 @@ int measure(int argc, char** argv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
 
-// The whole file in memory, as the caller of the analyses reads it; a
-// byte-order mark is left out.
-bool read_whole(const char* path, std::vector<unsigned char>& text) {
-  int fd = ::open(path, O_RDONLY);
-  struct stat status {};
-  if (fd < 0 || ::fstat(fd, &status) != 0) {
-    std::perror(path);
-    if (fd >= 0) ::close(fd);
-    return false;
-  }
-  text.resize(static_cast<std::size_t>(status.st_size) + 1);
-  std::size_t size = 0;
-  for (;;) {
-    if (size == text.size()) text.resize(2 * text.size());
-    ssize_t n = ::read(fd, text.data() + size, text.size() - size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      std::perror(path);
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    size += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  text.resize(size);
-  if (size >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF) text.erase(text.begin(), text.begin() + 3);
-  return true;
-}
-
-int unicode(const std::string& analysis, const std::string& encoding_name, const char* path) {
-  if (!unicode_available()) {
-    std::fprintf(stderr, "bench_tool: built without ICU\n");
-    return 2;
-  }
-  if (encoding_name != "utf8" && encoding_name != "cp1251") return 2;
-  const UnicodeEncoding encoding = encoding_name == "utf8" ? UNICODE_FROM_UTF8 : UNICODE_FROM_WINDOWS_1251;
-  std::vector<unsigned char> text;
-  if (!read_whole(path, text)) return 1;
-  UnicodeStatus status;
-  if (analysis == "words" || analysis == "sentences") {
-    std::uint64_t count = 0;
-    status = analysis == "words" ? unicode_count_words(text.data(), text.size(), encoding, &count)
-                                 : unicode_count_sentences(text.data(), text.size(), encoding, &count);
-    if (status == UNICODE_DONE) std::printf("%llu\n", static_cast<unsigned long long>(count));
-  } else if (analysis == "dictionary") {
-    Dictionary dictionary;
-    status = unicode_build_dictionary(text.data(), text.size(), encoding, dictionary);
-    if (status == UNICODE_DONE) {
-      static char buffer[1 << 16];
-      std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-      for (std::size_t i = 0; i < dictionary.size; ++i) {
-        std::printf("%s %lld\n", dictionary.words[i], static_cast<long long>(dictionary.counts[i]));
-      }
-    }
-  } else {
-    return 2;
-  }
-  if (status != UNICODE_DONE) {
-    std::fprintf(stderr, "bench_tool: %s\n", status == UNICODE_NO_MEMORY ? "no memory" : "ICU failed");
-    return 1;
-  }
-  return std::fflush(stdout) == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int words(const char* out_path, const std::string& kind, std::size_t count, std::size_t chunks) {
@@ -297,9 +225,7 @@ int main(int argc, char** argv) {
     return zipf(argv[2], std::atol(argv[3]), std::atol(argv[4]), std::strtoull(argv[5], nullptr, 10));
   }
   if (argc >= 3 && std::strcmp(argv[1], "measure") == 0) return measure(argc - 2, argv + 2);
-  if (argc == 5 && std::strcmp(argv[1], "unicode") == 0) return unicode(argv[2], argv[3], argv[4]);
   std::fprintf(stderr, "usage: bench_tool zipf OUT WORDS DISTINCT SEED\n"
-                       "       bench_tool measure [-d DIR] [-o OUT] [-i INPUT]... [-e NAME=VALUE]... -- PROGRAM ARGS...\n"
-                       "       bench_tool unicode words|sentences|dictionary utf8|cp1251 FILE\n");
+                       "       bench_tool measure [-d DIR] [-o OUT] [-i INPUT]... [-e NAME=VALUE]... -- PROGRAM ARGS...\n");
   return 2;
 }
