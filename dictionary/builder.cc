@@ -17,10 +17,10 @@ bool Builder::start(std::uint64_t hash_seed) {
   if (dictionary_.words == nullptr || !index_.create(hash_seed) || mask_room_ == nullptr) {
     return fail(BUILD_NO_MEMORY_DICTIONARY);
   }
-  word_ = static_cast<unsigned char*>(allocate(budget_, 1 + Dictionary::GROWTH_STEP + 1 + WORD_SLACK));
+  word_ = static_cast<unsigned char*>(allocate(budget_, Dictionary::GROWTH_STEP + 1 + WORD_SLACK));
   if (word_ == nullptr) return fail(BUILD_NO_MEMORY_BUFFER);
   word_capacity_ = Dictionary::GROWTH_STEP;
-  word_block_ = 1 + Dictionary::GROWTH_STEP + 1 + WORD_SLACK;
+  word_block_ = Dictionary::GROWTH_STEP + 1 + WORD_SLACK;
   dictionary_.counts = static_cast<std::int64_t*>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(std::int64_t)));
   if (dictionary_.counts == nullptr) return fail(BUILD_NO_MEMORY_COUNTS);
   std::memset(dictionary_.counts, 0, Dictionary::GROWTH_STEP * sizeof(std::int64_t));
@@ -40,12 +40,13 @@ bool Builder::add_text(const unsigned char* text, std::size_t size) {
 }
 
 // The last word ends with the text. Only now is it known whether the text
-// was UTF-8, and the entries take their final form. Merged entries leave the
-// arrays no larger than they would have grown for the entries that remain.
+// was UTF-8, and the entries take their final form; a text of ASCII alone
+// has them already. Merged entries leave the arrays no larger than they
+// would have grown for the entries that remain.
 bool Builder::finish() {
   if (length_ > 0 && !end_word()) return false;
   utf8_ = well_formed_ + marks_ > ill_formed_;
-  if (!utf8_ && !any_stray_) return true;
+  if (well_formed_ + ill_formed_ == 0) return true;
   if (!settle_entries(dictionary_, index_, utf8_)) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
   Dictionary& d = dictionary_;
   const std::size_t needed = std::max<std::size_t>(1, (d.size + Dictionary::GROWTH_STEP - 1) / Dictionary::GROWTH_STEP) *
@@ -61,22 +62,18 @@ bool Builder::finish() {
   return true;
 }
 
-// Stores the bytes with A-Z folded, and checks them for UTF-8; the buffer
-// grows by 100 characters at a time.
+// Stores the bytes with A-Z folded; the buffer grows by 100 characters at a
+// time.
 bool Builder::append(const unsigned char* bytes, std::size_t count) {
   std::uint16_t seen = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (length_ == word_capacity_ && !grow_buffer()) return false;
     std::uint16_t code = WORD_BYTES_LATIN[bytes[i]];
-    word_[1 + length_++] = static_cast<unsigned char>(code);
+    word_[length_++] = static_cast<unsigned char>(code);
     seen |= code;
   }
   zero_in_word_ |= (seen & ZERO_BYTE) != 0;
-  // Once a byte from 0x80 up has come, every later byte of the word is
-  // checked too: an ASCII byte cuts a sequence short. The bytes before it
-  // were ASCII, which leaves nothing open.
-  if ((seen & 0x80) != 0) high_in_word_ = true;
-  if (high_in_word_) word_check_.add(bytes, count);
+  high_in_word_ |= (seen & 0x80) != 0;
   return true;
 }
 
@@ -86,8 +83,8 @@ bool Builder::append(const unsigned char* bytes, std::size_t count) {
 // otherwise be copied anew every 100 bytes.
 bool Builder::grow_buffer() {
   const std::size_t capacity = word_capacity_ + Dictionary::GROWTH_STEP;
-  if (1 + capacity + 1 + WORD_SLACK > word_block_) {
-    const std::size_t block = std::max(1 + capacity + 1 + WORD_SLACK, 2 * word_block_);
+  if (capacity + 1 + WORD_SLACK > word_block_) {
+    const std::size_t block = std::max(capacity + 1 + WORD_SLACK, 2 * word_block_);
     auto* larger = static_cast<unsigned char*>(reallocate(budget_, word_, block));
     if (larger == nullptr) return fail(BUILD_NO_MEMORY_BUFFER_GROWTH);
     word_ = larger;
@@ -97,35 +94,21 @@ bool Builder::grow_buffer() {
   return true;
 }
 
-// The word in the scratch buffer is complete. A word of well-formed bytes
-// is folded as Windows-1251; one with an ill-formed byte before its first
-// zero byte is stored behind STRAY_MARK as it came.
+// The word in the scratch buffer is complete; all its bytes count for the
+// decision, even those past a zero byte, which the entry leaves out.
 bool Builder::end_word() {
-  unsigned char* const word = word_ + 1;
-  word[length_] = '\0';
+  word_[length_] = '\0';
   std::size_t key_length = length_;
-  if (zero_in_word_) key_length = std::strlen(reinterpret_cast<const char*>(word));
-  bool stray = false;
+  if (zero_in_word_) key_length = std::strlen(reinterpret_cast<const char*>(word_));
   if (high_in_word_) {
-    word_check_.end_text();
-    well_formed_ += word_check_.well_formed();
-    ill_formed_ += word_check_.ill_formed();
-    stray = word_check_.ill_formed() > 0;
-    word_check_ = Utf8Check();
-    if (stray && key_length < length_) stray = has_ill_formed_byte(word, key_length);
-    if (!stray) {
-      for (std::size_t i = 0; i < key_length; ++i) word[i] = fold_byte(word[i]);
-    }
+    const Utf8Counts counts = count_utf8(word_, length_);
+    well_formed_ += counts.well_formed;
+    ill_formed_ += counts.ill_formed;
   }
   length_ = 0;
   zero_in_word_ = false;
   high_in_word_ = false;
-  if (stray) {
-    any_stray_ = true;
-    word_[0] = STRAY_MARK;
-    return count_word(word_, key_length + 1, hash_word(word_, key_length + 1, index_.key));
-  }
-  return count_word(word, key_length, hash_word(word, key_length, index_.key));
+  return count_word(word_, key_length, hash_word(word_, key_length, index_.key));
 }
 
 // Counts one more of the word of `length` bytes at `key`, adding it if it is

@@ -47,7 +47,7 @@ class Builder {
   static constexpr std::size_t PIECE = 4096;
   // The words lying whole in a piece, found before they are looked up.
   struct WholeWord {
-    std::uint32_t start;   // in folded_, or with IN_STRAY in stray_keys_
+    std::uint32_t start;   // in folded_
     std::uint32_t bytes;   // all its bytes
     std::uint32_t length;  // the bytes up to a zero byte in it
     std::uint32_t hash;
@@ -60,7 +60,6 @@ class Builder {
   }
   bool add_piece(const unsigned char* text, std::size_t size);
   std::size_t find_whole_words(const std::uint64_t* masks, std::size_t from, std::size_t size, bool zero_free);
-  void keep_stray_words(const unsigned char* text);
   bool count_whole_words();
   bool append(const unsigned char* bytes, std::size_t count);
   bool grow_buffer();
@@ -81,12 +80,9 @@ class Builder {
   std::uint64_t ill_formed_ = 0;
   std::uint64_t marks_ = 0;
   bool utf8_ = false;
-  bool any_stray_ = false;         // a word with an ill-formed byte was counted
-  Utf8Check word_check_;           // the word in the scratch buffer
-  // The word being read, as it came with A-Z folded, from word_ + 1 on: the
-  // byte before it takes STRAY_MARK when the word holds an ill-formed byte.
-  // Room for the mark, word_capacity_ + 1 bytes, and eight more, so that it
-  // is read eight bytes at a time like any other.
+  // The word being read, as it came with A-Z folded: room for
+  // word_capacity_ + 1 bytes, and eight more, so that it is read eight
+  // bytes at a time like any other.
   static constexpr std::size_t WORD_SLACK = 8;
   unsigned char* word_ = nullptr;
   std::size_t word_capacity_ = 0;
@@ -97,10 +93,6 @@ class Builder {
   std::size_t entry_block_ = 0;    // the entries of the blocks behind the arrays, at least their capacity
   std::size_t whole_count_ = 0;    // the words whole in the piece
   unsigned char folded_[PIECE + 16] = {};
-  // The stored forms of the whole words of a piece that hold an ill-formed
-  // byte: STRAY_MARK and the word, A-Z folded, each.
-  static constexpr std::uint32_t IN_STRAY = 0x80000000u;
-  unsigned char stray_keys_[2 * PIECE + 16] = {};
   // The separator masks of a piece lie on the heap, half a page away from
   // the text they are made from, as addresses go modulo a page. The
   // processor takes a store for a load from the same place when their

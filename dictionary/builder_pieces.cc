@@ -16,12 +16,11 @@
 // goes on past the piece goes byte by byte through the scratch buffer.
 //
 // The whole words lie between the separators that end the scratch buffer's
-// word and start the last word, so they are checked for UTF-8 together; in
-// the rare piece with an ill-formed byte among them, each is checked alone.
+// word and start the last word, so they are checked for UTF-8 together.
 bool Builder::add_piece(const unsigned char* text, std::size_t size) {
   std::uint64_t* const masks = masks_for(text);
   mark_members(separators_, text, size, masks);
-  fold_piece(text, size, folded_);
+  fold_latin_piece(text, size, folded_);
   std::size_t at = 0;
   if (length_ > 0) {
     at = next_with_bit(masks, 0, size, true);
@@ -34,7 +33,6 @@ bool Builder::add_piece(const unsigned char* text, std::size_t size) {
   const Utf8Counts whole = count_utf8(text + at, last_start - at);
   well_formed_ += whole.well_formed;
   ill_formed_ += whole.ill_formed;
-  if (whole.ill_formed > 0) keep_stray_words(text);
   if (!count_whole_words()) return false;
   // A word that reaches the end of the piece may go on in the next.
   return last_start == size || append(text + last_start, size - last_start);
@@ -81,25 +79,6 @@ std::size_t Builder::find_whole_words(const std::uint64_t* masks, std::size_t fr
   return size;
 }
 
-// Gives each whole word with an ill-formed byte before its first zero byte
-// its stored form: STRAY_MARK, then the word as it came with A-Z folded.
-void Builder::keep_stray_words(const unsigned char* text) {
-  std::size_t used = 0;
-  for (std::size_t i = 0; i < whole_count_; ++i) {
-    WholeWord& word = whole_[i];
-    const unsigned char* const bytes = text + word.start;
-    if (!has_ill_formed_byte(bytes, word.length)) continue;
-    unsigned char* const key = stray_keys_ + used;
-    key[0] = STRAY_MARK;
-    for (std::size_t k = 0; k < word.length; ++k) key[1 + k] = static_cast<unsigned char>(WORD_BYTES_LATIN[bytes[k]]);
-    word.start = static_cast<std::uint32_t>(used) | IN_STRAY;
-    word.length += 1;
-    word.hash = hash_word(key, word.length, index_.key);
-    used += word.length;
-    any_stray_ = true;
-  }
-}
-
 // Counts the words that find_whole_words found, in the order of the text.
 // Each look-up of a large vocabulary would wait for memory three times: for
 // the word's slot, then for its entry's count and stored word, then for the
@@ -130,9 +109,7 @@ bool Builder::count_whole_words() {
     while (word_capacity_ < word.bytes) {
       if (!grow_buffer()) return false;
     }
-    const unsigned char* const key =
-        (word.start & IN_STRAY) != 0 ? stray_keys_ + (word.start & ~IN_STRAY) : folded_ + word.start;
-    if (!count_word(key, word.length, word.hash)) return false;
+    if (!count_word(folded_ + word.start, word.length, word.hash)) return false;
   }
   return true;
 }

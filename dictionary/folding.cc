@@ -19,8 +19,8 @@ constexpr std::array<std::uint16_t, 256> make_word_bytes() {
 }
 
 #if defined(__SSE2__)
-// Sixteen bytes at a time: A-Z, and 0xC0-0xDF.
-void fold_piece_16(const unsigned char* text, std::size_t size, unsigned char* folded, std::size_t* done) {
+// Sixteen bytes at a time.
+void fold_latin_16(const unsigned char* text, std::size_t size, unsigned char* folded, std::size_t* done) {
   const __m128i to_letters = _mm_set1_epi8(static_cast<char>(0x80 - 'A'));
   const __m128i past_letters = _mm_set1_epi8(static_cast<char>(-128 + 26));
   const __m128i case_bit = _mm_set1_epi8(0x20);
@@ -28,10 +28,7 @@ void fold_piece_16(const unsigned char* text, std::size_t size, unsigned char* f
   for (; i + 16 <= size; i += 16) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
     const __m128i latin = _mm_cmplt_epi8(_mm_add_epi8(bytes, to_letters), past_letters);
-    __m128i result = _mm_add_epi8(bytes, _mm_and_si128(latin, case_bit));
-    const __m128i top_three = _mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xE0)));
-    const __m128i cyrillic = _mm_cmpeq_epi8(top_three, _mm_set1_epi8(static_cast<char>(0xC0)));
-    result = _mm_add_epi8(result, _mm_and_si128(cyrillic, case_bit));
+    const __m128i result = _mm_add_epi8(bytes, _mm_and_si128(latin, case_bit));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(folded + i), result);
   }
   *done = i;
@@ -42,10 +39,10 @@ void fold_piece_16(const unsigned char* text, std::size_t size, unsigned char* f
 
 const std::array<std::uint16_t, 256> WORD_BYTES_LATIN = make_word_bytes();
 
-void fold_piece(const unsigned char* text, std::size_t size, unsigned char* folded) {
+void fold_latin_piece(const unsigned char* text, std::size_t size, unsigned char* folded) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  fold_piece_16(text, size, folded, &i);
+  fold_latin_16(text, size, folded, &i);
 #endif
-  for (; i < size; ++i) folded[i] = fold_byte(text[i]);
+  for (; i < size; ++i) folded[i] = static_cast<unsigned char>(WORD_BYTES_LATIN[text[i]]);
 }

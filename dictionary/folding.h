@@ -1,6 +1,6 @@
-// Folding words to lower case while they are read: A-Z, and the
-// Windows-1251 Cyrillic capitals 0xC0-0xDF (А-Я) to 0xE0-0xFF. A word of a
-// UTF-8 text is folded again at its end (dictionary/utf8.h).
+// Folding words to lower case: A-Z while they are read, since a UTF-8 and a
+// Windows-1251 text fold them alike; the rest once the text has ended and
+// its encoding is known (dictionary/utf8.h).
 #pragma once
 
 #include <array>
@@ -12,9 +12,9 @@ constexpr unsigned char fold_byte(unsigned char c) {
   return ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDF)) ? static_cast<unsigned char>(c + 0x20) : c;
 }
 
-/// Folds a piece of text to lower case with fold_byte into `folded`, sixteen
-/// bytes at a time where the processor can.
-void fold_piece(const unsigned char* text, std::size_t size, unsigned char* folded);
+/// Folds A-Z of a piece of text into `folded`, sixteen bytes at a time where
+/// the processor can.
+void fold_latin_piece(const unsigned char* text, std::size_t size, unsigned char* folded);
 
 /// One look-up per byte says what it is with A-Z folded (and nothing else),
 /// whether it ends a word, and whether it is a zero byte, which cuts the word

@@ -6,161 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__GNUC__) && defined(__x86_64__)
+#define TEXTAN_UTF8_AVX2 1
+#define TEXTAN_AVX2 __attribute__((target("avx2,popcnt")))
+#include <immintrin.h>
 #endif
 
 #include "dictionary/dictionary.h"
 #include "dictionary/folding.h"
 #include "dictionary/word_hash.h"
 #include "dictionary/word_index.h"
-
-namespace {
-
-// Which of 64 bytes are continuation bytes (0x80-0xBF), two-byte leads
-// (0xC2-0xDF), three-byte leads whose next byte may be any continuation
-// (0xE1-0xEC, 0xEE, 0xEF), and other bytes from 0xC0 up, one bit a byte.
-struct Utf8Masks {
-  std::uint64_t continuations = 0;
-  std::uint64_t leads = 0;
-  std::uint64_t leads_of_three = 0;
-  std::uint64_t other = 0;
-};
-
-#if defined(__SSE2__)
-Utf8Masks utf8_masks_64(const unsigned char* p) {
-  Utf8Masks masks;
-  const __m128i top_two = _mm_set1_epi8(static_cast<char>(0xC0));
-  const __m128i continuation = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i lead_first = _mm_set1_epi8(static_cast<char>(0xC2));
-  const __m128i lead_span = _mm_set1_epi8(0xDF - 0xC2);
-  for (int k = 0; k < 4; ++k) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-    const __m128i high_bits = _mm_and_si128(bytes, top_two);
-    const __m128i is_continuation = _mm_cmpeq_epi8(high_bits, continuation);
-    const __m128i is_high = _mm_cmpeq_epi8(high_bits, top_two);
-    const __m128i from_lead = _mm_sub_epi8(bytes, lead_first);
-    const __m128i is_lead = _mm_cmpeq_epi8(_mm_min_epu8(from_lead, lead_span), from_lead);
-    const __m128i is_e = _mm_cmpeq_epi8(_mm_and_si128(bytes, _mm_set1_epi8(static_cast<char>(0xF0))),
-                                        _mm_set1_epi8(static_cast<char>(0xE0)));
-    const __m128i is_narrow = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xE0))),
-                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(0xED))));
-    const __m128i is_lead_of_three = _mm_andnot_si128(is_narrow, is_e);
-    const __m128i is_other = _mm_andnot_si128(_mm_or_si128(is_lead, is_lead_of_three), is_high);
-    const int shift = 16 * k;
-    auto bits = [shift](__m128i flags) {
-      return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(flags))} << shift;
-    };
-    masks.continuations |= bits(is_continuation);
-    masks.leads |= bits(is_lead);
-    masks.leads_of_three |= bits(is_lead_of_three);
-    masks.other |= bits(is_other);
-  }
-  return masks;
-}
-#else
-Utf8Masks utf8_masks_64(const unsigned char* p) {
-  Utf8Masks masks;
-  for (int k = 0; k < 64; ++k) {
-    const std::uint64_t bit = std::uint64_t{1} << k;
-    if ((p[k] & 0xC0) == 0x80) masks.continuations |= bit;
-    if (p[k] >= 0xC2 && p[k] <= 0xDF) {
-      masks.leads |= bit;
-    } else if ((p[k] & 0xF0) == 0xE0 && p[k] != 0xE0 && p[k] != 0xED) {
-      masks.leads_of_three |= bit;
-    } else if (p[k] >= 0xC0) {
-      masks.other |= bit;
-    }
-  }
-  return masks;
-}
-#endif
-
-}  // namespace
-
-// Texts of ASCII, two-byte sequences (Cyrillic, Greek, accented Latin) and
-// most three-byte ones (dashes, quotes, most scripts) are checked 64 bytes at
-// a time: there, every continuation byte is claimed by the lead one or two
-// bytes before it, and every lead claims continuation bytes, so each lead
-// starts a well-formed sequence. A piece of 64 that holds anything else (a
-// four-byte sequence, E0 or ED, whose second byte is narrower, a byte that
-// is never UTF-8, an ill-formed byte), and the last bytes of a piece, take
-// the byte-at-a-time way, which keeps the state of a sequence open at the
-// end of a piece for the next.
-void Utf8Check::add(const unsigned char* text, std::size_t size) {
-  std::size_t i = 0;
-  while (i < size) {
-    if (i + 64 <= size && needed_ <= 2 && low_ == 0x80 && high_ == 0xBF) {
-      const Utf8Masks masks = utf8_masks_64(text + i);
-      const std::uint64_t carried = needed_ == 0 ? 0 : needed_ == 1 ? 1 : 3;  // continuations still owed
-      const std::uint64_t claimed = (masks.leads << 1) | (masks.leads_of_three << 1) | (masks.leads_of_three << 2);
-      if (masks.other == 0 && masks.continuations == (claimed | carried)) {
-        // Every sequence open at the start ends here, and every one that
-        // starts here ends here but one that reaches the next piece: a lead
-        // in the last byte, or a three-byte lead in the one before.
-        const bool was_open = needed_ != 0;
-        if ((masks.leads_of_three >> 63) != 0) {
-          needed_ = 2;
-          taken_ = 1;
-        } else if ((masks.leads >> 63) != 0) {
-          needed_ = 1;
-          taken_ = 1;
-        } else if (((masks.leads_of_three >> 62) & 1) != 0) {
-          needed_ = 1;
-          taken_ = 2;
-        } else {
-          needed_ = 0;
-          taken_ = 0;
-        }
-        well_formed_ += static_cast<std::uint64_t>(std::popcount(masks.leads | masks.leads_of_three)) +
-                        (was_open ? 1 : 0) - (needed_ != 0 ? 1 : 0);
-        i += 64;
-        continue;
-      }
-      for (const std::size_t end = i + 64; i < end;) step(text[i++]);
-      continue;
-    }
-    step(text[i++]);
-  }
-}
-
-void Utf8Check::step(unsigned char b) {
-  if (needed_ > 0) {
-    if (b >= low_ && b <= high_) {
-      low_ = 0x80;
-      high_ = 0xBF;
-      ++taken_;
-      if (--needed_ == 0) {
-        ++well_formed_;
-        taken_ = 0;
-      }
-      return;
-    }
-    // The sequence is cut short: its bytes so far are ill-formed, and this
-    // byte starts afresh.
-    ill_formed_ += taken_;
-    needed_ = 0;
-    taken_ = 0;
-    low_ = 0x80;
-    high_ = 0xBF;
-  }
-  if (b < 0x80) return;
-  if (b >= 0xC2 && b <= 0xDF) {
-    needed_ = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    needed_ = 2;
-    if (b == 0xE0) low_ = 0xA0;   // below: overlong
-    if (b == 0xED) high_ = 0x9F;  // above: surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    needed_ = 3;
-    if (b == 0xF0) low_ = 0x90;   // below: overlong
-    if (b == 0xF4) high_ = 0x8F;  // above: beyond U+10FFFF
-  } else {
-    ++ill_formed_;  // a continuation byte with no lead, C0, C1, F5-FF
-    return;
-  }
-  taken_ = 1;
-}
+#include "text_stats/class_masks.h"
 
 std::size_t well_formed_length(const unsigned char* text, std::size_t size) {
   if (size < 2) return 0;
@@ -190,12 +46,11 @@ std::size_t well_formed_length(const unsigned char* text, std::size_t size) {
 
 namespace {
 
-// The decoder as a table, one look-up a byte, for texts whose groups of 64
-// are not plain UTF-8 (a Windows-1251 text has a letter in nearly every
-// one): an entry holds the next state, the ill-formed bytes it settles (an
-// open sequence that the byte cuts short, and the byte itself when it
-// starts nothing) and whether it completes a well-formed sequence. A state
-// is the bytes still to come, their first one's range, and the bytes taken.
+// The decoder as a table, one look-up a byte: an entry holds the next
+// state, the ill-formed bytes it settles (an open sequence that the byte
+// cuts short, and the byte itself when it starts nothing) and whether it
+// completes a well-formed sequence. A state is the bytes still to come,
+// their first one's range, and the bytes taken.
 struct DecoderState {
   int needed;
   unsigned char low;
@@ -261,95 +116,162 @@ constexpr std::array<std::array<std::uint16_t, 256>, DECODER_STATE_COUNT> make_d
 
 constexpr std::array<std::array<std::uint16_t, 256>, DECODER_STATE_COUNT> DECODER = make_decoder();
 
-}  // namespace
-
-// A group of 64 bytes in which every lead claims its continuation bytes and
-// every continuation byte is claimed, with no sequence reaching past it, is
-// counted at once; any other group through the table.
-Utf8Counts count_utf8(const unsigned char* text, std::size_t size) {
+// The plain loop: one look-up a byte.
+Utf8Counts count_utf8_by_table(const unsigned char* text, std::size_t size) {
   Utf8Counts counts;
-  std::size_t i = 0;
   unsigned state = 0;
-  while (i < size) {
-    if (state == 0 && i + 64 <= size) {
-      const Utf8Masks masks = utf8_masks_64(text + i);
-      const std::uint64_t claimed = (masks.leads << 1) | (masks.leads_of_three << 1) | (masks.leads_of_three << 2);
-      const bool open_at_end = ((masks.leads | masks.leads_of_three) >> 63) != 0 || ((masks.leads_of_three >> 62) & 1) != 0;
-      if (masks.other == 0 && masks.continuations == claimed && !open_at_end) {
-        counts.well_formed += static_cast<std::uint64_t>(std::popcount(masks.leads | masks.leads_of_three));
-        i += 64;
-        continue;
-      }
-    }
-    const std::size_t end = i + 64 < size ? i + 64 : size;
-    std::uint64_t ill = 0;
-    std::uint64_t well = 0;
-    for (; i < end; ++i) {
-      const std::uint16_t entry = DECODER[state][text[i]];
-      state = entry & 15u;
-      ill += (entry >> 4) & 15u;
-      well += entry >> 8;
-    }
-    counts.ill_formed += ill;
-    counts.well_formed += well;
+  for (std::size_t i = 0; i < size; ++i) {
+    const std::uint16_t entry = DECODER[state][text[i]];
+    state = entry & 15u;
+    counts.ill_formed += (entry >> 4) & 15u;
+    counts.well_formed += entry >> 8;
   }
   counts.ill_formed += static_cast<std::uint64_t>(DECODER_STATES[state].taken);
   return counts;
 }
 
-bool has_ill_formed_byte(const unsigned char* text, std::size_t size) {
-  for (std::size_t i = 0; i < size;) {
-    if (text[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    const std::size_t length = well_formed_length(text + i, size - i);
-    if (length == 0) return true;
-    i += length;
-  }
-  return false;
+#ifdef TEXTAN_UTF8_AVX2
+
+// With AVX2, 64 bytes at a time, and no state carried from byte to byte: a
+// lead byte is never a continuation byte, so every lead starts a sequence of
+// its own, which is well-formed exactly when the bytes it needs follow it in
+// their ranges; and a continuation byte belongs to a well-formed sequence
+// only as one of those. So the well-formed sequences are found by where they
+// end, from the leads one, two and three bytes before, and every byte from
+// 0x80 up that none of them holds is ill-formed.
+
+// What each of 64 bytes is, one bit a byte; the bits not worked out are
+// zero, since no byte of their kind is there.
+struct Utf8Bits {
+  std::uint64_t high = 0;          // 0x80-0xFF
+  std::uint64_t continuation = 0;  // 0x80-0xBF
+  std::uint64_t upper = 0;         // 0xA0-0xBF
+  std::uint64_t lowest = 0;        // 0x80-0x8F
+  std::uint64_t lead_of_2 = 0;     // 0xC2-0xDF
+  std::uint64_t lead_of_3 = 0;     // 0xE0-0xEF
+  std::uint64_t lead_of_4 = 0;     // 0xF0-0xF4
+  std::uint64_t e0 = 0;            // the leads whose second byte is narrower
+  std::uint64_t ed = 0;
+  std::uint64_t f0 = 0;
+  std::uint64_t f4 = 0;
+};
+
+TEXTAN_AVX2 inline std::uint64_t top_bits(__m256i first, __m256i second) {
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(first))} |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(second))} << 32;
 }
 
-void refold_utf8_word(unsigned char* word, std::size_t length) {
-  for (std::size_t i = 0; i < length; ++i) {
-    if (word[i] < 0xC0) continue;  // ASCII, already folded, or a continuation byte
-    std::size_t continuations = 0;
-    while (i + 1 + continuations < length && continuations < 3 && word[i + 1 + continuations] >= 0x80 &&
-           word[i + 1 + continuations] <= 0xBF) {
-      ++continuations;
-    }
-    if (continuations != 1) {
-      i += continuations;  // a lead of three or four bytes, which the folding left alone
-      continue;
-    }
-    // A two-byte sequence: its lead was 0xC0-0xDF and was folded to 0xE0-0xFF.
-    const unsigned lead = word[i] - 0x20u;
-    const unsigned code = ((lead & 0x1Fu) << 6) | (word[i + 1] & 0x3Fu);
-    const unsigned folded = code >= 0x410 && code <= 0x42F ? code + 0x20 : code;
-    word[i] = static_cast<unsigned char>(0xC0 | (folded >> 6));
-    word[i + 1] = static_cast<unsigned char>(0x80 | (folded & 0x3F));
-    ++i;
-  }
+TEXTAN_AVX2 inline std::uint64_t equal_bits(__m256i first, __m256i second, unsigned char value) {
+  const __m256i wanted = _mm256_set1_epi8(static_cast<char>(value));
+  return top_bits(_mm256_cmpeq_epi8(first, wanted), _mm256_cmpeq_epi8(second, wanted));
 }
 
-// Only a well-formed D0 90-AF is a capital; D0 followed by a continuation
-// byte always is one, whatever comes before it, as D0 is no continuation.
-void fold_stray_utf8_word(unsigned char* word, std::size_t length) {
-  for (std::size_t i = 0; i < length;) {
-    const std::size_t sequence = word[i] < 0x80 ? 1 : well_formed_length(word + i, length - i);
-    if (sequence == 0) {
-      ++i;  // an ill-formed byte stays as it came
-      continue;
+// The top four bits of each byte come from adding it to itself, which
+// shifts the next bit up into the place that movemask reads.
+TEXTAN_AVX2 Utf8Bits utf8_bits_64(const unsigned char* p) {
+  Utf8Bits bits;
+  const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  bits.high = top_bits(first, second);
+  if (bits.high == 0) return bits;
+  const __m256i first_2 = _mm256_add_epi8(first, first);
+  const __m256i second_2 = _mm256_add_epi8(second, second);
+  const __m256i first_4 = _mm256_add_epi8(first_2, first_2);
+  const __m256i second_4 = _mm256_add_epi8(second_2, second_2);
+  const std::uint64_t bit_6 = top_bits(first_2, second_2);
+  const std::uint64_t bit_5 = top_bits(first_4, second_4);
+  const std::uint64_t bit_4 = top_bits(_mm256_add_epi8(first_4, first_4), _mm256_add_epi8(second_4, second_4));
+  bits.continuation = bits.high & ~bit_6;
+  bits.upper = bits.continuation & bit_5;
+  bits.lowest = bits.continuation & ~bit_5 & ~bit_4;
+  const std::uint64_t c0_to_df = bits.high & bit_6 & ~bit_5;
+  const std::uint64_t e0_to_ff = bits.high & bit_6 & bit_5;
+  if (c0_to_df != 0) {
+    const __m256i even = _mm256_set1_epi8(static_cast<char>(0xFE));
+    bits.lead_of_2 = c0_to_df & ~equal_bits(_mm256_and_si256(first, even), _mm256_and_si256(second, even), 0xC0);
+  }
+  if (e0_to_ff != 0) {
+    bits.lead_of_3 = e0_to_ff & ~bit_4;
+    const __m256i f5 = _mm256_set1_epi8(static_cast<char>(0xF5));
+    const std::uint64_t f5_to_ff = top_bits(_mm256_cmpeq_epi8(_mm256_max_epu8(first, f5), first),
+                                            _mm256_cmpeq_epi8(_mm256_max_epu8(second, f5), second));
+    bits.lead_of_4 = e0_to_ff & bit_4 & ~f5_to_ff;
+    bits.e0 = equal_bits(first, second, 0xE0);
+    bits.ed = equal_bits(first, second, 0xED);
+    bits.f0 = equal_bits(first, second, 0xF0);
+    bits.f4 = equal_bits(first, second, 0xF4);
+  }
+  return bits;
+}
+
+// Bit i set where byte i - n was flagged, in these 64 bytes or the 64 before.
+inline std::uint64_t after(std::uint64_t bits, std::uint64_t bits_before, int n) {
+  return bits << n | bits_before >> (64 - n);
+}
+
+TEXTAN_AVX2 Utf8Counts count_utf8_avx2(const unsigned char* text, std::size_t size) {
+  Utf8Bits before;
+  std::uint64_t second_of_3_before = 0;
+  std::uint64_t second_of_4_before = 0;
+  std::uint64_t high = 0;
+  std::uint64_t twos = 0;
+  std::uint64_t threes = 0;
+  std::uint64_t fours = 0;
+  for (std::size_t i = 0; i < size; i += 64) {
+    Utf8Bits bits;
+    if (size - i >= 64) {
+      bits = utf8_bits_64(text + i);
+    } else {
+      unsigned char last[64] = {};  // zeros: ASCII, which ends nothing
+      std::memcpy(last, text + i, size - i);
+      bits = utf8_bits_64(last);
     }
-    if (sequence == 2 && word[i] == 0xD0) {
-      if (word[i + 1] >= 0x90 && word[i + 1] <= 0x9F) {
-        word[i + 1] = static_cast<unsigned char>(word[i + 1] + 0x20);
-      } else if (word[i + 1] >= 0xA0 && word[i + 1] <= 0xAF) {
-        word[i] = 0xD1;
-        word[i + 1] = static_cast<unsigned char>(word[i + 1] - 0x20);
-      }
+    if (bits.high == 0 && before.high == 0) continue;  // ASCII, after ASCII
+    // The continuation bytes that may come second after the lead before them.
+    const std::uint64_t second_of_3 = bits.continuation & ~(after(bits.e0, before.e0, 1) & ~bits.upper) &
+                                      ~(after(bits.ed, before.ed, 1) & bits.upper);
+    const std::uint64_t second_of_4 = bits.continuation & ~(after(bits.f0, before.f0, 1) & bits.lowest) &
+                                      ~(after(bits.f4, before.f4, 1) & ~bits.lowest);
+    const std::uint64_t ends_of_2 = after(bits.lead_of_2, before.lead_of_2, 1) & bits.continuation;
+    const std::uint64_t ends_of_3 = after(bits.lead_of_3, before.lead_of_3, 2) &
+                                    after(second_of_3, second_of_3_before, 1) & bits.continuation;
+    const std::uint64_t ends_of_4 = after(bits.lead_of_4, before.lead_of_4, 3) &
+                                    after(second_of_4, second_of_4_before, 2) &
+                                    after(bits.continuation, before.continuation, 1) & bits.continuation;
+    high += static_cast<std::uint64_t>(std::popcount(bits.high));
+    twos += static_cast<std::uint64_t>(std::popcount(ends_of_2));
+    threes += static_cast<std::uint64_t>(std::popcount(ends_of_3));
+    fours += static_cast<std::uint64_t>(std::popcount(ends_of_4));
+    before = bits;
+    second_of_3_before = second_of_3;
+    second_of_4_before = second_of_4;
+  }
+  return {twos + threes + fours, high - 2 * twos - 3 * threes - 4 * fours};
+}
+
+#endif
+
+}  // namespace
+
+Utf8Counts count_utf8(const unsigned char* text, std::size_t size) {
+#ifdef TEXTAN_UTF8_AVX2
+  if (vector_loops_enabled()) return count_utf8_avx2(text, size);
+#endif
+  return count_utf8_by_table(text, size);
+}
+
+// D0 is never a continuation byte, and D0 followed by one is always a
+// well-formed sequence: every D0 90-AF is a capital, whatever comes before.
+void fold_utf8_word(unsigned char* word, std::size_t length) {
+  for (std::size_t i = 0; i + 1 < length; ++i) {
+    if (word[i] != 0xD0) continue;
+    const unsigned char next = word[i + 1];
+    if (next >= 0x90 && next <= 0x9F) {
+      word[i + 1] = static_cast<unsigned char>(next + 0x20);  // А-П: D0 B0-BF
+    } else if (next >= 0xA0 && next <= 0xAF) {
+      word[i] = 0xD1;                                         // Р-Я: D1 80-8F
+      word[i + 1] = static_cast<unsigned char>(next - 0x20);
     }
-    i += sequence;
   }
 }
 
@@ -358,17 +280,11 @@ namespace {
 // One entry's final form, in place; returns its length.
 std::size_t settle_word(char* stored, bool utf8) {
   auto* word = reinterpret_cast<unsigned char*>(stored);
-  std::size_t length = std::strlen(stored);
-  if (length > 0 && word[0] == STRAY_MARK) {
-    std::memmove(word, word + 1, length - 1);
-    word[--length] = 0;
-    if (utf8) {
-      fold_stray_utf8_word(word, length);
-    } else {
-      for (std::size_t i = 0; i < length; ++i) word[i] = fold_byte(word[i]);
-    }
-  } else if (utf8) {
-    refold_utf8_word(word, length);
+  const std::size_t length = std::strlen(stored);
+  if (utf8) {
+    fold_utf8_word(word, length);
+  } else {
+    for (std::size_t i = 0; i < length; ++i) word[i] = fold_byte(word[i]);
   }
   return length;
 }

@@ -1,8 +1,7 @@
-// The UTF-8 check (64 bytes at a time where it can, a byte at a time
-// elsewhere, in pieces) against the plain decoder of tests/reference.h: its
-// counts of well-formed sequences and ill-formed bytes, and its verdict; and
-// the refolding of a word that the Windows-1251 folding changed, and the
-// folding of a word with ill-formed bytes.
+// The UTF-8 counts (64 bytes at a time with AVX2, a byte at a time through
+// the decoder's table) against the plain decoder of tests/reference.h: its
+// counts of well-formed sequences and ill-formed bytes, and its verdict;
+// and the folding of a word of a UTF-8 text.
 #include "dictionary/utf8.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dictionary/dictionary.h"
-#include "dictionary/folding.h"
+#include "both_loops.h"
 #include "reference.h"
 #include "utf8_of.h"
 
@@ -21,23 +19,12 @@ using namespace std::string_literals;
 
 namespace {
 
-// The check's counts on a text handed over in pieces that end at `cuts`, as
-// "well-formed/ill-formed", and its verdict after them.
-std::string check_in_pieces(const std::string& text, const std::vector<std::size_t>& cuts) {
-  Utf8Check check;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t from = 0;
-  for (std::size_t cut : cuts) {
-    check.add(bytes + from, cut - from);
-    from = cut;
-  }
-  check.add(bytes + from, text.size() - from);
-  check.end_text();
-  return std::to_string(check.well_formed()) + "/" + std::to_string(check.ill_formed()) +
-         (check.is_utf8() ? " UTF-8" : "");
+// The counts of a text as "well-formed/ill-formed", and the verdict.
+std::string counted(const std::string& text) {
+  const Utf8Counts counts = count_utf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  return std::to_string(counts.well_formed) + "/" + std::to_string(counts.ill_formed) +
+         (counts.well_formed > counts.ill_formed ? " UTF-8" : "");
 }
-
-std::string check_whole(const std::string& text) { return check_in_pieces(text, {}); }
 
 // What the plain decoder says of the text, in the same words.
 std::string expected_of(const std::string& text) {
@@ -99,57 +86,45 @@ const Form FORMS[] = {
     {"Windows-1251 that starts like UTF-8", "\xD0\x9C\xE8\xF0", false},
 };
 
-TEST(Utf8Check, FormsAloneAndSplitAnywhere) {
+class CountUtf8 : public BothLoops {};
+
+TEST_P(CountUtf8, FormsAlone) {
   for (const Form& form : FORMS) {
     SCOPED_TRACE(form.what);
     ASSERT_EQ(reference::is_utf8(form.bytes), form.utf8) << "the reference disagrees";
-    const std::string expected = expected_of(form.bytes);
-    EXPECT_EQ(check_whole(form.bytes), expected);
-    for (std::size_t cut = 0; cut <= form.bytes.size(); ++cut) {
-      EXPECT_EQ(check_in_pieces(form.bytes, {cut}), expected) << "pieces split at " << cut;
-    }
-    std::vector<std::size_t> every_byte;
-    for (std::size_t cut = 1; cut < form.bytes.size(); ++cut) every_byte.push_back(cut);
-    EXPECT_EQ(check_in_pieces(form.bytes, every_byte), expected) << "a byte at a time";
+    EXPECT_EQ(counted(form.bytes), expected_of(form.bytes));
   }
 }
 
-// The check takes 64 bytes at a time where they hold only ASCII and
-// two-byte characters. Each form is put at every offset around those groups,
-// after ASCII (which keeps the verdict) or after Cyrillic letters (where a
-// two-byte character may straddle the group's edge before the form), with a
-// group's worth of text after it, and the whole split into two pieces at
-// every offset too.
-TEST(Utf8Check, FormsAtEveryOffsetAroundTheGroupsOf64) {
+// The vector loop takes 64 bytes at a time and carries what the last bytes
+// of a group start into the next. Each form is put at every offset around
+// those groups, after ASCII or after Cyrillic letters (where a two-byte
+// character may straddle the group's edge before the form), with more than
+// a group's worth of text after it, ending there or at the next group's edge.
+TEST_P(CountUtf8, FormsAtEveryOffsetAroundTheGroupsOf64) {
   const std::string letters = "\xD0\x94\xD0\xBE\xD0\xBC \xD0\xB4\xD0\xBE\xD0\xBC";  // "Дом дом"
   for (const Form& form : FORMS) {
     SCOPED_TRACE(form.what);
-    for (std::size_t k = 0; k <= 70; ++k) {
+    for (std::size_t k = 0; k <= 130; ++k) {
       const std::string ascii_around = std::string(k, 'a') + form.bytes + std::string(70, 'z');
-      EXPECT_EQ(check_whole(ascii_around), expected_of(ascii_around)) << "after " << k << " ASCII bytes";
-
       // Two-byte letters, after a blank when k is odd: a letter straddles
-      // the edge of the first group when k is odd and larger than 63.
+      // the edge of a group when k is odd and larger than 63.
       std::string cyrillic_before = k % 2 == 1 ? " " : "";
       for (std::size_t i = 0; i < k / 2; ++i) cyrillic_before += i % 3 == 0 ? "\xD0\x94" : "\xD0\xB4";
       std::string cyrillic_after;
       while (cyrillic_after.size() < 70) cyrillic_after += letters;
       const std::string cyrillic_around = cyrillic_before + form.bytes + cyrillic_after;
-      EXPECT_EQ(check_whole(cyrillic_around), expected_of(cyrillic_around)) << "after " << k << " bytes of Cyrillic";
-      for (const std::string& text : {ascii_around, cyrillic_around}) {
-        const std::string whole = expected_of(text);
-        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-          ASSERT_EQ(check_in_pieces(text, {cut}), whole)
-              << "after " << k << " bytes, split at " << cut << ": " << testing::PrintToString(text);
-        }
+      for (const std::string& text : {ascii_around, cyrillic_around, std::string(k, 'a') + form.bytes,
+                                      cyrillic_before + form.bytes}) {
+        ASSERT_EQ(counted(text), expected_of(text)) << "after " << k << " bytes: " << testing::PrintToString(text);
       }
     }
   }
 }
 
 // Random texts of valid characters of every length, now and then with an
-// ill-formed byte among them, in random pieces.
-TEST(Utf8Check, RandomTextsInRandomPiecesMatchTheDecoder) {
+// ill-formed byte among them.
+TEST_P(CountUtf8, RandomTextsMatchTheDecoder) {
   std::mt19937 random(20240611);
   auto pick = [&random](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
   const std::string ill_formed[] = {"\x80", "\xBF", "\xC0", "\xC1", "\xF5", "\xFF", "\xD0", "\xE2\x82",
@@ -182,42 +157,28 @@ TEST(Utf8Check, RandomTextsInRandomPiecesMatchTheDecoder) {
         text.insert(pick(static_cast<std::uint32_t>(text.size()) + 1), bad);
       }
     }
-    std::vector<std::size_t> cuts;
-    for (std::size_t at = 0; !text.empty();) {
-      at += 1 + pick(pick(2) == 0 ? 8 : 130);
-      if (at >= text.size()) break;
-      cuts.push_back(at);
-    }
-    const std::string expected = expected_of(text);
     utf8_texts += reference::is_utf8(text) ? 1 : 0;
-    ASSERT_EQ(check_whole(text), expected) << "round " << round << ": " << testing::PrintToString(text);
-    const Utf8Counts whole = count_utf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    const reference::Utf8Counts plain = reference::utf8_counts(text);
-    ASSERT_EQ(whole.well_formed, plain.well_formed) << "round " << round << ": " << testing::PrintToString(text);
-    ASSERT_EQ(whole.ill_formed, plain.ill_formed) << "round " << round << ": " << testing::PrintToString(text);
-    ASSERT_EQ(has_ill_formed_byte(reinterpret_cast<const unsigned char*>(text.data()), text.size()),
-              plain.ill_formed > 0);
-    ASSERT_EQ(check_in_pieces(text, cuts), expected) << "round " << round << ": " << testing::PrintToString(text);
+    ASSERT_EQ(counted(text), expected_of(text)) << "round " << round << ": " << testing::PrintToString(text);
   }
   EXPECT_GT(utf8_texts, 10000) << "most texts should be UTF-8";
   EXPECT_LT(utf8_texts, 19000) << "some texts should not be UTF-8";
 }
 
-// ---- Refolding ----
+INSTANTIATE_TEST_SUITE_P(, CountUtf8, EACH_LOOP, loop_name);
 
-// What the build leaves of a word: every byte folded as in Windows-1251.
-std::string folded_as_windows_1251(std::string word) {
-  for (char& c : word) c = static_cast<char>(fold_byte(static_cast<unsigned char>(c)));
-  return word;
-}
+// ---- Folding ----
 
-std::string refolded(const std::string& word) {
-  std::string out = folded_as_windows_1251(word);
-  refold_utf8_word(reinterpret_cast<unsigned char*>(out.data()), out.size());
+// A word as the build keeps it, A-Z folded, then folded the UTF-8 way.
+std::string folded(const std::string& word) {
+  std::string out = word;
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
+  }
+  fold_utf8_word(reinterpret_cast<unsigned char*>(out.data()), out.size());
   return out;
 }
 
-TEST(RefoldUtf8Word, FoldsOnlyLatinAndTheCapitalsAToYa) {
+TEST(FoldUtf8Word, FoldsOnlyLatinAndTheCapitalsAToYa) {
   struct Case {
     const char* what;
     std::string word;
@@ -251,17 +212,16 @@ TEST(RefoldUtf8Word, FoldsOnlyLatinAndTheCapitalsAToYa) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(reference::folded_utf8(c.word), c.folded) << "the reference disagrees";
-    EXPECT_EQ(refolded(c.word), c.folded);
+    EXPECT_EQ(folded(c.word), c.folded);
   }
 }
 
-// Every character there is, alone and between others that the Windows-1251
-// folding changes: the refolding restores it, then folds it the UTF-8 way.
-TEST(RefoldUtf8Word, EveryCodePointBetweenCapitals) {
+// Every character there is, between capitals and Latin letters.
+TEST(FoldUtf8Word, EveryCodePointBetweenCapitals) {
   for (std::uint32_t code = 1; code <= 0x10FFFF; ++code) {
     if (code >= 0xD800 && code <= 0xDFFF) continue;
     const std::string word = "\xD0\xAF" + utf8_of(code) + "Q" + utf8_of(code) + "\xC3\x89";
-    const std::string got = refolded(word);
+    const std::string got = folded(word);
     if (got != reference::folded_utf8(word)) {
       ADD_FAILURE() << "U+" << std::hex << code << ": " << testing::PrintToString(got);
       return;
@@ -269,10 +229,10 @@ TEST(RefoldUtf8Word, EveryCodePointBetweenCapitals) {
   }
 }
 
-// A word with ill-formed bytes among its letters, A-Z folded as the build
-// keeps it: its capitals А-Я are folded, its ill-formed bytes stay, even a
-// lead right before a capital's lead, or a continuation byte after one.
-TEST(FoldStrayUtf8Word, FoldsTheCapitalsAndLeavesTheIllFormedBytes) {
+// A word with ill-formed bytes among its letters: its capitals А-Я are
+// folded, its ill-formed bytes stay, even a lead right before a capital's
+// lead, or a continuation byte after one.
+TEST(FoldUtf8Word, FoldsTheCapitalsAndLeavesTheIllFormedBytes) {
   std::mt19937 random(20250101);
   auto pick = [&random](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
   const std::string pieces[] = {"\xD0\x90", "\xD0\xAF", "\xD0\xB0", "\xD1\x8F", "\xD0\x81", "A", "z", "\xD0",
@@ -281,12 +241,7 @@ TEST(FoldStrayUtf8Word, FoldsTheCapitalsAndLeavesTheIllFormedBytes) {
   for (int round = 0; round < 20000; ++round) {
     std::string word;
     for (std::uint32_t n = pick(12); n > 0; --n) word += pieces[pick(sizeof pieces / sizeof pieces[0])];
-    std::string got = word;
-    for (char& c : got) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 0x20);
-    }
-    fold_stray_utf8_word(reinterpret_cast<unsigned char*>(got.data()), got.size());
-    ASSERT_EQ(got, reference::folded_utf8(word)) << testing::PrintToString(word);
+    ASSERT_EQ(folded(word), reference::folded_utf8(word)) << testing::PrintToString(word);
   }
   EXPECT_EQ(reference::folded_utf8("Caf\xC9\xD0\xD0\x9C"), "caf\xC9\xD0\xD0\xBC");
 }

@@ -3,14 +3,12 @@
 // letters in both cases, Ё, Ѝ and their neighbours, separators, three- and
 // four-byte characters, the byte-order mark) and, in some inputs, now and
 // then an ill-formed sequence or a raw byte, so that the stray bytes now
-// lose and now win against the well-formed sequences. The check's counts,
-// taken in fuzzed pieces, are held against a decoder of one code point at a
-// time; the dictionary of the text, as a file (UTF-16 when it starts with
+// lose and now win against the well-formed sequences. The counts, by both
+// loops, are held against a decoder of one code point at a time; the dictionary of the text, as a file (UTF-16 when it starts with
 // such a mark) and from the keyboard, against the plain build, which decides
 // for the whole text and then folds each word, its ill-formed bytes left as
 // they are in a UTF-8 text; and a build whose k-th allocation fails leaves
 // nothing behind.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +21,7 @@
 #include "dictionaries.h"
 #include "dictionary/dictionary.h"
 #include "dictionary/utf8.h"
+#include "text_stats/class_masks.h"
 #include "fake_host.h"
 #include "reference.h"
 #include "utf8_of.h"
@@ -86,17 +85,16 @@ std::string text_of(const std::uint8_t* data, std::size_t size, Spoil spoil) {
   return text;
 }
 
-// The check's counts and verdict, the text taken in pieces.
-bool check_agrees(const std::string& text, std::size_t piece) {
-  Utf8Check check;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  for (std::size_t from = 0; from < text.size(); from += piece) {
-    check.add(bytes + from, std::min(piece, text.size() - from));
+// The counts of both loops.
+bool counts_agree(const std::string& text) {
+  const reference::Utf8Counts expected = reference::utf8_counts(text);
+  for (bool vector : {true, false}) {
+    enable_vector_loops(vector);
+    const Utf8Counts counts = count_utf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    if (counts.well_formed != expected.well_formed || counts.ill_formed != expected.ill_formed) return false;
   }
-  check.end_text();
-  const reference::Utf8Counts counts = reference::utf8_counts(text);
-  return check.well_formed() == counts.well_formed && check.ill_formed() == counts.ill_formed &&
-         check.is_utf8() == reference::is_utf8(text);
+  enable_vector_loops(true);
+  return true;
 }
 
 bool holds_no_storage(const Dictionary& d) { return d.words == nullptr && d.counts == nullptr && d.size == 0; }
@@ -105,16 +103,14 @@ bool holds_no_storage(const Dictionary& d) { return d.words == nullptr && d.coun
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
-  // Pieces of 1 to 128 bytes, or all at once: the check takes 64 at a time.
+  // Pieces of 1 to 128 bytes, or all at once.
   const std::size_t piece_size = (data[0] & 0x80) != 0 ? std::size_t{1} << 20 : 1 + data[0] % 128;
   const std::size_t block_size = (data[1] & 0x80) != 0 ? TextReader::DEFAULT_BLOCK_SIZE : 1 + data[1] % 100;
   const Spoil spoiled = (data[1] & 3) == 0 ? OFTEN : (data[1] & 3) == 1 ? RARELY : CLEAN;
   const long fail_at = data[2];
   const std::string raw = text_of(data + 3, size - 3, spoiled);
 
-  // The check alone, on the raw text, whole and in pieces.
-  if (!check_agrees(raw, raw.size() + 1)) std::abort();
-  if (!check_agrees(raw, piece_size)) std::abort();
+  if (!counts_agree(raw)) std::abort();
 
   StringOutput screen;
 
