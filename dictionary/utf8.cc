@@ -6,17 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#define TEXTAN_UTF8_AVX2 1
-#define TEXTAN_AVX2 __attribute__((target("avx2,popcnt")))
-#include <immintrin.h>
-#endif
-
 #include "dictionary/dictionary.h"
 #include "dictionary/folding.h"
 #include "dictionary/word_hash.h"
 #include "dictionary/word_index.h"
 #include "text_stats/class_masks.h"
+
+#ifdef TEXTAN_AVX2_LOOPS
+#include <immintrin.h>
+#endif
 
 std::size_t well_formed_length(const unsigned char* text, std::size_t size) {
   if (size < 2) return 0;
@@ -130,7 +128,7 @@ Utf8Counts count_utf8_by_table(const unsigned char* text, std::size_t size) {
   return counts;
 }
 
-#ifdef TEXTAN_UTF8_AVX2
+#ifdef TEXTAN_AVX2_LOOPS
 
 // With AVX2, 64 bytes at a time, and no state carried from byte to byte: a
 // lead byte is never a continuation byte, so every lead starts a sequence of
@@ -254,7 +252,7 @@ TEXTAN_AVX2 Utf8Counts count_utf8_avx2(const unsigned char* text, std::size_t si
 }  // namespace
 
 Utf8Counts count_utf8(const unsigned char* text, std::size_t size) {
-#ifdef TEXTAN_UTF8_AVX2
+#ifdef TEXTAN_AVX2_LOOPS
   if (vector_loops_enabled()) return count_utf8_avx2(text, size);
 #endif
   return count_utf8_by_table(text, size);

@@ -3,8 +3,7 @@
 #include <array>
 #include <bit>
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#define TEXTAN_AVX2_LOOPS 1
+#ifdef TEXTAN_AVX2_LOOPS
 #include <immintrin.h>
 #endif
 
@@ -58,8 +57,6 @@ std::uint64_t count_sentence_starts_by_table(const ByteTable& separators, const 
 }
 
 #ifdef TEXTAN_AVX2_LOOPS
-
-#define TEXTAN_AVX2 __attribute__((target("avx2,popcnt")))
 
 // The word bytes that open a sentence, among 64: a run of separators that
 // holds a sentence end (or that the carry from before enters) makes the word
