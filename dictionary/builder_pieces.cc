@@ -16,11 +16,12 @@
 // goes on past the piece goes byte by byte through the scratch buffer.
 //
 // The whole words lie between the separators that end the scratch buffer's
-// word and start the last word, so they are checked for UTF-8 together.
+// word and start the last word, so they are checked for UTF-8 together,
+// before the piece is folded: the first of them with a byte from 0x80 up
+// may choose the folding.
 bool Builder::add_piece(const unsigned char* text, std::size_t size) {
   std::uint64_t* const masks = masks_for(text);
   mark_members(separators_, text, size, masks);
-  fold_latin_piece(text, size, folded_);
   std::size_t at = 0;
   if (length_ > 0) {
     at = next_with_bit(masks, 0, size, true);
@@ -28,14 +29,29 @@ bool Builder::add_piece(const unsigned char* text, std::size_t size) {
     if (at == size) return true;
     if (!end_word()) return false;
   }
-  const bool zero_free = std::memchr(text + at, 0, size - at) == nullptr;
-  const std::size_t last_start = find_whole_words(masks, at, size, zero_free);
+  const std::size_t last_start = last_word_start(masks, at, size);
   const Utf8Counts whole = count_utf8(text + at, last_start - at);
   well_formed_ += whole.well_formed;
   ill_formed_ += whole.ill_formed;
+  if (folding_ == FOLD_LATIN && whole.well_formed + whole.ill_formed > 0) choose_folding();
+  fold_piece(folding_, text, size, folded_, changed_);
+  const bool zero_free = std::memchr(text + at, 0, size - at) == nullptr;
+  find_whole_words(masks, at, last_start, zero_free);
   if (!count_whole_words()) return false;
   // A word that reaches the end of the piece may go on in the next.
   return last_start == size || append(text + last_start, size - last_start);
+}
+
+// Where the word that reaches the end of the piece starts: right after the
+// last separator from `from` on, `size` when the piece ends with one.
+std::size_t Builder::last_word_start(const std::uint64_t* masks, std::size_t from, std::size_t size) {
+  for (std::size_t k = (size - 1) / 64 + 1; k-- > from / 64;) {
+    std::uint64_t separators = masks[k];
+    if (k == (size - 1) / 64 && size % 64 != 0) separators &= (std::uint64_t{1} << (size % 64)) - 1;
+    if (k == from / 64) separators &= ~std::uint64_t{0} << (from % 64);
+    if (separators != 0) return k * 64 + 64 - static_cast<std::size_t>(std::countl_zero(separators));
+  }
+  return from;
 }
 
 std::uint64_t* Builder::masks_for(const unsigned char* text) {
@@ -44,26 +60,54 @@ std::uint64_t* Builder::masks_for(const unsigned char* text) {
   return reinterpret_cast<std::uint64_t*>(mask_room_ + (apart & ~std::uintptr_t{7}));
 }
 
-// Fills whole_ with the words that lie whole in the piece from `from` on,
-// and returns where the word that reaches the end of the piece starts, or
-// `size` when there is none.
-std::size_t Builder::find_whole_words(const std::uint64_t* masks, std::size_t from, std::size_t size,
-                                      bool zero_free) {
-  const std::size_t mask_count = (size + 63) / 64;
+// The 64 bits of `mask` from bit `from` on; the mask has a word of room
+// past the bits asked for.
+static std::uint64_t bits_from(const std::uint64_t* mask, std::size_t from) {
+  const std::size_t shift = from % 64;
+  const std::uint64_t low = mask[from / 64] >> shift;
+  return shift == 0 ? low : low | mask[from / 64 + 1] << (64 - shift);
+}
+
+// The marks of a word of the piece of 1 to 64 bytes, or none for a word of
+// no bytes: changed_'s bits from `start` on, two words at a time.
+inline std::uint64_t Builder::first_marks(std::size_t start, std::size_t length) const {
+  __extension__ using Wide = unsigned __int128;
+  const Wide both = changed_[start / 64] | static_cast<Wide>(changed_[start / 64 + 1]) << 64;
+  const std::uint64_t bits = static_cast<std::uint64_t>(both >> (start % 64));
+  return length == 0 ? 0 : bits & (~std::uint64_t{0} >> (64 - length));
+}
+
+// The lowest `n` bits, n from 0 to 64.
+static std::uint64_t low_bits(std::size_t n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+
+// Fills whole_ with the words that lie whole in the piece from `from` to
+// `end`, where the word that reaches the end of the piece starts.
+//
+// A word's spelling is told from the bytes its folding changed. Where all
+// that changed in 64 bytes are first letters of words starting there (for
+// a UTF-8 capital, its second byte, one after the start), a word lying in
+// them has its first letter alone folded or nothing; only other words are
+// looked at byte by byte.
+void Builder::find_whole_words(const std::uint64_t* masks, std::size_t from, std::size_t end, bool zero_free) {
   whole_count_ = 0;
-  for (std::size_t k = from / 64; k < mask_count; ++k) {
+  const bool folds = folding_ != FOLD_LATIN;
+  const std::uint64_t first_mark = SpellingLog::first_mark(folding_);
+  const std::size_t first_letter = folding_ == FOLD_UTF8 ? 1 : 0;
+  for (std::size_t k = from / 64; k * 64 < end; ++k) {
     const std::uint64_t separators = masks[k];
     const std::uint64_t before = k == 0 ? 1 : masks[k - 1] >> 63;  // the byte before is a separator
     std::uint64_t starts = ~separators & ((separators << 1) | before);
     if (k == from / 64) starts &= ~std::uint64_t{0} << (from % 64);
+    const std::uint64_t changed = folds ? changed_[k] : 0;
+    const bool first_letters_alone = (changed & ~(starts << first_letter)) == 0;
     while (starts != 0) {
       const std::size_t offset = static_cast<std::size_t>(std::countr_zero(starts));
       starts &= starts - 1;
       const std::size_t start = k * 64 + offset;
+      if (start >= end) return;
       const std::uint64_t ends = separators & (~std::uint64_t{0} << offset);
       const std::size_t stop = ends != 0 ? k * 64 + static_cast<std::size_t>(std::countr_zero(ends))
-                                         : next_with_bit(masks, (k + 1) * 64, size, true);
-      if (stop == size) return start;
+                                         : next_with_bit(masks, (k + 1) * 64, end, true);
       // Words are zero-terminated strings, so a word is kept and compared
       // only up to a zero byte in it; a word of one zero byte is the empty entry.
       std::size_t length = stop - start;
@@ -72,11 +116,21 @@ std::size_t Builder::find_whole_words(const std::uint64_t* masks, std::size_t fr
         if (zero != nullptr) length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - (folded_ + start));
       }
       const std::uint32_t hash = hash_word(folded_ + start, length, index_.key);
-      whole_[whole_count_++] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(stop - start),
-                                static_cast<std::uint32_t>(length), hash};
+      SpellingKind kind = OWN_SPELLING;
+      if (folds) {
+        if (ends != 0 && first_letters_alone) {
+          kind = static_cast<SpellingKind>((changed >> (offset + first_letter)) & (length > first_letter ? 1 : 0));
+        } else if (length <= 64) {
+          const std::uint64_t marks = first_marks(start, length);
+          kind = static_cast<SpellingKind>((marks != 0) + (marks != 0 && marks != first_mark));
+        } else {
+          kind = long_word_kind(start, length);
+        }
+      }
+      whole_[whole_count_++] = {static_cast<std::uint32_t>(start), static_cast<std::uint16_t>(stop - start),
+                                static_cast<std::uint16_t>(length), hash, kind};
     }
   }
-  return size;
 }
 
 // Counts the words that find_whole_words found, in the order of the text.
@@ -109,7 +163,31 @@ bool Builder::count_whole_words() {
     while (word_capacity_ < word.bytes) {
       if (!grow_buffer()) return false;
     }
-    if (!count_word(folded_ + word.start, word.length, word.hash)) return false;
+    if (!count_word(folded_ + word.start, word.length, word.hash, word.kind)) return false;
+    // Most words need no more than an addition; the rest are logged.
+    std::int64_t& count = dictionary_.counts[last_entry_];
+    count += SPELLING_ADDS[word.kind];
+    if ((count & SPELLING_NOTED_WHEN[word.kind]) != 0 && !note_whole_word(word)) return false;
   }
   return true;
+}
+
+// The marks of a word of the piece, 64 bits to a word of `marks`.
+std::size_t Builder::marks_of(std::size_t start, std::size_t length, std::uint64_t* marks) const {
+  const std::size_t words = (length + 63) / 64;
+  for (std::size_t i = 0; i < words; ++i) marks[i] = bits_from(changed_, start + 64 * i) & low_bits(length - 64 * i);
+  return words;
+}
+
+SpellingKind Builder::long_word_kind(std::size_t start, std::size_t length) const {
+  std::uint64_t marks[PIECE / 64 + 1];
+  const std::size_t words = marks_of(start, length, marks);
+  return SpellingLog::kind_of(marks, words, folding_);
+}
+
+bool Builder::note_whole_word(const WholeWord& word) {
+  std::uint64_t marks[PIECE / 64 + 1];
+  const std::size_t words = marks_of(word.start, word.length, marks);
+  return log_.note(dictionary_.counts[last_entry_], last_entry_, word.kind, marks, words, folding_) ||
+         fail(BUILD_NO_MEMORY_WORDS_GROWTH);
 }

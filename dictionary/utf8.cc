@@ -166,7 +166,10 @@ TEXTAN_AVX2 inline std::uint64_t equal_bits(__m256i first, __m256i second, unsig
 
 // The top four bits of each byte come from adding it to itself, which
 // shifts the next bit up into the place that movemask reads.
-TEXTAN_AVX2 Utf8Bits utf8_bits_64(const unsigned char* p) {
+// Without `leads`, only `high` and `continuation` when there is no
+// continuation byte: the leads then end nothing in these 64 bytes, and only
+// those of the last three bytes may in the next.
+TEXTAN_AVX2 Utf8Bits utf8_bits_64(const unsigned char* p, bool leads = true) {
   Utf8Bits bits;
   const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
@@ -180,6 +183,7 @@ TEXTAN_AVX2 Utf8Bits utf8_bits_64(const unsigned char* p) {
   const std::uint64_t bit_5 = top_bits(first_4, second_4);
   const std::uint64_t bit_4 = top_bits(_mm256_add_epi8(first_4, first_4), _mm256_add_epi8(second_4, second_4));
   bits.continuation = bits.high & ~bit_6;
+  if (bits.continuation == 0 && !leads) return bits;
   bits.upper = bits.continuation & bit_5;
   bits.lowest = bits.continuation & ~bit_5 & ~bit_4;
   const std::uint64_t c0_to_df = bits.high & bit_6 & ~bit_5;
@@ -209,6 +213,7 @@ inline std::uint64_t after(std::uint64_t bits, std::uint64_t bits_before, int n)
 
 TEXTAN_AVX2 Utf8Counts count_utf8_avx2(const unsigned char* text, std::size_t size) {
   Utf8Bits before;
+  bool before_whole = true;  // its leads found, or none there
   std::uint64_t second_of_3_before = 0;
   std::uint64_t second_of_4_before = 0;
   std::uint64_t high = 0;
@@ -218,13 +223,25 @@ TEXTAN_AVX2 Utf8Counts count_utf8_avx2(const unsigned char* text, std::size_t si
   for (std::size_t i = 0; i < size; i += 64) {
     Utf8Bits bits;
     if (size - i >= 64) {
-      bits = utf8_bits_64(text + i);
+      bits = utf8_bits_64(text + i, false);
     } else {
       unsigned char last[64] = {};  // zeros: ASCII, which ends nothing
       std::memcpy(last, text + i, size - i);
-      bits = utf8_bits_64(last);
+      bits = utf8_bits_64(last, false);
     }
     if (bits.high == 0 && before.high == 0) continue;  // ASCII, after ASCII
+    // With no continuation byte (in a Windows-1251 text, most groups),
+    // nothing ends here: every byte from 0x80 up is ill-formed.
+    if (bits.continuation == 0) {
+      high += static_cast<std::uint64_t>(std::popcount(bits.high));
+      before = bits;
+      before_whole = false;
+      second_of_3_before = 0;
+      second_of_4_before = 0;
+      continue;
+    }
+    if (!before_whole && (bits.continuation & 7) != 0) before = utf8_bits_64(text + i - 64);
+    before_whole = true;
     // The continuation bytes that may come second after the lead before them.
     const std::uint64_t second_of_3 = bits.continuation & ~(after(bits.e0, before.e0, 1) & ~bits.upper) &
                                       ~(after(bits.ed, before.ed, 1) & bits.upper);
