@@ -226,6 +226,123 @@ TEST_P(BuildLoops, Utf8EntriesMergedFromManyMoreKeepTheirOrder) {
   expect_sound_arrays(dictionary);
 }
 
+// ---- Texts that turn out other than their first words said ----
+
+// The text in Windows-1251: its Cyrillic letters А-я, written in UTF-8 here,
+// as the bytes 0xC0-0xFF; every other byte as it is.
+std::string in_1251(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if ((b == 0xD0 || b == 0xD1) && i + 1 < utf8.size()) {
+      const unsigned code = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
+      out += static_cast<char>(0xC0 + code - 0x410);
+    } else {
+      out += utf8[i];
+    }
+  }
+  return out;
+}
+
+// The builder folds every word as the text up to its first byte from 0x80
+// up says, and where the whole text says otherwise, takes its entries back
+// to the spellings they came in: each spelling keeps its count and the place
+// where it first came among the entries, and the rest of the text decides how
+// they are folded and merged.
+TEST_P(BuildLoops, TextsThatTurnOutOtherThanTheirFirstWordsSay) {
+  const std::string many_1251 = in_1251(std::string(300, ' ') + "\xD0\xB4\xD0\xBE\xD0\xBC \xD0\x94\xD0\xBE\xD0\xBC ") +
+                                in_1251("\xD0\xB5\xD0\xB4\xD0\xB8\xD0\xBD \xD0\xB4\xD0\xB2\xD0\xB0 ");
+  const std::string toy = "\xD0\xA2\xD0\xBE\xD0\xB9 ";           // Той
+  const std::string toy_small = "\xD1\x82\xD0\xBE\xD0\xB9 ";     // той
+  const std::string toy_capitals = "\xD0\xA2\xD0\x9E\xD0\x99 ";  // ТОЙ
+  const std::string toy_middle = "\xD1\x82\xD0\x9E\xD0\xB9 ";    // тОй
+  std::string windows_1251_body;
+  for (int i = 0; i < 40; ++i) windows_1251_body += in_1251(toy + toy_small + toy_capitals + "\xD0\xB8 \xD0\x98 ");
+  std::string utf8_body;
+  for (int i = 0; i < 40; ++i) utf8_body += toy_small + toy + toy_middle + "\xD0\xB8 \xD0\x98 ";
+  const std::string long_word = std::string(70, 'x') + "\xD0\x96\xD0\xB0";  // a capital past the first 64 bytes
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"UTF-8 first, then Windows-1251", toy + toy_small + toy_capitals + toy_middle + windows_1251_body},
+      {"Windows-1251 first, then UTF-8", in_1251(toy + toy_small + toy_capitals) + utf8_body + utf8_body},
+      {"an entry made by a capital, its own spelling after other entries",
+       toy + "\xD0\xB0 " + toy_capitals + toy_small + toy + windows_1251_body},
+      {"spellings first seen between the entries made after them",
+       toy_middle + "a b " + toy_capitals + "c " + toy + "d " + toy_small + windows_1251_body},
+      {"ASCII words before the folding was chosen", "one two One TWO " + toy + "one " + windows_1251_body},
+      {"a capital past a word's first 64 bytes", long_word + " " + long_word + " " + toy + windows_1251_body},
+      {"a zero byte in a word", "\xD0\x94\0\xD0\x96 \xD0\xB4 "s + windows_1251_body + "\xD0\x94"s},
+      {"a byte-order mark and then Windows-1251", "\xEF\xBB\xBF" + toy + many_1251 + windows_1251_body},
+      {"Windows-1251 capitals that look like UTF-8 leads, then UTF-8", "\xD0\xD1 \xD0\xE0 " + utf8_body + utf8_body},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Entries expected = reference::dictionary_of(reference::file_text(c.text));
+    for (std::size_t max_read : {1, 7, 1 << 20}) {
+      Dictionary dictionary;
+      ASSERT_TRUE(build_from_file(c.text, dictionary, max_read));
+      EXPECT_EQ(entries_of(dictionary), expected) << "reads of " << max_read;
+      expect_sound_arrays(dictionary);
+    }
+  }
+}
+
+// Texts of a few words in all their spellings, some in UTF-8 and some in
+// Windows-1251, where the first part is short and the second decides,
+// through reads and blocks of every size: the same dictionaries as the
+// plain build's.
+TEST_P(BuildLoops, MixedTextsMatchThePlainBuild) {
+  std::mt19937 random(20261216);
+  const std::string letters[] = {"\xD0\xB0", "\xD0\xB1", "\xD0\xBF", "\xD1\x80", "\xD1\x8F", "\xD1\x8A", "\xD1\x91"};
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::string> vocabulary(1 + random() % 20);
+    for (std::string& word : vocabulary) {
+      const std::size_t length = std::vector<std::size_t>{1, 2, 5, 20, 40}[random() % 5];
+      for (std::size_t i = 0; i < length; ++i) word += letters[random() % 7];
+    }
+    auto spelt = [&](std::string word) {
+      std::u32string letters_of;
+      for (std::size_t i = 0; i + 1 < word.size(); i += 2) {
+        letters_of += static_cast<char32_t>(((word[i] & 0x1F) << 6) | (word[i + 1] & 0x3F));
+      }
+      const unsigned how = random() % 10;
+      std::u32string capital = capitals(letters_of);
+      std::u32string out = how < 5 ? letters_of : how < 8 ? capital.substr(0, 1) + letters_of.substr(1) : capital;
+      if (how == 9) out = letters_of.substr(0, out.size() / 2) + capital.substr(out.size() / 2);
+      return utf8_of(out);
+    };
+    auto part = [&](bool utf8, int words) {
+      std::string text;
+      for (int i = 0; i < words; ++i) {
+        std::string word = spelt(vocabulary[random() % vocabulary.size()]);
+        if (!utf8) word = in_1251(word);
+        if (random() % 10 == 0) word = "Ab" + word;
+        if (random() % 30 == 0) word += "\xE9";
+        text += word + std::vector<std::string>{" ", ". ", "\n", ", "}[random() % 4];
+      }
+      return text;
+    };
+    const bool first_utf8 = random() % 2 == 0;
+    std::string raw = random() % 3 == 0 ? "One two ONE " : "";
+    raw += part(first_utf8, 1 + static_cast<int>(random() % 20));
+    raw += part(!first_utf8, 100 + static_cast<int>(random() % 600));
+    if (random() % 2 == 0) raw += part(first_utf8, static_cast<int>(random() % 50));
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    const Entries expected = reference::dictionary_of(reference::file_text(raw));
+    for (std::size_t max_read : {3, 1 << 20}) {
+      for (std::size_t block : {5, 4096}) {
+        Dictionary dictionary;
+        ASSERT_TRUE(build_from_file(raw, dictionary, max_read, block));
+        ASSERT_EQ(entries_of(dictionary), expected) << "reads of " << max_read << ", blocks of " << block;
+        expect_sound_arrays(dictionary);
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(, BuildLoops, EACH_LOOP, loop_name);
 
 // A word whose UTF-8 look is cut by an ASCII byte that comes in a read of
@@ -241,6 +358,21 @@ TEST(BuildStrayBytes, AnAsciiByteCutsASequenceWhateverTheReads) {
       EXPECT_EQ(entries_of(dictionary), expected) << "reads of " << read << ", blocks of " << block;
     }
   }
+}
+
+// An entry's count holds up to 2^19 - 1 words of its first-capital spelling
+// ("Той" for "той"); past that they are logged. Over a million such words in
+// UTF-8, then more Windows-1251: all of them are counted.
+TEST(BuildSpellings, FirstCapitalsPastWhatACountHoldsAreAllCounted) {
+  std::string raw;
+  for (int i = 0; i < (1 << 19) * 2 + 3; ++i) raw += "\xD0\xA2\xD0\xBE\xD0\xB9 ";  // Той
+  raw += "\xD1\x82\xD0\xBE\xD0\xB9\n";                                               // той
+  raw += std::string(7 * 1048586, '\xE4');
+  Dictionary dictionary;
+  ASSERT_TRUE(build_from_file(raw, dictionary, 1 << 20));
+  const Entries expected = {{"\xF0\xA2\xF0\xBE\xF0\xB9", (1 << 19) * 2 + 3}, {"\xF1\x82\xF0\xBE\xF0\xB9", 1},
+                            {std::string(7 * 1048586, '\xE4'), 1}};
+  EXPECT_EQ(entries_of(dictionary), expected);
 }
 
 // ---- Running out of memory ----
@@ -278,6 +410,29 @@ TEST(BuildUtf8, EachFailedAllocationIsReportedAndTheNextBuildSucceeds) {
     ASSERT_EQ(entries_of(dictionary), expected);
   }
   EXPECT_EQ(seen.size(), 7u) << "every step's failure should have been met";
+}
+
+// The same for a text that turns out Windows-1251 after UTF-8 words, whose
+// entries are spelt again at its end.
+TEST(BuildSpellings, EachFailedAllocationOfARespellingIsReported) {
+  std::string raw;
+  for (int i = 0; i < 300; ++i) {
+    raw += "\xD0\xA2\xD0\xBE\xD0\xB9" + std::to_string(i) + " \xD1\x82\xD0\xBE\xD0\xB9" + std::to_string(i) + " ";
+  }
+  raw += std::string(3000, '\xC4') + " \xC4\xEE\xEC";
+  const Entries expected = reference::dictionary_of(reference::file_text(raw));
+  AllocationBudget counting;
+  Dictionary whole;
+  ASSERT_EQ(build(raw, whole, &counting), BUILD_DONE);
+  ASSERT_EQ(entries_of(whole), expected);
+  for (long k = 1; k <= counting.made; ++k) {
+    SCOPED_TRACE(testing::Message() << "allocation " << k << " of " << counting.made);
+    Dictionary dictionary;
+    AllocationBudget budget{k, 0};
+    ASSERT_GE(build(raw, dictionary, &budget), BUILD_NO_MEMORY_DICTIONARY);
+    ASSERT_EQ(dictionary.words, nullptr);
+    ASSERT_EQ(dictionary.size, 0u);
+  }
 }
 
 }  // namespace
