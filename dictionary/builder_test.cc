@@ -275,6 +275,7 @@ TEST_P(BuildLoops, TextsThatTurnOutOtherThanTheirFirstWordsSay) {
       {"ASCII words before the folding was chosen", "one two One TWO " + toy + "one " + windows_1251_body},
       {"a capital past a word's first 64 bytes", long_word + " " + long_word + " " + toy + windows_1251_body},
       {"a zero byte in a word", "\xD0\x94\0\xD0\x96 \xD0\xB4 "s + windows_1251_body + "\xD0\x94"s},
+      {"a word that starts with a zero byte", "\0\xD0\x96 \xD0\x96 "s + windows_1251_body},
       {"a byte-order mark and then Windows-1251", "\xEF\xBB\xBF" + toy + many_1251 + windows_1251_body},
       {"Windows-1251 capitals that look like UTF-8 leads, then UTF-8", "\xD0\xD1 \xD0\xE0 " + utf8_body + utf8_body},
   };

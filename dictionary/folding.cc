@@ -126,6 +126,7 @@ void fold_piece(WordFolding folding, const unsigned char* text, std::size_t size
 }
 
 void fold_word(WordFolding folding, unsigned char* word, std::size_t length, std::uint64_t* changed) {
+  if (length == 0) return;
   std::memset(changed, 0, (length + 63) / 64 * 8);
   // In place: a byte is looked at before it is folded, and a UTF-8 capital's
   // second byte after its lead, which stays D0 or becomes D1.

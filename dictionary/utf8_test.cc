@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(, CountUtf8, EACH_LOOP, loop_name);
 
 // ---- Folding ----
 
-// A word as the build keeps it, A-Z folded, then folded the UTF-8 way.
+// A spelling, A-Z folded, then folded the UTF-8 way.
 std::string folded(const std::string& word) {
   std::string out = word;
   for (char& c : out) {
