@@ -135,10 +135,9 @@ bool Builder::end_word() {
     kind = SpellingLog::kind_of(word_marks_, mark_words, folding_);
   }
   if (!count_word(word_, key_length, hash_word(word_, key_length, index_.key), kind)) return false;
-  std::int64_t& count = dictionary_.counts[last_entry_];
-  count += SPELLING_ADDS[kind];
-  if ((count & SPELLING_NOTED_WHEN[kind]) == 0) return true;
-  return log_.note(count, last_entry_, kind, word_marks_, kind == OWN_SPELLING ? 0 : mark_words, folding_) ||
+  if (!spelling_to_note(kind)) return true;
+  return log_.note(dictionary_.counts[last_entry_], last_entry_, kind, word_marks_,
+                   kind == OWN_SPELLING ? 0 : mark_words, folding_) ||
          fail(BUILD_NO_MEMORY_WORDS_GROWTH);
 }
 
@@ -149,9 +148,9 @@ void Builder::choose_folding() {
 
 // Counts one more of the word of `length` bytes at `key`, adding it if it is
 // new, and notes its entry; `key` is readable eight bytes past every whole
-// eight of the word, and `kind` says what its folding changed. Equal first eight bytes of a word shorter than eight bytes mean
-// equal words, since the index keeps zeros after a shorter word and no
-// stored word holds a zero.
+// eight of the word, and `kind` says what its folding changed. Equal first
+// eight bytes of a word shorter than eight bytes mean equal words, since the
+// index keeps zeros after a shorter word and no stored word holds a zero.
 bool Builder::count_word(const unsigned char* key, std::size_t length, std::uint32_t hash, SpellingKind kind) {
   const std::uint64_t prefix = prefix_of(key, length);
   std::size_t probes = 0;

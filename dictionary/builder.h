@@ -73,6 +73,13 @@ class Builder {
   bool grow_buffer();
   bool end_word();
   void choose_folding();
+  // After count_word: the kind of the word it counted goes into its entry's
+  // count, which is all that most words need; true when the log must note it.
+  bool spelling_to_note(SpellingKind kind) {
+    std::int64_t& count = dictionary_.counts[last_entry_];
+    count += SPELLING_ADDS[kind];
+    return (count & SPELLING_NOTED_WHEN[kind]) != 0;
+  }
   bool count_word(const unsigned char* key, std::size_t length, std::uint32_t hash, SpellingKind kind);
   bool add_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash,
                  SpellingKind kind);

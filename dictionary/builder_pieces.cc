@@ -164,10 +164,7 @@ bool Builder::count_whole_words() {
       if (!grow_buffer()) return false;
     }
     if (!count_word(folded_ + word.start, word.length, word.hash, word.kind)) return false;
-    // Most words need no more than an addition; the rest are logged.
-    std::int64_t& count = dictionary_.counts[last_entry_];
-    count += SPELLING_ADDS[word.kind];
-    if ((count & SPELLING_NOTED_WHEN[word.kind]) != 0 && !note_whole_word(word)) return false;
+    if (spelling_to_note(word.kind) && !note_whole_word(word)) return false;
   }
   return true;
 }

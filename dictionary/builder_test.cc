@@ -261,6 +261,8 @@ TEST_P(BuildLoops, TextsThatTurnOutOtherThanTheirFirstWordsSay) {
   std::string utf8_body;
   for (int i = 0; i < 40; ++i) utf8_body += toy_small + toy + toy_middle + "\xD0\xB8 \xD0\x98 ";
   const std::string long_word = std::string(70, 'x') + "\xD0\x96\xD0\xB0";  // a capital past the first 64 bytes
+  std::string long_capital = "\xD0\x96";                                   // Жжж...
+  for (int i = 0; i < 149; ++i) long_capital += "\xD0\xB6";
   struct Case {
     const char* what;
     std::string text;
@@ -274,6 +276,7 @@ TEST_P(BuildLoops, TextsThatTurnOutOtherThanTheirFirstWordsSay) {
        toy_middle + "a b " + toy_capitals + "c " + toy + "d " + toy_small + windows_1251_body},
       {"ASCII words before the folding was chosen", "one two One TWO " + toy + "one " + windows_1251_body},
       {"a capital past a word's first 64 bytes", long_word + " " + long_word + " " + toy + windows_1251_body},
+      {"a capital at the start of a word of 300 bytes", long_capital + " " + toy + windows_1251_body},
       {"a zero byte in a word", "\xD0\x94\0\xD0\x96 \xD0\xB4 "s + windows_1251_body + "\xD0\x94"s},
       {"a word that starts with a zero byte", "\0\xD0\x96 \xD0\x96 "s + windows_1251_body},
       {"a byte-order mark and then Windows-1251", "\xEF\xBB\xBF" + toy + many_1251 + windows_1251_body},

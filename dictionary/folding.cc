@@ -117,6 +117,7 @@ const std::array<std::uint16_t, 256> WORD_BYTES_LATIN = make_word_bytes();
 
 void fold_piece(WordFolding folding, const unsigned char* text, std::size_t size, unsigned char* folded,
                 std::uint64_t* changed) {
+  if (size == 0) return;
   std::size_t i = 0;
   if (folding != FOLD_LATIN) std::memset(changed, 0, (size + 63) / 64 * 8);
 #ifdef TEXTAN_AVX2_LOOPS

@@ -193,9 +193,9 @@ bool respell_entries(Dictionary& d, const SpellingLog& log, WordFolding folding,
   if (respelt.words == nullptr || respelt.counts == nullptr) return false;
   std::memset(respelt.counts, 0, capacity * sizeof(std::int64_t));
   respelt.capacity = capacity;
-  std::size_t most_words = 0;
-  for (std::size_t i = 0; i < kept; ++i) most_words = std::max<std::size_t>(most_words, spellings[i].words);
-  std::unique_ptr<std::uint64_t[]> marks(new (std::nothrow) std::uint64_t[most_words + 1]);
+  std::size_t longest = 0;
+  for (std::size_t i = 0; i < kept; ++i) longest = std::max(longest, std::strlen(d.words[spellings[i].entry]));
+  std::unique_ptr<std::uint64_t[]> marks(new (std::nothrow) std::uint64_t[(longest + 63) / 64 + 1]);
   if (marks == nullptr) return false;
   for (std::size_t i = 0; i < kept; ++i) {
     const Spelling& s = spellings[i];
