@@ -63,7 +63,9 @@ class Builder {
   }
   bool add_piece(const unsigned char* text, std::size_t size);
   static std::size_t last_word_start(const std::uint64_t* masks, std::size_t from, std::size_t size);
+  template <bool FOLDS>
   void find_whole_words(const std::uint64_t* masks, std::size_t from, std::size_t end, bool zero_free);
+  template <bool FOLDS>
   bool count_whole_words();
   std::uint64_t first_marks(std::size_t start, std::size_t length) const;
   std::size_t marks_of(std::size_t start, std::size_t length, std::uint64_t* marks) const;

@@ -36,8 +36,15 @@ bool Builder::add_piece(const unsigned char* text, std::size_t size) {
   if (folding_ == FOLD_LATIN && whole.well_formed + whole.ill_formed > 0) choose_folding();
   fold_piece(folding_, text, size, folded_, changed_);
   const bool zero_free = std::memchr(text + at, 0, size - at) == nullptr;
-  find_whole_words(masks, at, last_start, zero_free);
-  if (!count_whole_words()) return false;
+  // A text that has had no byte from 0x80 up in a word takes the loops
+  // without spellings.
+  if (folding_ == FOLD_LATIN) {
+    find_whole_words<false>(masks, at, last_start, zero_free);
+    if (!count_whole_words<false>()) return false;
+  } else {
+    find_whole_words<true>(masks, at, last_start, zero_free);
+    if (!count_whole_words<true>()) return false;
+  }
   // A word that reaches the end of the piece may go on in the next.
   return last_start == size || append(text + last_start, size - last_start);
 }
@@ -88,9 +95,9 @@ static std::uint64_t low_bits(std::size_t n) { return n >= 64 ? ~std::uint64_t{0
 // a UTF-8 capital, its second byte, one after the start), a word lying in
 // them has its first letter alone folded or nothing; only other words are
 // looked at byte by byte.
+template <bool FOLDS>
 void Builder::find_whole_words(const std::uint64_t* masks, std::size_t from, std::size_t end, bool zero_free) {
   whole_count_ = 0;
-  const bool folds = folding_ != FOLD_LATIN;
   const std::uint64_t first_mark = SpellingLog::first_mark(folding_);
   const std::size_t first_letter = folding_ == FOLD_UTF8 ? 1 : 0;
   for (std::size_t k = from / 64; k * 64 < end; ++k) {
@@ -98,7 +105,7 @@ void Builder::find_whole_words(const std::uint64_t* masks, std::size_t from, std
     const std::uint64_t before = k == 0 ? 1 : masks[k - 1] >> 63;  // the byte before is a separator
     std::uint64_t starts = ~separators & ((separators << 1) | before);
     if (k == from / 64) starts &= ~std::uint64_t{0} << (from % 64);
-    const std::uint64_t changed = folds ? changed_[k] : 0;
+    const std::uint64_t changed = FOLDS ? changed_[k] : 0;
     const bool first_letters_alone = (changed & ~(starts << first_letter)) == 0;
     while (starts != 0) {
       const std::size_t offset = static_cast<std::size_t>(std::countr_zero(starts));
@@ -117,7 +124,7 @@ void Builder::find_whole_words(const std::uint64_t* masks, std::size_t from, std
       }
       const std::uint32_t hash = hash_word(folded_ + start, length, index_.key);
       SpellingKind kind = OWN_SPELLING;
-      if (folds) {
+      if constexpr (FOLDS) {
         if (ends != 0 && first_letters_alone) {
           kind = static_cast<SpellingKind>((changed >> (offset + first_letter)) & (length > first_letter ? 1 : 0));
         } else if (length <= 64) {
@@ -140,6 +147,7 @@ void Builder::find_whole_words(const std::uint64_t* masks, std::size_t from, std
 // cache; nearer, the entry that the slot names; nearer still, the stored
 // word. These are only guesses (a slot may name another word, or a new word
 // may come in between); the look-up itself decides.
+template <bool FOLDS>
 bool Builder::count_whole_words() {
   constexpr std::size_t AHEAD = 6;
   const Dictionary& d = dictionary_;
@@ -164,7 +172,9 @@ bool Builder::count_whole_words() {
       if (!grow_buffer()) return false;
     }
     if (!count_word(folded_ + word.start, word.length, word.hash, word.kind)) return false;
-    if (spelling_to_note(word.kind) && !note_whole_word(word)) return false;
+    if constexpr (FOLDS) {
+      if (spelling_to_note(word.kind) && !note_whole_word(word)) return false;
+    }
   }
   return true;
 }
