@@ -242,6 +242,17 @@ TEXTAN_AVX2 Utf8Counts count_utf8_avx2(const unsigned char* text, std::size_t si
     }
     if (!before_whole && (bits.continuation & 7) != 0) before = utf8_bits_64(text + i - 64);
     before_whole = true;
+    // Two-byte sequences alone (in a Cyrillic UTF-8 text, most groups): no
+    // lead of three or four bytes here or in the three bytes before.
+    if ((bits.lead_of_3 | bits.lead_of_4 | before.lead_of_3 >> 61 | before.lead_of_4 >> 61) == 0) {
+      const std::uint64_t ends_of_2 = after(bits.lead_of_2, before.lead_of_2, 1) & bits.continuation;
+      high += static_cast<std::uint64_t>(std::popcount(bits.high));
+      twos += static_cast<std::uint64_t>(std::popcount(ends_of_2));
+      before = bits;
+      second_of_3_before = 0;
+      second_of_4_before = 0;
+      continue;
+    }
     // The continuation bytes that may come second after the lead before them.
     const std::uint64_t second_of_3 = bits.continuation & ~(after(bits.e0, before.e0, 1) & ~bits.upper) &
                                       ~(after(bits.ed, before.ed, 1) & bits.upper);
