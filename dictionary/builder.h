@@ -67,9 +67,8 @@ class Builder {
   void find_whole_words(const std::uint64_t* masks, std::size_t from, std::size_t end, bool zero_free);
   template <bool FOLDS>
   bool count_whole_words();
-  std::uint64_t first_marks(std::size_t start, std::size_t length) const;
   std::size_t marks_of(std::size_t start, std::size_t length, std::uint64_t* marks) const;
-  SpellingKind long_word_kind(std::size_t start, std::size_t length) const;
+  SpellingKind word_kind(std::size_t start, std::size_t length) const;
   bool note_whole_word(const WholeWord& word);
   bool append(const unsigned char* bytes, std::size_t count);
   bool grow_buffer();

@@ -70,18 +70,9 @@ std::uint64_t* Builder::masks_for(const unsigned char* text) {
 // The 64 bits of `mask` from bit `from` on; the mask has a word of room
 // past the bits asked for.
 static std::uint64_t bits_from(const std::uint64_t* mask, std::size_t from) {
-  const std::size_t shift = from % 64;
-  const std::uint64_t low = mask[from / 64] >> shift;
-  return shift == 0 ? low : low | mask[from / 64 + 1] << (64 - shift);
-}
-
-// The marks of a word of the piece of 1 to 64 bytes, or none for a word of
-// no bytes: changed_'s bits from `start` on, two words at a time.
-inline std::uint64_t Builder::first_marks(std::size_t start, std::size_t length) const {
   __extension__ using Wide = unsigned __int128;
-  const Wide both = changed_[start / 64] | static_cast<Wide>(changed_[start / 64 + 1]) << 64;
-  const std::uint64_t bits = static_cast<std::uint64_t>(both >> (start % 64));
-  return length == 0 ? 0 : bits & (~std::uint64_t{0} >> (64 - length));
+  const Wide both = mask[from / 64] | static_cast<Wide>(mask[from / 64 + 1]) << 64;
+  return static_cast<std::uint64_t>(both >> (from % 64));
 }
 
 // The lowest `n` bits, n from 0 to 64.
@@ -98,7 +89,6 @@ static std::uint64_t low_bits(std::size_t n) { return n >= 64 ? ~std::uint64_t{0
 template <bool FOLDS>
 void Builder::find_whole_words(const std::uint64_t* masks, std::size_t from, std::size_t end, bool zero_free) {
   whole_count_ = 0;
-  const std::uint64_t first_mark = SpellingLog::first_mark(folding_);
   const std::size_t first_letter = folding_ == FOLD_UTF8 ? 1 : 0;
   for (std::size_t k = from / 64; k * 64 < end; ++k) {
     const std::uint64_t separators = masks[k];
@@ -127,11 +117,8 @@ void Builder::find_whole_words(const std::uint64_t* masks, std::size_t from, std
       if constexpr (FOLDS) {
         if (ends != 0 && first_letters_alone) {
           kind = static_cast<SpellingKind>((changed >> (offset + first_letter)) & (length > first_letter ? 1 : 0));
-        } else if (length <= 64) {
-          const std::uint64_t marks = first_marks(start, length);
-          kind = static_cast<SpellingKind>((marks != 0) + (marks != 0 && marks != first_mark));
         } else {
-          kind = long_word_kind(start, length);
+          kind = word_kind(start, length);
         }
       }
       whole_[whole_count_++] = {static_cast<std::uint32_t>(start), static_cast<std::uint16_t>(stop - start),
@@ -186,7 +173,12 @@ std::size_t Builder::marks_of(std::size_t start, std::size_t length, std::uint64
   return words;
 }
 
-SpellingKind Builder::long_word_kind(std::size_t start, std::size_t length) const {
+// The spelling kind of a word of the piece, from its marks.
+SpellingKind Builder::word_kind(std::size_t start, std::size_t length) const {
+  if (length <= 64) {
+    const std::uint64_t marks = bits_from(changed_, start) & low_bits(length);
+    return SpellingLog::kind_of(&marks, 1, folding_);
+  }
   std::uint64_t marks[PIECE / 64 + 1];
   const std::size_t words = marks_of(start, length, marks);
   return SpellingLog::kind_of(marks, words, folding_);
