@@ -75,6 +75,13 @@ class Errors {
     line.append(what).append("\n");
     out_.write(line.data(), line.size());
   }
+  /// About a file, named even when its name is empty, and with the system's
+  /// reason after `what` where there is one.
+  void say_about_file(const std::string& file, std::string_view what, const std::string& reason = {}) {
+    std::string text(what);
+    if (!reason.empty()) text.append(text.empty() ? "" : ": ").append(reason);
+    say(file.empty() ? std::string_view("''") : std::string_view(file), text);
+  }
 
  private:
   OutputStream& out_;
@@ -89,7 +96,11 @@ std::unique_ptr<TextSource> open_input(Host& host, const std::string& file, Erro
   std::unique_ptr<InputStream> stream = host.open_file(file.c_str());
   if (stream == nullptr) {
     std::string reason = host.open_failure();
-    errors.say(file, reason.empty() ? translated(N_("cannot open the file")) : reason);
+    if (reason.empty()) {
+      errors.say_about_file(file, translated(N_("cannot open the file")));
+    } else {
+      errors.say_about_file(file, "", reason);
+    }
     return nullptr;
   }
   return std::make_unique<TextSource>(std::move(stream));
@@ -106,22 +117,35 @@ class Destination {
   bool open() {
     if (name_.empty()) return true;
     file_ = create_saved_file(host_, name_.c_str());
-    if (file_ == nullptr) errors_.say(name_, translated(N_("cannot write the file")));
+    if (file_ == nullptr) errors_.say_about_file(name_, translated(N_("cannot write the file")), host_.save_failure());
     return file_ != nullptr;
   }
   OutputStream& stream() { return file_ != nullptr ? *file_ : host_.console_output(); }
   /// After the result was written: true when all of it is where it belongs.
+  /// What the new file could not keep of the old one's is said, as cp -p says it.
   bool finish(bool written) {
     if (file_ != nullptr) written = written && file_->close();
-    if (!written) errors_.say(name_, translated(N_("write error")));
-    return written;
+    if (!written) {
+      errors_.say(name_, translated(N_("write error")));
+      return false;
+    }
+    if (file_ == nullptr) return true;
+    if ((file_->warnings() & SAVE_OWNER_NOT_KEPT) != 0) {
+      errors_.say_about_file(name_,
+                             translated(N_("owner and group could not be kept; its group and others cannot read it")));
+    }
+    if ((file_->warnings() & SAVE_ATTRIBUTES_NOT_KEPT) != 0) {
+      errors_.say_about_file(name_, translated(N_("its permissions and attributes could not all be kept")),
+                             file_->warning_reason());
+    }
+    return true;
   }
 
  private:
   Host& host_;
   std::string name_;
   Errors& errors_;
-  std::unique_ptr<OutputStream> file_;
+  std::unique_ptr<SavedFile> file_;
 };
 
 // The output file is never one of the inputs: writing it would replace the
@@ -129,7 +153,9 @@ class Destination {
 bool output_is_an_input(Host& host, const Options& options, Errors& errors) {
   if (options.output.empty()) return false;
   for (const std::string& file : options.files) {
-    if (!is_standard_input(file) && host.same_file(options.output.c_str(), file.c_str())) {
+    const bool same = is_standard_input(file) ? host.is_console_input_file(options.output.c_str())
+                                              : host.same_file(options.output.c_str(), file.c_str());
+    if (same) {
       errors.say(options.output, translated(N_("is one of the input files")));
       return true;
     }
@@ -226,7 +252,11 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
     if (options.words) width = std::max(width, digits(line.counts.words));
     if (options.sentences) width = std::max(width, digits(line.counts.sentences));
   }
-  Destination destination(host, options, errors);
+  // A file that could not be read leaves the output file as it was: the
+  // counts of the others go to standard output.
+  Options destined = options;
+  if (!all_read) destined.output.clear();
+  Destination destination(host, destined, errors);
   if (!destination.open()) return EXIT_FAILED;
   BufferedWriter out(destination.stream(), LINE_ENDS_AS_IS);
   for (const Line& line : lines) {

@@ -162,9 +162,10 @@ bool run_sort_menu(Session& session, const char* menu, SortChoice ascending, Sor
 
 }  // namespace
 
-// The text is read in full and closed before the report is written, so that
-// the report may even replace it (a text named kur.c). An earlier report
-// stays as it was unless all of the new one was written.
+// An earlier report stays as it was unless all of the new one was written.
+// The chosen text is never replaced by its report, whatever name or link
+// leads the report's name to it: like the dictionary's file, the report
+// cannot be created there.
 void run_character_report(Session& session) {
   ByteCounts counts;
   {
@@ -172,6 +173,11 @@ void run_character_report(Session& session) {
     if (source == nullptr) return;
     counts = count_bytes(*source);
     if (report_read_error(*source, session.console)) return;
+  }
+  const ProgramState& state = session.state;
+  if (state.input_mode == INPUT_FILE && session.host.same_file(REPORT_FILE_NAME, state.input_name)) {
+    session.console.print(TEXT_OPEN_FAILED);
+    return;
   }
   std::unique_ptr<OutputStream> file = create_saved_file(session.host, REPORT_FILE_NAME);
   if (file == nullptr) {

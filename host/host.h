@@ -52,6 +52,24 @@ struct SaveTarget {
   /// `directory` where the host holds one, otherwise a path of this host.
   std::string path;
   std::unique_ptr<SaveDirectory> directory;
+  /// For a name that stands for one of the program's open descriptors
+  /// (/dev/stdout, /dev/fd/3): that descriptor, written through as the shell
+  /// opened it; otherwise -1.
+  int descriptor = -1;
+};
+
+/// How a temporary file put in a target's place came out.
+enum ReplaceResult {
+  REPLACE_DONE = 0,         // the file is in the target's place, for good
+  REPLACE_REFUSED = 1,      // nothing changed: the target and the temporary file are as they were
+  REPLACE_NOT_LASTING = 2,  // the file is in the target's place, but the change may not outlast a crash
+};
+
+/// What a new file could not take over from the one it replaces (flags).
+enum SaveWarning {
+  SAVE_KEPT_ALL = 0,
+  SAVE_OWNER_NOT_KEPT = 1,       // owner or group; its group and others were given no access
+  SAVE_ATTRIBUTES_NOT_KEPT = 2,  // permission bits, the ACL or extended attributes
 };
 
 class Host {
@@ -75,21 +93,37 @@ class Host {
   /// Creates a file, or empties an existing one, named as the user typed it;
   /// nullptr if that fails.
   virtual std::unique_ptr<OutputStream> create_file(const char* typed_name) = 0;
+  /// True when the typed name reaches the file standard input is read from,
+  /// and that is a file, which saving over would lose (not a terminal or a pipe).
+  virtual bool is_console_input_file(const char* /*typed_name*/) { return false; }
 
   // The steps of saving a file without ever losing the one it replaces
   // (io/saved_file.h puts them together).
 
   /// What is at a name the user typed for a file to be written.
   virtual SaveTarget find_save_target(const char* typed_name) = 0;
+  /// Opens a target of the kind TARGET_IN_PLACE for writing, where it is and
+  /// without emptying it; nullptr if that fails.
+  virtual std::unique_ptr<OutputStream> open_in_place(const SaveTarget& /*target*/, const char* typed_name) {
+    return create_file(typed_name);
+  }
   /// Creates a new, empty file beside the target, with the access that the
   /// target gives (never more) or a new file would get, and sets
   /// `temporary_name` to its name as replace_file and remove_temporary take
   /// it; nullptr if none can be made there. Until it is renamed or removed,
   /// the program ended by a signal removes it.
   virtual std::unique_ptr<OutputStream> create_temporary(const SaveTarget& target, std::string& temporary_name) = 0;
+  /// What the last create_temporary could not take over from the target
+  /// (SaveWarning flags), and why, in the system's words.
+  virtual unsigned save_warnings() { return SAVE_KEPT_ALL; }
+  virtual std::string save_warning_reason() { return {}; }
+  /// Why the last find_save_target, open_in_place or create_temporary gave
+  /// no file to write, in the system's words ("Permission denied"); empty
+  /// where the host cannot tell.
+  virtual std::string save_failure() { return {}; }
   /// Puts the temporary file in the place of the target, in one step of the
-  /// file system; false, with neither touched, if that fails.
-  virtual bool replace_file(const SaveTarget& target, const std::string& temporary_name) = 0;
+  /// file system.
+  virtual ReplaceResult replace_file(const SaveTarget& target, const std::string& temporary_name) = 0;
   /// Removes a temporary file that will not be used.
   virtual void remove_temporary(const SaveTarget& target, const std::string& temporary_name) = 0;
   /// True when both typed names reach one and the same existing file, however

@@ -211,6 +211,17 @@ BOOL WINAPI remove_temporary_and_end(DWORD /*event*/) {
   return FALSE;  // and the system's own handler ends the program
 }
 
+// A name in the system's ANSI code page as Windows' wide functions take it;
+// empty where it cannot be converted.
+std::wstring wide(const std::string& name) {
+  const int size = MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring converted(static_cast<std::size_t>(size), L'\0');
+  if (MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, converted.data(), size) != size) return {};
+  converted.resize(static_cast<std::size_t>(size - 1));
+  return converted;
+}
+
 // Identifies a file by its volume and its index on it; false if the name
 // reaches none.
 bool identify(const char* typed_name, BY_HANDLE_FILE_INFORMATION& info) {
@@ -315,12 +326,29 @@ class WindowsHost : public Host {
     return nullptr;
   }
 
-  bool replace_file(const SaveTarget& target, const std::string& temporary) override {
-    if (!MoveFileExA(temporary.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return false;
+  // A file that replaces another takes its place with ReplaceFileW, which
+  // keeps the other's ACL, attributes and streams; a new one is moved there.
+  ReplaceResult replace_file(const SaveTarget& target, const std::string& temporary) override {
+    bool replaced = false;
+    if (target.kind == TARGET_FILE) {
+      const std::wstring to = wide(target.path);
+      const std::wstring from = wide(temporary);
+      replaced = !to.empty() && !from.empty() &&
+                 ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+      // Where the old file went but the new one could not be renamed after
+      // it, or where the old one went away meanwhile, the new one is moved
+      // into its place.
+      const DWORD error = replaced ? ERROR_SUCCESS : GetLastError();
+      if (!replaced && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && error != ERROR_FILE_NOT_FOUND) {
+        return REPLACE_REFUSED;
+      }
+    }
+    if (!replaced &&
+        !MoveFileExA(temporary.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return REPLACE_REFUSED;
     }
     InterlockedExchange(&temporary_pending, 0);
-    return true;
+    return REPLACE_DONE;
   }
 
   void remove_temporary(const SaveTarget& /*target*/, const std::string& temporary) override {

@@ -6,11 +6,14 @@
 
 bool SavedFile::start(const char* typed_name) {
   if (target_.kind == TARGET_IN_PLACE) {
-    file_ = host_.create_file(typed_name);
-  } else {
-    file_ = host_.create_temporary(target_, temporary_name_);
+    file_ = host_.open_in_place(target_, typed_name);
+    return file_ != nullptr;
   }
-  return file_ != nullptr;
+  file_ = host_.create_temporary(target_, temporary_name_);
+  if (file_ == nullptr) return false;
+  warnings_ = host_.save_warnings();
+  if (warnings_ != SAVE_KEPT_ALL) warning_reason_ = host_.save_warning_reason();
+  return true;
 }
 
 bool SavedFile::write(const char* data, std::size_t size) {
@@ -27,14 +30,17 @@ bool SavedFile::close() {
   }
   bool complete = !failed_ && file_->sync();
   complete = file_->close() && complete;
-  if (!complete || !host_.replace_file(target_, temporary_name_)) {
+  const ReplaceResult replaced = complete ? host_.replace_file(target_, temporary_name_) : REPLACE_REFUSED;
+  if (replaced == REPLACE_REFUSED) {
     refused_ = complete;
     failed_ = true;
     throw_away();
     return false;
   }
+  // In its place, though perhaps not for good: that is no file to throw away.
   file_ = nullptr;
-  return true;
+  failed_ = replaced != REPLACE_DONE;
+  return !failed_;
 }
 
 void SavedFile::throw_away() {

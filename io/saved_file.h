@@ -27,6 +27,10 @@ class SavedFile : public OutputStream {
   /// place, which the system did not foresee: the target is as it was, and
   /// another name may do.
   bool refused() const { return refused_; }
+  /// What the file could not take over from the one it replaces
+  /// (SaveWarning flags), and why, in the system's words.
+  unsigned warnings() const { return warnings_; }
+  const std::string& warning_reason() const { return warning_reason_; }
 
  private:
   void throw_away();
@@ -37,9 +41,12 @@ class SavedFile : public OutputStream {
   std::string temporary_name_;          // empty for a file written in place
   bool failed_ = false;
   bool refused_ = false;
+  unsigned warnings_ = SAVE_KEPT_ALL;
+  std::string warning_reason_;
 };
 
 /// Opens the file a command saves under `typed_name`; nullptr when it cannot
 /// be saved there: a read-only file, one that cannot be replaced in one step,
-/// a directory, a name that leads nowhere, a directory that takes no new file.
+/// a directory, a name that leads nowhere, a directory that takes no new file,
+/// a link the system would not follow. The host's save_failure() then says why.
 std::unique_ptr<SavedFile> create_saved_file(Host& host, const char* typed_name);

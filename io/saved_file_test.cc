@@ -152,14 +152,24 @@ TEST(SavedFile, NeitherAReadOnlyFileNorTheInputIsSavedOver) {
   }
 }
 
-// The report has a fixed name and may replace the text it was made from: the
-// text has been read in full by then.
-TEST(SavedFile, TheReportMayReplaceItsOwnText) {
-  FakeHost host({"1\n2\n" + std::string(REPORT_FILE_NAME) + "\n2\n9\n"});
-  host.files[REPORT_FILE_NAME] = "aa";
-  const std::string shown = run_session_on(host);
-  EXPECT_EQ(host.written(REPORT_FILE_NAME), "Simvolyt: a  se sreshta 2 pyti\r\n");
-  EXPECT_EQ(shown.find(OPEN_FAILED), std::string::npos);
+// The report has a fixed name, and is never saved over the text it counts,
+// whether the text is the report's file or that name leads to it.
+TEST(SavedFile, TheReportNeverReplacesItsOwnText) {
+  struct Case {
+    const char* what;
+    std::string text_name;
+  };
+  const std::vector<Case> cases = {{"the report's own name", REPORT_FILE_NAME}, {"a link to the text", "thesis.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeHost host({"1\n2\n" + c.text_name + "\n2\n3\n9\n"});
+    host.files[c.text_name] = "aa";
+    host.same_as[REPORT_FILE_NAME] = c.text_name;
+    const std::string shown = run_session_on(host);
+    EXPECT_EQ(host.written(REPORT_FILE_NAME), "<none>");
+    EXPECT_EQ(host.files.at(c.text_name), "aa");
+    EXPECT_NE(shown.find(OPEN_FAILED), std::string::npos);
+  }
 }
 
 }  // namespace

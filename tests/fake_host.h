@@ -137,11 +137,11 @@ class FakeHost : public Host {
     temporary_name = target.path + ".tmp";
     return new_output(temporary_name);
   }
-  bool replace_file(const SaveTarget& target, const std::string& temporary_name) override {
-    if (failing_replace || refusing_replace.count(target.path) != 0) return false;
+  ReplaceResult replace_file(const SaveTarget& target, const std::string& temporary_name) override {
+    if (failing_replace || refusing_replace.count(target.path) != 0) return REPLACE_REFUSED;
     created[target.path] = created.at(temporary_name);
     created.erase(temporary_name);
-    return true;
+    return REPLACE_DONE;
   }
   void remove_temporary(const SaveTarget& /*target*/, const std::string& temporary_name) override {
     created.erase(temporary_name);

@@ -87,9 +87,9 @@ TEST_F(PosixCommandLine, AnOutputFileThatCannotBeWrittenIsLeftAsItWas) {
   fs::permissions(work / "old.txt", fs::perms::all);
   fs::permissions(work / "ro.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::vector<Failure> cases = {
-      {{"-d", "-o", "ro.txt", "book.txt"}, as_ordinary_user(), "textan: ro.txt: cannot write the file\n"},
-      {{"-w", "--output=ro.txt", "book.txt"}, as_ordinary_user(), "textan: ro.txt: cannot write the file\n"},
-      {{"-d", "-o", ".", "book.txt"}, {}, "textan: .: cannot write the file\n"},
+      {{"-d", "-o", "ro.txt", "book.txt"}, as_ordinary_user(), "textan: ro.txt: cannot write the file: Permission denied\n"},
+      {{"-w", "--output=ro.txt", "book.txt"}, as_ordinary_user(), "textan: ro.txt: cannot write the file: Permission denied\n"},
+      {{"-d", "-o", ".", "book.txt"}, {}, "textan: .: cannot write the file: Is a directory\n"},
       // Limits below the lengths of the dictionary (ulimit -f 4) and of the report.
       {{"-d", "--format=tsv", "-o", "old.txt", "book.txt"}, {"prlimit", "--fsize=4096"},
        "textan: old.txt: write error\n"},

@@ -218,11 +218,20 @@ TEST_F(PosixSaving, TheTextIsNeverSavedOverUnderAnyName) {
   EXPECT_EQ(work.read("book.txt"), book());
 }
 
-// The report has read its text in full before it replaces it.
-TEST_F(PosixSaving, TheReportMayReplaceTheTextItCounts) {
-  work.write("kur.c", "aa");
-  EXPECT_EQ(run_program(work.path(), "1\n2\nkur.c\n2\n9\n").output, FILE_CHOSEN + MAIN_MENU + MAIN_MENU + FAREWELL);
-  EXPECT_EQ(work.read("kur.c"), "Simvolyt: a  se sreshta 2 pyti\r\n");
+// The report is never saved over the text it counts, under its own name or
+// through a link: the text would be lost, and the next command would count
+// the report.
+TEST_F(PosixSaving, TheReportNeverReplacesTheTextItCounts) {
+  fs::create_symlink("thesis.txt", work / "kur.c");
+  for (const std::string text : {"thesis.txt", "kur.c"}) {
+    SCOPED_TRACE(text);
+    work.write("thesis.txt", "aa");
+    EXPECT_EQ(run_program(work.path(), "1\n2\n" + text + "\n2\n3\n9\n").output,
+              FILE_CHOSEN + MAIN_MENU + OPEN_FAILED + MAIN_MENU + "Dumite sa 1\n" + MAIN_MENU + FAREWELL);
+    EXPECT_EQ(work.read("thesis.txt"), "aa");
+    EXPECT_TRUE(fs::is_symlink(work / "kur.c"));
+  }
+  EXPECT_EQ(listing(), (std::vector<std::string>{"book.txt", "kur.c", "thesis.txt"}));
 }
 
 // The program ended by a signal after its temporary file is made and before

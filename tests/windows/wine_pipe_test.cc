@@ -138,12 +138,12 @@ TEST_F(WinePipeSession, SavingReplacesOldFilesButNeitherReadOnlyOnesNorTheText) 
   EXPECT_EQ(names, (std::vector<std::string>{"book.txt", "kur.c", "old.txt", "ro.txt"}));
 }
 
-// The report has read its text in full, and closed it, before it replaces it.
-TEST_F(WinePipeSession, TheReportMayReplaceTheTextItCounts) {
+// The report is never saved over the text it counts: the text would be lost.
+TEST_F(WinePipeSession, TheReportNeverReplacesTheTextItCounts) {
   work.write("kur.c", "aa");
   EXPECT_EQ(run("1\n2\nd:\\kur.c\n2\n9\n"),
-            MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED + MAIN_MENU + MAIN_MENU + FAREWELL);
-  EXPECT_EQ(work.read("kur.c"), "Simvolyt: a  se sreshta 2 pyti\r\n");
+            MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED + MAIN_MENU + OPEN_FAILED + MAIN_MENU + FAREWELL);
+  EXPECT_EQ(work.read("kur.c"), "aa");
 }
 
 }  // namespace
