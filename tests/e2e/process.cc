@@ -339,3 +339,11 @@ int RunningProgram::reap(Clock::time_point deadline) {
   }
   return exit_status_;
 }
+
+bool mount_namespace_available() {
+  // The launcher's own command ends before the program would start.
+  static const bool available =
+      run_with_arguments(".", {}, "", {"unshare", ::geteuid() == 0 ? "-m" : "-rm", "sh", "-c", "exit 0"})
+          .exit_status == 0;
+  return available;
+}

@@ -59,6 +59,10 @@ struct CommandLineResult {
 CommandLineResult run_with_arguments(const std::string& directory, const std::vector<std::string>& arguments,
                                      std::string_view input, const std::vector<std::string>& launcher = {});
 
+/// True when a mount namespace can be made here (`unshare -m`, or `-rm` for
+/// an ordinary user): a chroot or an unprivileged container may forbid it.
+bool mount_namespace_available();
+
 /// A program being talked to step by step: the test types, waits for the
 /// program's answer, and types again.
 class RunningProgram {

@@ -10,12 +10,16 @@
 //   TEXTAN_TEST_MOVE_TO      ... to this path, and the save goes on
 //   TEXTAN_TEST_RENAME_LOG   a file the temporary file's name is written to
 //                            once it is made
+//   TEXTAN_TEST_FAIL         a call made to fail, whatever the step:
+//                            "directory-fsync" (the sync of a directory, EIO),
+//                            "fchmod" (EPERM) or "fsetxattr" (ENOTSUP)
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,6 +47,11 @@ void log_name(const char* name) {
       next<int (*)(int)>("close")(fd);
     }
   }
+}
+
+bool fails(const char* call) {
+  const char* chosen = std::getenv("TEXTAN_TEST_FAIL");
+  return chosen != nullptr && std::strcmp(chosen, call) == 0;
 }
 
 // What the test asked for at its step.
@@ -80,6 +89,11 @@ extern "C" ssize_t write(int fd, const void* data, size_t size) {
 }
 
 extern "C" int fsync(int fd) {
+  struct stat info;
+  if (fails("directory-fsync") && ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
   const int result = next<int (*)(int)>("fsync")(fd);
   if (fd == temporary_fd) act("fsync");
   return result;
@@ -103,4 +117,20 @@ extern "C" int renameat(int from_directory, const char* from, int to_directory, 
     }
   }
   return next<int (*)(int, const char*, int, const char*)>("renameat")(from_directory, from, to_directory, to);
+}
+
+extern "C" int fchmod(int fd, mode_t mode) noexcept {
+  if (fails("fchmod")) {
+    errno = EPERM;
+    return -1;
+  }
+  return next<int (*)(int, mode_t)>("fchmod")(fd, mode);
+}
+
+extern "C" int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) noexcept {
+  if (fails("fsetxattr")) {
+    errno = ENOTSUP;
+    return -1;
+  }
+  return next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr")(fd, name, value, size, flags);
 }

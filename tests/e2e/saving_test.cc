@@ -16,9 +16,11 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "preloaded.h"
 #include "process.h"
 #include "scratch_dir.h"
 #include "texts.h"
@@ -258,17 +260,6 @@ TEST_F(PosixSaving, ASignalBeforeTheRenameLeavesNoTemporaryFile) {
   }
 }
 
-// The program with the test's library preloaded (rename_interrupted.cc), set
-// up by `settings`, and without core dumps.
-std::vector<std::string> preloaded(const std::vector<std::string>& settings) {
-  std::string asan_options = std::getenv("ASAN_OPTIONS") != nullptr ? std::getenv("ASAN_OPTIONS") : "";
-  std::vector<std::string> launcher = {"prlimit", "--core=0", "env", "LD_LIBRARY_PATH=" RENAME_INTERRUPTED_DIR,
-                                       "LD_PRELOAD=" RENAME_INTERRUPTED_LIBRARY,
-                                       "ASAN_OPTIONS=" + asan_options + ":verify_asan_link_order=0"};
-  launcher.insert(launcher.end(), settings.begin(), settings.end());
-  return launcher;
-}
-
 // Each signal that ends a program by default, at each step of a save, from
 // the temporary file's creation to its rename: the old file stays and no
 // temporary file is left. A signal that comes while the file is being made
@@ -449,10 +440,14 @@ TEST_F(PosixSaving, AFileThatCannotBeRenamedOverIsNotSavedOver) {
   EXPECT_EQ(listing("sticky"), std::vector<std::string>{"other.txt"});
   // A file mounted over its name.
   const std::string mounted = "mount --bind elsewhere.txt bound.txt || exit 125\nexec \"$@\"\n";
-  const ProgramResult bound =
-      run_launched({"unshare", "-m", "sh", "-c", mounted, "sh"}, work.path(), input_start + "bound.txt\nout.txt\n9\n");
-  if (bound.exit_status != 125) {
-    EXPECT_EQ(bound.output, refused);
+  if (mount_namespace_available()) {
+    const ProgramResult bound = run_launched({"unshare", "-m", "sh", "-c", mounted, "sh"}, work.path(),
+                                             input_start + "bound.txt\nout.txt\n9\n");
+    if (bound.exit_status != 125) {
+      EXPECT_EQ(bound.output, refused);
+    }
+  } else {
+    std::cout << "[  SKIPPED ] the file mounted over its name: no mount namespace can be made here\n";
   }
   EXPECT_EQ(work.read("bound.txt"), OLD);
   // An append-only file (chattr +a).
