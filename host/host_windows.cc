@@ -278,6 +278,7 @@ class WindowsHost : public Host {
   SaveTarget find_save_target(const char* typed_name) override {
     SaveTarget target;
     target.path = typed_name;
+    save_error_ = 0;
     HANDLE handle = CreateFileA(typed_name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -287,6 +288,7 @@ class WindowsHost : public Host {
       target.kind = error == ERROR_FILE_NOT_FOUND ? TARGET_NEW
                     : error == ERROR_ACCESS_DENIED ? TARGET_UNWRITABLE
                                                    : TARGET_IN_PLACE;
+      if (target.kind == TARGET_UNWRITABLE) save_error_ = error;
       return target;
     }
     // A rename could replace a read-only file, and so could an administrator
@@ -297,6 +299,7 @@ class WindowsHost : public Host {
         GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
     CloseHandle(handle);
     target.kind = !on_disk ? TARGET_IN_PLACE : read_only ? TARGET_UNWRITABLE : TARGET_FILE;
+    if (target.kind == TARGET_UNWRITABLE) save_error_ = ERROR_ACCESS_DENIED;
     return target;
   }
 
@@ -309,11 +312,17 @@ class WindowsHost : public Host {
     const std::string name = target.path.substr(folder.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
       temporary = folder + temporary_name(name, GetCurrentProcessId(), attempt, MAX_NAME);
-      if (temporary.size() >= sizeof pending_temporary) return nullptr;
+      if (temporary.size() >= sizeof pending_temporary) {
+        save_error_ = ERROR_FILENAME_EXCED_RANGE;
+        return nullptr;
+      }
       HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
-      if (handle == INVALID_HANDLE_VALUE) return nullptr;
+      if (handle == INVALID_HANDLE_VALUE) {
+        save_error_ = GetLastError();
+        return nullptr;
+      }
       std::memcpy(pending_temporary, temporary.c_str(), temporary.size() + 1);
       InterlockedExchange(&temporary_pending, 1);
       auto* file = new (std::nothrow) FileOutput(handle);
@@ -356,9 +365,12 @@ class WindowsHost : public Host {
     DeleteFileA(temporary.c_str());
   }
 
+  std::string open_failure() override { return reason_of(open_error_); }
+  std::string save_failure() override { return reason_of(save_error_); }
+
   // The words a GNU tool would use for the failures a user meets most.
-  std::string open_failure() override {
-    switch (open_error_) {
+  static std::string reason_of(DWORD error) {
+    switch (error) {
       case 0: return "";
       case ERROR_FILE_NOT_FOUND:
       case ERROR_PATH_NOT_FOUND:
@@ -367,6 +379,10 @@ class WindowsHost : public Host {
       case ERROR_ACCESS_DENIED:
       case ERROR_SHARING_VIOLATION: return "Permission denied";
       case ERROR_DIRECTORY: return "Is a directory";
+      case ERROR_FILENAME_EXCED_RANGE: return "File name too long";
+      case ERROR_TOO_MANY_OPEN_FILES: return "Too many open files";
+      case ERROR_DISK_FULL:
+      case ERROR_HANDLE_DISK_FULL: return "No space left on device";
       default: return "Input/output error";
     }
   }
@@ -384,6 +400,7 @@ class WindowsHost : public Host {
   StandardOutput stdout_;
   StandardOutput stderr_{STD_ERROR_HANDLE};
   DWORD open_error_ = 0;
+  DWORD save_error_ = 0;  // why the last save found or made no file to write
 };
 
 }  // namespace

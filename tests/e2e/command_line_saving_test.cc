@@ -115,6 +115,9 @@ TEST_F(PosixCommandLineSaving, ALinkTheKernelWouldNotFollowIsNotFollowed) {
 // Standard input read from a file is an input like any named one, and so is
 // the file behind /dev/stdin and the descriptors' names.
 TEST_F(PosixCommandLineSaving, StandardInputIsNeverSavedOver) {
+  if (!fs::exists("/proc/self/fd/0") || !fs::exists("/dev/stdin")) {
+    GTEST_SKIP() << "no /proc or /dev/stdin here (a chroot without them?)";
+  }
   const std::string notes = "one two three\n";
   work.write("notes.txt", notes);
   const std::vector<std::vector<std::string>> cases = {
@@ -139,6 +142,9 @@ TEST_F(PosixCommandLineSaving, StandardInputIsNeverSavedOver) {
 // it, as the shell opened it: what the shell opened for appending keeps its
 // content. Nothing is renamed over the file behind it.
 TEST_F(PosixCommandLineSaving, DescriptorsAreWrittenThrough) {
+  if (!fs::exists("/proc/self/fd/0") || !fs::exists("/dev/stdout")) {
+    GTEST_SKIP() << "no /proc or /dev/stdout here (a chroot without them?)";
+  }
   const CommandLineResult counted = run({"-w", "book.txt"});
   ASSERT_EQ(counted.exit_status, 0);
   fs::create_symlink("/dev/stdout", work / "link.txt");
@@ -225,6 +231,7 @@ TEST_F(PosixCommandLineSaving, AFileThatCannotKeepItsOwnerWidensNoAccess) {
   if (std::system("command -v setfacl >/dev/null && command -v getfacl >/dev/null") != 0) {
     GTEST_SKIP() << "needs setfacl and getfacl (the Debian package acl)";
   }
+  if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "needs setpriv (util-linux)";
   fs::permissions(work.path(), fs::perms::all);
   fs::permissions(work / "book.txt", fs::perms::all);
   const std::string notes = work / "notes.dic";
