@@ -211,15 +211,21 @@ BOOL WINAPI remove_temporary_and_end(DWORD /*event*/) {
   return FALSE;  // and the system's own handler ends the program
 }
 
-// A name in the system's ANSI code page as Windows' wide functions take it;
-// empty where it cannot be converted.
-std::wstring wide(const std::string& name) {
+// The full path of a name in the system's ANSI code page, as Windows' wide
+// functions take it (Wine's ReplaceFileW takes no other); empty where it
+// cannot be converted.
+std::wstring full_wide_path(const std::string& name) {
   const int size = MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, nullptr, 0);
   if (size <= 0) return {};
-  std::wstring converted(static_cast<std::size_t>(size), L'\0');
-  if (MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, converted.data(), size) != size) return {};
-  converted.resize(static_cast<std::size_t>(size - 1));
-  return converted;
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  if (MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide.data(), size) != size) return {};
+  const DWORD full_size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (full_size == 0) return {};
+  std::wstring full(full_size, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), full_size, full.data(), nullptr);
+  if (length == 0 || length >= full_size) return {};
+  full.resize(length);
+  return full;
 }
 
 // Identifies a file by its volume and its index on it; false if the name
@@ -340,8 +346,8 @@ class WindowsHost : public Host {
   ReplaceResult replace_file(const SaveTarget& target, const std::string& temporary) override {
     bool replaced = false;
     if (target.kind == TARGET_FILE) {
-      const std::wstring to = wide(target.path);
-      const std::wstring from = wide(temporary);
+      const std::wstring to = full_wide_path(target.path);
+      const std::wstring from = full_wide_path(temporary);
       replaced = !to.empty() && !from.empty() &&
                  ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
       // Where the old file went but the new one could not be renamed after
