@@ -344,7 +344,7 @@ TEST_F(PosixCommandLineSaving, AFileThatCannotBeOpenedOrWrittenIsNamedWithTheRea
   // left for the temporary file. The sanitizers' run time needs descriptors
   // of its own.
   if (std::getenv("ASAN_OPTIONS") != nullptr) {
-    std::cout << "[  SKIPPED ] running out of descriptors: the sanitizers need some of their own\n";
+    std::cout << "not tried here: running out of descriptors: the sanitizers need some of their own\n";
   } else {
     CommandLineResult result = {"", "", STATUS_TIMED_OUT};
     for (int limit = 4; limit < 64; ++limit) {
@@ -385,7 +385,7 @@ TEST_F(PosixCommandLineSaving, WhatTheSystemCouldNotDoAfterTheWritesIsSaid) {
   if (put_note()) {
     cases.push_back({"fsetxattr", "Operation not supported"});
   } else {
-    std::cout << "[  SKIPPED ] an attribute not kept: the scratch directory's file system keeps none\n";
+    std::cout << "not tried here: an attribute not kept: the scratch directory's file system keeps none\n";
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failing);

@@ -447,7 +447,7 @@ TEST_F(PosixSaving, AFileThatCannotBeRenamedOverIsNotSavedOver) {
       EXPECT_EQ(bound.output, refused);
     }
   } else {
-    std::cout << "[  SKIPPED ] the file mounted over its name: no mount namespace can be made here\n";
+    std::cout << "not tried here: the file mounted over its name: no mount namespace can be made here\n";
   }
   EXPECT_EQ(work.read("bound.txt"), OLD);
   // An append-only file (chattr +a).
