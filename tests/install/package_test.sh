@@ -96,7 +96,7 @@ check_session "$program" || failed=1
 status=0
 [[ -z $catalogue ]] || check_session_in_bulgarian "$program" "$build/locale" || status=$?
 [[ $status -eq 0 || $status -eq 77 ]] || fail "the program installed from the package does not speak Bulgarian"
-[[ $("$program" --version) == "textan $version" ]] || fail "--version: $("$program" --version)"
+[[ $("$program" --version | head -n 1) == "textan $version" ]] || fail "--version: $("$program" --version)"
 file "$program" | grep -q ', stripped' || fail "the program is not stripped: $(file "$program")"
 gzip -dc "$root/usr/share/doc/textan/changelog.gz" >"$scratch/changelog"
 changelog_version=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
