@@ -25,7 +25,7 @@ if(TEXTAN_PO4A_TRANSLATE)
     add_custom_command(
       OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${textan_man_dir}/${language}/man1
-      COMMAND ${TEXTAN_PO4A_TRANSLATE} -q -f man -M UTF-8 -L UTF-8 -k ${TEXTAN_MAN_TRANSLATED}
+      COMMAND ${TEXTAN_PO4A_TRANSLATE} -f man -M UTF-8 -L UTF-8 -k ${TEXTAN_MAN_TRANSLATED}
         -m ${PROJECT_SOURCE_DIR}/textan.1 -p ${PROJECT_SOURCE_DIR}/po/man/${language}.po -l ${page}.translated
       COMMAND ${CMAKE_COMMAND} -DSOURCE=${page}.translated -DOUTPUT=${page}
         -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/versioned_page.cmake
@@ -47,7 +47,7 @@ endif()
 if(TEXTAN_PO4A_UPDATEPO)
   set(updates "")
   foreach(language IN LISTS TEXTAN_LANGUAGES)
-    list(APPEND updates COMMAND ${TEXTAN_PO4A_UPDATEPO} -q -f man -M UTF-8 --msgmerge-opt=--no-wrap
+    list(APPEND updates COMMAND ${TEXTAN_PO4A_UPDATEPO} -f man -M UTF-8 --msgmerge-opt=--no-wrap
       -m ${PROJECT_SOURCE_DIR}/textan.1 -p ${PROJECT_SOURCE_DIR}/po/man/${language}.po)
   endforeach()
   add_custom_target(man-po ${updates} COMMENT "Updating po/man/ from textan.1" VERBATIM)

@@ -29,7 +29,7 @@ mapfile -t bulgarian_sections < <(headings "$bulgarian")
 for i in "${!english_sections[@]}"; do
   heading=${bulgarian_sections[i]:-}
   # A heading that po/man/bg.po does not translate stays in English.
-  if [[ -z $heading || $heading == "${english_sections[i]}" ]] || ! grep -q '[А-Яа-я]' <<<"$heading"; then
+  if [[ -z $heading || $heading == "${english_sections[i]}" ]] || ! LC_ALL=C grep -q $'[\xd0\xd1]' <<<"$heading"; then
     fail "the Bulgarian manual page lacks the section ${english_sections[i]}: translate it in po/man/bg.po (make man-po, CONTRIBUTING.md)"
   fi
 done
@@ -53,7 +53,7 @@ mkdir "$scratch/locales"
 localedef -c -i bg_BG -f UTF-8 "$scratch/locales/bg_BG.UTF-8" >/dev/null 2>&1 || true
 shown() {
   env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LOCPATH="$scratch/locales" MANPATH="$scratch/root/usr/share/man" \
-    MANWIDTH=80 MAN_KEEP_FORMATTING= "$@" man -P cat textan 2>&1 | sed 's/.\x08//g'
+    MANWIDTH=80 "$@" man -P cat textan 2>&1
 }
 shown LANG=bg_BG.UTF-8 | grep -q "^${bulgarian_sections[0]}\$" ||
   fail "LANG=bg_BG.UTF-8 man textan does not show the Bulgarian page: $(shown LANG=bg_BG.UTF-8 | head -n 5)"

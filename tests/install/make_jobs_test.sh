@@ -4,6 +4,7 @@
 # passed as --parallel N; with neither, one job for each processor. The
 # Makefile runs in a scratch directory with a cmake of its own on PATH,
 # whose build is a make of two jobs that each wait for the other to start.
+# JOBS is checked by the arguments alone.
 #
 #   make_jobs_test.sh SOURCE_DIR
 set -euo pipefail
@@ -21,10 +22,13 @@ a b:
 MAKE
 cat >"$scratch/bin/cmake" <<CMAKE
 #!/bin/sh
-# Configures nothing; builds by making meet.mk, logging its arguments.
+# Configures nothing; builds by making meet.mk, logging its arguments, with
+# --parallel N as cmake passes it on: make -jN.
 [ "\$1" = --build ] || exit 0
 echo "\$*" >>"$scratch/builds"
-cd "$scratch" && rm -f a.started b.started && exec make -s -f meet.mk
+jobs=
+[ "\$3" = --parallel ] && jobs=-j\$4
+cd "$scratch" && rm -f a.started b.started && exec make -s \$jobs -f meet.mk
 CMAKE
 chmod +x "$scratch/bin/cmake"
 
@@ -48,8 +52,8 @@ done <<CASES
 make -j2|make -s -j2 release|--build build-release|yes
 MAKEFLAGS=-j2|env MAKEFLAGS=-j2 make -s release|--build build-release|yes
 make -j2 test's build|make -s -j2 build|--build build|yes
-JOBS=3|make -s release JOBS=3|--build build-release --parallel 3|no
-JOBS=3 beside -j2|make -s -j2 release JOBS=3|--build build-release --parallel 3|no
-make alone|make -s release|--build build-release --parallel $(nproc 2>/dev/null || echo 2)|no
+JOBS=3|make -s release JOBS=3|--build build-release --parallel 3|yes
+JOBS=3 beside -j2|make -s -j2 release JOBS=3|--build build-release --parallel 3|yes
+make alone|make -s release|--build build-release --parallel $(nproc 2>/dev/null || echo 2)|yes
 CASES
 exit $failed

@@ -58,14 +58,21 @@ depends=$(field Depends)
 for library in libc6 libstdc++6 libgcc-s1; do
   [[ ", $depends" == *", $library (>= "* ]] || fail "Depends lacks $library: $depends"
 done
+# The description is debian/control's, the source package's.
 description=$(field Description)
-[[ $(head -1 <<<"$description") == "simple analysis of a plain text, from a numbered menu" ]] ||
-  fail "Description: $description"
+[[ $description == "$(sed -n '/^Description: /{s/^Description: //;p;:more;n;/^ /{p;b more};q}' "$source_dir/debian/control")" ]] ||
+  fail "Description is not debian/control's: $description"
 [[ $(wc -l <<<"$description") -gt 1 ]] || fail "no long description: $description"
 
 # The files, with their owners and modes.
 # The catalogue is there when msgfmt was there at build time.
-catalogue=
+catalogue= bulgarian_page=
+if [[ -e $build/man/bg/man1/textan.1 ]]; then
+  bulgarian_page="drwxr-xr-x root/root ./usr/share/man/bg/
+drwxr-xr-x root/root ./usr/share/man/bg/man1/
+-rw-r--r-- root/root ./usr/share/man/bg/man1/textan.1.gz
+"
+fi
 if [[ -e $build/locale/bg/LC_MESSAGES/textan.mo ]]; then
   catalogue="drwxr-xr-x root/root ./usr/share/locale/
 drwxr-xr-x root/root ./usr/share/locale/bg/
@@ -78,12 +85,15 @@ expected="drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/textan
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/bash-completion/
+drwxr-xr-x root/root ./usr/share/bash-completion/completions/
+-rw-r--r-- root/root ./usr/share/bash-completion/completions/textan
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/textan/
 -rw-r--r-- root/root ./usr/share/doc/textan/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/textan/copyright
 ${catalogue}drwxr-xr-x root/root ./usr/share/man/
-drwxr-xr-x root/root ./usr/share/man/man1/
+${bulgarian_page}drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/textan.1.gz"
 [[ $listing == "$expected" ]] || fail "files:
 $listing"
@@ -101,7 +111,7 @@ file "$program" | grep -q ', stripped' || fail "the program is not stripped: $(f
 gzip -dc "$root/usr/share/doc/textan/changelog.gz" >"$scratch/changelog"
 changelog_version=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
 [[ $changelog_version == "$version" ]] ||
-  fail "the changelog's latest entry is $changelog_version, the package $version: add an entry to packaging/changelog"
+  fail "the changelog's latest entry is $changelog_version, the package $version: add an entry to debian/changelog"
 if command -v groff >/dev/null; then
   warnings=$(gzip -dc "$root/usr/share/man/man1/textan.1.gz" | groff -man -ww -z 2>&1)
   [[ -z $warnings ]] || fail "the packaged manual page: $warnings"

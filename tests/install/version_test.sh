@@ -19,7 +19,7 @@ fail() {
 # "textan (1.1.0) unstable; urgency=medium"
 changelog=$(sed -n '1s/^textan (\([^)]*\)) .*/\1/p' "$source_dir/debian/changelog")
 [[ $changelog == "$version" ]] ||
-  fail "debian/changelog's latest entry is ${changelog:-not textan's} and the project is $version: add an entry for $version to debian/changelog (dch -v $version)"
+  fail "debian/changelog's latest entry is ${changelog:-not one of textan} and the project is $version: add an entry for $version to debian/changelog (dch -v $version)"
 [[ $("$program" --version | head -n 1) == "textan $version" ]] || fail "--version: $("$program" --version)"
 for page in "$build"/man/man1/textan.1 "$build"/man/*/man1/textan.1; do
   [[ -e $page ]] || continue
