@@ -65,6 +65,12 @@ foreach(catalogue IN LISTS TEXTAN_CATALOGUES)
   install(FILES ${catalogue} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${textan_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# lintian's overrides, with the reasons, in a package (installed under /usr),
+# as dh_lintian installs them in the source package's.
+install(CODE "if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+  file(INSTALL \"${PROJECT_SOURCE_DIR}/debian/textan.lintian-overrides\"
+    DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/lintian/overrides\" RENAME textan)
+endif()")
 # Bash completion, where bash-completion looks under the prefix (its
 # pkg-config file's completionsdir is <prefix>/share/bash-completion/completions).
 install(FILES ${PROJECT_SOURCE_DIR}/completion/textan.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
