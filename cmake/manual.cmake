@@ -17,20 +17,25 @@ add_custom_command(
   COMMENT "Writing the manual page man/man1/textan.1"
   VERBATIM)
 
-find_program(TEXTAN_PO4A_TRANSLATE po4a-translate)
-find_program(TEXTAN_PO4A_UPDATEPO po4a-updatepo)
+if(NOT "po4a" IN_LIST TEXTAN_PRETEND_MISSING)
+  find_program(TEXTAN_PO4A_TRANSLATE po4a-translate)
+  find_program(TEXTAN_PO4A_UPDATEPO po4a-updatepo)
+endif()
 if(TEXTAN_PO4A_TRANSLATE)
   foreach(language IN LISTS TEXTAN_LANGUAGES)
     set(page ${textan_man_dir}/${language}/man1/textan.1)
     add_custom_command(
       OUTPUT ${page}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${textan_man_dir}/${language}/man1
+      # po4a hands the catalogue's path to msgfmt unquoted, so it is given
+      # relative to the source tree, whose path may hold blanks.
       COMMAND ${TEXTAN_PO4A_TRANSLATE} -f man -M UTF-8 -L UTF-8 -k ${TEXTAN_MAN_TRANSLATED}
-        -m ${PROJECT_SOURCE_DIR}/textan.1 -p ${PROJECT_SOURCE_DIR}/po/man/${language}.po -l ${page}.translated
+        -m textan.1 -p po/man/${language}.po -l ${page}.translated
       COMMAND ${CMAKE_COMMAND} -DSOURCE=${page}.translated -DOUTPUT=${page}
         -DVERSION=${PROJECT_VERSION} -P ${PROJECT_SOURCE_DIR}/cmake/versioned_page.cmake
       DEPENDS ${PROJECT_SOURCE_DIR}/textan.1 ${PROJECT_SOURCE_DIR}/po/man/${language}.po
         ${PROJECT_SOURCE_DIR}/cmake/versioned_page.cmake
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
       COMMENT "Translating the manual page into man/${language}/man1/textan.1"
       VERBATIM)
     list(APPEND TEXTAN_MAN_PAGES ${page})
@@ -47,8 +52,8 @@ endif()
 if(TEXTAN_PO4A_UPDATEPO)
   set(updates "")
   foreach(language IN LISTS TEXTAN_LANGUAGES)
-    list(APPEND updates COMMAND ${TEXTAN_PO4A_UPDATEPO} -f man -M UTF-8 --msgmerge-opt=--no-wrap
-      -m ${PROJECT_SOURCE_DIR}/textan.1 -p ${PROJECT_SOURCE_DIR}/po/man/${language}.po)
+    list(APPEND updates COMMAND ${TEXTAN_PO4A_UPDATEPO} -f man -M UTF-8 -m textan.1 -p po/man/${language}.po)
   endforeach()
-  add_custom_target(man-po ${updates} COMMENT "Updating po/man/ from textan.1" VERBATIM)
+  add_custom_target(man-po ${updates} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    COMMENT "Updating po/man/ from textan.1" VERBATIM)
 endif()
