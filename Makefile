@@ -10,9 +10,8 @@
 #                    DESTDIR installed
 #   make package     the Debian package, build-release/textan_<version>_<arch>.deb
 #   make pot         po/textan.pot afresh from the texts marked for translation
-#   make clean       removes every build directory
-#
 #   make man-po      po/man/*.po brought up to date with textan.1
+#   make clean       removes every build directory
 #
 # CMAKE_FLAGS are added to each configure step (for example
 # CMAKE_FLAGS=-DCMAKE_CXX_COMPILER=clang++-14). The builds run as many compile

@@ -85,11 +85,16 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME textan)
 set(CPACK_PACKAGE_VENDOR "The textan authors")
-# The maintainer and the description come from debian/control, where the
-# source package (dpkg-buildpackage) takes them too.
+# The maintainer, the section, the priority and the description come from
+# debian/control, where the source package (dpkg-buildpackage) takes them too.
 file(READ ${PROJECT_SOURCE_DIR}/debian/control textan_control)
-string(REGEX MATCH "\nMaintainer: ([^\n]+)" found "${textan_control}")
-set(CPACK_PACKAGE_CONTACT "${CMAKE_MATCH_1}")
+foreach(field Maintainer Section Priority)
+  string(REGEX MATCH "\n${field}: ([^\n]+)" found "${textan_control}")
+  set(textan_${field} "${CMAKE_MATCH_1}")
+endforeach()
+set(CPACK_PACKAGE_CONTACT "${textan_Maintainer}")
+set(CPACK_DEBIAN_PACKAGE_SECTION "${textan_Section}")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "${textan_Priority}")
 # The description: its first line is the synopsis, the lines below it (each
 # begun with a blank) the long description, " ." an empty line.
 string(REGEX MATCH "\nDescription: ([^\n]+)\n(( [^\n]*\n)+)" found "${textan_control}")
@@ -103,8 +108,6 @@ string(REGEX REPLACE "(^|\n)\\.(\n|$)" "\\1\\2" textan_long "${textan_long}")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${textan_long}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_PACKAGE_SECTION text)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Whatever the umask of the build, the package's directories and control
 # files get the modes Debian expects.
