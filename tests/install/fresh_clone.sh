@@ -28,8 +28,9 @@
 #   fresh_clone.sh --user NAME    as root: the steps as the user NAME, who
 #                                 owns the scratch directory
 #
-# It compiles the program twice, once alone and once with every test, which
-# takes several minutes on two cores, so it is a step of .ci/run rather than
+# It compiles the program three times, alone without ICU and gettext, alone
+# with them and once with every test, which takes several minutes on two
+# cores, so it is a step of .ci/run rather than
 # a test of make test.
 set -euo pipefail
 
