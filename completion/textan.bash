@@ -10,7 +10,7 @@
 #     (after a colon, if there is one; a parenthesis is no value), is
 #     completed with them: --sort and --format;
 #   - an argument that lists none (a number) gets no completion.
-# Whatever is not an option is a file.
+# Whatever is not an option is a file, and so is everything after --.
 
 # Prints one line for each option of the program $1: the option, a tab, the
 # name of its argument (empty when it takes none), a tab, and the values that
@@ -73,6 +73,15 @@ _textan()
 {
     local cur prev words cword split
     _init_completion -s || return
+
+    # After --, every argument is a file.
+    local i
+    for ((i = 1; i < cword; i++)); do
+        if [[ ${words[i]} == -- ]]; then
+            _filedir
+            return
+        fi
+    done
 
     local program=${words[0]} options option argument values
     options=$(_textan_options "$program")

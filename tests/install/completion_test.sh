@@ -70,6 +70,8 @@ textan -w bo|book.txt
 textan -d -o b|bible.txt,book.txt,bulgarian
 textan -d --output=bo|book.txt
 textan -d --sort=count b|bible.txt,book.txt,bulgarian
+textan -w -- --ver|
+textan -w -- bo|book.txt
 CASES
 
 # Every option --help lists is offered, and no other.
