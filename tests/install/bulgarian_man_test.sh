@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Bulgarian manual page, as the build translates it from textan.1 through
 # po/man/bg.po: it has every section of the English page, each with its
-# Bulgarian heading, in the same order; it renders without a warning; and,
+# Bulgarian heading, in the same order; it renders without a warning and
+# with no request shown as text; and,
 # installed, man shows it under a Bulgarian locale and the English page under
 # the C locale.
 #
@@ -39,6 +40,11 @@ done
 if command -v groff >/dev/null && command -v preconv >/dev/null; then
   warnings=$(preconv -e UTF-8 "$bulgarian" | groff -man -ww -z -Tutf8 2>&1)
   [[ -z $warnings ]] || fail "groff -man -ww warns of the Bulgarian page: $warnings"
+  # A request that po4a took for text (as it takes the line after one ended
+  # with \c) is shown as it is written.
+  requests=$(preconv -e UTF-8 "$bulgarian" | groff -man -Tutf8 -P-cbou 2>/dev/null |
+    grep -E '(^|[^.[:alnum:]])\.(B|I|R|BI|IB|BR|RB|IR|RI|SM|SB|TP|TQ|PP|IP|SH|SS|RS|RE)( |$)' || true)
+  [[ -z $requests ]] || fail "the Bulgarian page shows requests as text: $requests"
 fi
 
 # Installed, as man finds it.
