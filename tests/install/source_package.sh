@@ -4,7 +4,8 @@
 # build), so that the tree stays as it was:
 #
 #  1. dpkg-buildpackage -us -uc -b builds textan_<version>_<arch>.deb with
-#     Debian's build flags, and the program in it is hardened and stripped;
+#     Debian's build flags, without a compiler warning, and the program in it
+#     is hardened and stripped;
 #  2. lintian, down to the pedantic and the informational tags, finds nothing
 #     but what debian/textan.lintian-overrides overrides;
 #  3. the package has the same files, with the same owners and modes, and the
@@ -56,9 +57,10 @@ echo "== dpkg-buildpackage -us -uc -b"
 version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 deb=$scratch/textan_${version}_$(dpkg --print-architecture).deb
 [[ -f $deb ]] || { echo "no $(basename "$deb") among: $(ls "$scratch")" >&2; exit 1; }
-# Debian's flags reached the compiler.
+# Debian's flags reached the compiler, and it had no warning with them.
 grep -q -- '-O2 -ffile-prefix-map=.*-fstack-protector-strong' "$scratch/build.log" ||
   fail "the compiler did not get dpkg-buildflags' flags"
+! grep -E '(warning|error): ' "$scratch/build.log" || fail "the compiler warned with Debian's flags"
 root=$scratch/root
 dpkg -x "$deb" "$root"
 check_installed_elf "$root/usr/bin/textan" || failed=1
