@@ -10,17 +10,20 @@
 #                    DESTDIR installed
 #   make package     the Debian package, build-release/textan_<version>_<arch>.deb
 #   make pot         po/textan.pot afresh from the texts marked for translation
+#   make man-po      po/man/*.po brought up to date with textan.1
 #   make clean       removes every build directory
 #
 # CMAKE_FLAGS are added to each configure step (for example
-# CMAKE_FLAGS=-DCMAKE_CXX_COMPILER=clang++-14); JOBS is how many compile jobs
-# run at once.
-.PHONY: all release build run test install uninstall package pot clean
+# CMAKE_FLAGS=-DCMAKE_CXX_COMPILER=clang++-14). The builds run as many compile
+# jobs at once as make -jN (or MAKEFLAGS=-jN) gives them, sharing its job
+# slots; JOBS=N, when set, is the number instead; with neither, one job for
+# each processor.
+.PHONY: all release build run test install uninstall package pot man-po clean
 
 PREFIX ?= /usr/local
 DESTDIR ?=
 CMAKE_FLAGS ?=
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+JOBS ?=
 
 all: release
 
@@ -52,14 +55,35 @@ define configure
 	touch $@
 endef
 
+# A build directory that left a feature out, because its Debian package was
+# not installed (its file left-out says which), is configured again before
+# each build of preset $(1) in $(2), so that it has the feature as soon as the
+# package is there.
+define configure_again_if_lacking
+	@if [ -s $(2)/left-out ]; then \
+	  cmake --preset $(1) $(CMAKE_FLAGS) >$(2)/configure-again.log 2>&1 || { cat $(2)/configure-again.log; exit 1; }; \
+	fi
+endef
+
+# The build of directory $(1). Its line starts with + so that make hands its
+# job slots on to the make that cmake runs, and --parallel is given only
+# without them: with make -jN or MAKEFLAGS=-jN none, with JOBS that many, and
+# otherwise one job for each processor.
+define build_in
+	+cmake --build $(1) $(if $(JOBS),--parallel $(JOBS),$$(case " $$MAKEFLAGS" in (*" -j"*) ;; (*) echo --parallel "$$(nproc 2>/dev/null || echo 2)" ;; esac))
+endef
+
 # The program alone, without the tests: no GoogleTest needed.
 build-release/configured: CMakePresets.json
 	$(call configure,release)
 
 release: build-release/configured
-	cmake --build --preset release --parallel $(JOBS)
+	$(call configure_again_if_lacking,release,build-release)
+	$(call build_in,build-release)
 
+# What the build left out stays on the screen, above the menu.
 run: release
+	@if [ -s build-release/left-out ]; then cat build-release/left-out >&2; fi
 	./build-release/textan
 
 # The program and every test, with warnings as errors.
@@ -67,7 +91,8 @@ build/configured: CMakePresets.json
 	$(call configure,default)
 
 build: build/configured
-	cmake --build --preset default --parallel $(JOBS)
+	$(call configure_again_if_lacking,default,build)
+	$(call build_in,build)
 
 test:
 	bash tools/install-packages test
@@ -91,6 +116,11 @@ package: release
 pot: build-release/configured
 	@command -v xgettext >/dev/null || { echo "textan: xgettext is missing: install the Debian package gettext" >&2; exit 1; }
 	cmake --build --preset release --target pot
+
+man-po: build-release/configured
+	@command -v po4a-updatepo >/dev/null || { echo "textan: po4a-updatepo is missing: install the Debian package po4a" >&2; exit 1; }
+	$(call configure_again_if_lacking,release,build-release)
+	cmake --build build-release --target man-po
 
 # Every build directory: those of the presets and of the scripts are all
 # named build or build-<something>.

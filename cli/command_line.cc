@@ -58,7 +58,14 @@ constexpr std::string_view USAGE = N_(
     "\n"
     "The manual: man textan (in the source tree: man ./textan.1).\n");
 
-constexpr std::string_view VERSION = "textan " TEXTAN_VERSION "\n";
+// As GNU programs say it: the version, the copyright and the licence. Not
+// translated, like the program's results.
+constexpr std::string_view VERSION =
+    "textan " TEXTAN_VERSION "\n"
+    "Copyright (C) 2026-2027 The textan authors\n"
+    "License: MIT (Expat) <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;

@@ -1,14 +1,18 @@
 # What make install (cmake --install) puts in place, and what the Debian
 # package made by make package (CPack) holds: the program, and on Unix-like
-# systems its manual page, copyright file, changelog and catalogues.
+# systems its manual pages, copyright file, changelog, catalogues and bash
+# completion. The source package in debian/ installs the same files.
 include(GNUInstallDirs)
 
 install(TARGETS textan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The installed program is stripped as Debian strips its packages' programs
 # (dh_strip): of its symbols, and of the .comment section that names the
-# compiler, so make install and the package install the same file.
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_STRIP)
+# compiler, so make install and the package install the same file. The
+# source package's build leaves it to dh_strip, which keeps the symbols for
+# the debugging symbols package.
+option(TEXTAN_INSTALL_STRIPPED "Strip the program as it is installed" ON)
+if(TEXTAN_INSTALL_STRIPPED AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND CMAKE_STRIP)
   install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/textan\" COMMAND_ERROR_IS_FATAL ANY)")
 endif()
@@ -37,11 +41,22 @@ function(textan_compressed source name result)
   set(${result} ${textan_docs}/${name}.gz PARENT_SCOPE)
 endfunction()
 
-textan_compressed(${PROJECT_SOURCE_DIR}/textan.1 textan.1 textan_man_page)
-textan_compressed(${PROJECT_SOURCE_DIR}/packaging/changelog changelog textan_changelog)
-add_custom_target(textan_compressed_docs ALL DEPENDS ${textan_man_page} ${textan_changelog})
-
+include(${PROJECT_SOURCE_DIR}/cmake/manual.cmake)
+textan_compressed(${textan_man_dir}/man1/textan.1 textan.1 textan_man_page)
 install(FILES ${textan_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(textan_docs_built ${textan_man_page})
+foreach(language IN LISTS TEXTAN_LANGUAGES)
+  if(TEXTAN_PO4A_TRANSLATE)
+    textan_compressed(${textan_man_dir}/${language}/man1/textan.1 ${language}/textan.1 page)
+    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}/man1)
+    list(APPEND textan_docs_built ${page})
+  endif()
+endforeach()
+# The one changelog, Debian's.
+textan_compressed(${PROJECT_SOURCE_DIR}/debian/changelog changelog textan_changelog)
+list(APPEND textan_docs_built ${textan_changelog})
+add_custom_target(textan_compressed_docs ALL DEPENDS ${textan_docs_built})
+
 # The compiled catalogues (cmake/language.cmake), where gettext looks for them.
 foreach(catalogue IN LISTS TEXTAN_CATALOGUES)
   cmake_path(GET catalogue PARENT_PATH messages)
@@ -49,7 +64,17 @@ foreach(catalogue IN LISTS TEXTAN_CATALOGUES)
   cmake_path(GET language FILENAME language)
   install(FILES ${catalogue} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
 endforeach()
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${textan_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${textan_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# lintian's overrides, with the reasons, in a package (installed under /usr),
+# as dh_lintian installs them in the source package's.
+install(CODE "if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+  file(INSTALL \"${PROJECT_SOURCE_DIR}/debian/textan.lintian-overrides\"
+    DESTINATION \"\${CMAKE_INSTALL_PREFIX}/share/lintian/overrides\" RENAME textan)
+endif()")
+# Bash completion, where bash-completion looks under the prefix (its
+# pkg-config file's completionsdir is <prefix>/share/bash-completion/completions).
+install(FILES ${PROJECT_SOURCE_DIR}/completion/textan.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+  RENAME textan)
 
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   return()
@@ -60,19 +85,30 @@ endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME textan)
 set(CPACK_PACKAGE_VENDOR "The textan authors")
-set(CPACK_PACKAGE_CONTACT "Seed ff3241bf maintainers <maintainers@users.noreply.c-seed-ff3241bf.example>")
+# The maintainer, the section, the priority and the description come from
+# debian/control, where the source package (dpkg-buildpackage) takes them too.
+file(READ ${PROJECT_SOURCE_DIR}/debian/control textan_control)
+foreach(field Maintainer Section Priority)
+  string(REGEX MATCH "\n${field}: ([^\n]+)" found "${textan_control}")
+  set(textan_${field} "${CMAKE_MATCH_1}")
+endforeach()
+set(CPACK_PACKAGE_CONTACT "${textan_Maintainer}")
+set(CPACK_DEBIAN_PACKAGE_SECTION "${textan_Section}")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "${textan_Priority}")
+# The description: its first line is the synopsis, the lines below it (each
+# begun with a blank) the long description, " ." an empty line.
+string(REGEX MATCH "\nDescription: ([^\n]+)\n(( [^\n]*\n)+)" found "${textan_control}")
+if(NOT found)
+  message(FATAL_ERROR "debian/control has no Description with a long description")
+endif()
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "\n$" "" textan_long "${CMAKE_MATCH_2}")
+string(REGEX REPLACE "(^|\n) " "\\1" textan_long "${textan_long}")
+string(REGEX REPLACE "(^|\n)\\.(\n|$)" "\\1\\2" textan_long "${textan_long}")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${textan_long}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_DEBIAN_PACKAGE_SECTION text)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The synopsis is the project's DESCRIPTION; this is the text below it.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "textan is an interactive console program. From a numbered menu, in
-Bulgarian (in Cyrillic under a Bulgarian locale, written in Latin letters
-in every other), it counts how often each byte value of a text occurs,
-counts its words and sentences, and builds a dictionary of its words with
-their counts, sorted alphabetically or by count and saved to a file. The
-text is typed at the keyboard or read from a file.")
 # Whatever the umask of the build, the package's directories and control
 # files get the modes Debian expects.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -13,7 +13,7 @@ set(TEXTAN_LANGUAGES bg)
 add_library(textan_language STATIC language/language.cc)
 target_include_directories(textan_language PUBLIC ${PROJECT_SOURCE_DIR})
 
-if(NOT WIN32)
+if(NOT WIN32 AND NOT "gettext" IN_LIST TEXTAN_PRETEND_MISSING)
   find_package(Intl)
 endif()
 set(TEXTAN_CATALOGUES "")
@@ -38,7 +38,10 @@ if(Intl_FOUND)
   else()
     message(NOTICE "msgfmt is missing (Debian package gettext): textan is built without its "
       "catalogues and shows its texts in Latin letters in every locale.")
+    list(APPEND TEXTAN_LEFT_OUT "the Bulgarian catalogue (Debian package gettext)")
   endif()
+elseif(NOT WIN32)
+  list(APPEND TEXTAN_LEFT_OUT "the Bulgarian catalogue (Debian package gettext)")
 endif()
 
 # make pot, or cmake --build DIR --target pot: po/textan.pot written afresh

@@ -66,13 +66,21 @@ class CommandLine : public testing::Test {
   ScratchDir work;
 };
 
-TEST_F(CommandLine, VersionIsTheProgramsNameAndVersion) {
+// The lines of --version, as GNU programs print them.
+const char* const VERSION_LINES =
+    "textan " TEXTAN_VERSION "\n"
+    "Copyright (C) 2026-2027 The textan authors\n"
+    "License: MIT (Expat) <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
+TEST_F(CommandLine, VersionIsTheProgramsNameVersionCopyrightAndLicence) {
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"--version"}, std::vector<std::string>{"--version", "--help"},
         std::vector<std::string>{"-w", "book.txt", "--version"}}) {
     SCOPED_TRACE(arguments.size());
     CommandLineResult result = run(arguments);
-    EXPECT_EQ(result.output, "textan " TEXTAN_VERSION "\n");
+    EXPECT_EQ(result.output, VERSION_LINES);
     EXPECT_EQ(result.exit_status, 0);
     expect_errors(result.errors, "");
   }

@@ -348,7 +348,9 @@ TEST_F(PosixLanguage, HelpAndTheCommandLinesErrorsSpeakTheLocalesLanguage) {
     EXPECT_EQ(help.exit_status, 0);
     EXPECT_EQ(help.output, spoken(c.speech, usage));
     CommandLineResult version = run_with_arguments(work.path(), {"--version"}, "", launcher(c.settings));
-    EXPECT_EQ(version.output, "textan " TEXTAN_VERSION "\n");
+    // The same lines in every language.
+    EXPECT_EQ(version.output.substr(0, version.output.find('\n') + 1), "textan " TEXTAN_VERSION "\n");
+    EXPECT_NE(version.output.find("\nLicense: MIT (Expat) <https://opensource.org/licenses/MIT>\n"), std::string::npos);
     CommandLineResult wrong = run_with_arguments(work.path(), {"--лош"}, "", launcher(c.settings));
     EXPECT_EQ(wrong.exit_status, 2);
     std::string expected = spoken(c.speech, unknown);

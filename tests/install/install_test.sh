@@ -25,12 +25,15 @@ fail() {
 files_in() { (cd "$1" && find . ! -type d | sort); }
 
 DESTDIR=$root cmake --install "$build" --prefix /usr/local >/dev/null
-# The catalogue is there when msgfmt was there at build time.
-catalogue=
+# The catalogue is there when msgfmt was there at build time, the Bulgarian
+# manual page when po4a was.
+catalogue= bulgarian_page=
 [[ -e $build/locale/bg/LC_MESSAGES/textan.mo ]] && catalogue=$'\n./usr/local/share/locale/bg/LC_MESSAGES/textan.mo'
+[[ -e $build/man/bg/man1/textan.1 ]] && bulgarian_page=$'\n./usr/local/share/man/bg/man1/textan.1.gz'
 expected="./usr/local/bin/textan
+./usr/local/share/bash-completion/completions/textan
 ./usr/local/share/doc/textan/changelog.gz
-./usr/local/share/doc/textan/copyright${catalogue}
+./usr/local/share/doc/textan/copyright${catalogue}${bulgarian_page}
 ./usr/local/share/man/man1/textan.1.gz"
 [[ $(files_in "$root") == "$expected" ]] || fail "installed: $(files_in "$root")"
 
@@ -46,12 +49,14 @@ if [[ -n $catalogue ]]; then
   check_session_in_bulgarian "$program" "$build/locale" || status=$?
   [[ $status -eq 0 || $status -eq 77 ]] || fail "the installed program does not speak Bulgarian"
 fi
-[[ $("$program" --version) == "textan $version" ]] || fail "--version: $("$program" --version)"
+[[ $("$program" --version | head -n 1) == "textan $version" ]] || fail "--version: $("$program" --version)"
 status=0
 "$program" --help >/dev/full || status=$?
 [[ $status -eq 1 ]] || fail "--help into a full disk: exit status $status, not 1"
-cmp <(gzip -dc "$root/usr/local/share/man/man1/textan.1.gz") "$source/textan.1" ||
-  fail "the installed manual page is not textan.1"
+cmp <(gzip -dc "$root/usr/local/share/man/man1/textan.1.gz") "$build/man/man1/textan.1" ||
+  fail "the installed manual page is not the one built from textan.1"
+cmp <(gzip -dc "$root/usr/local/share/doc/textan/changelog.gz") "$source/debian/changelog" ||
+  fail "the installed changelog is not debian/changelog"
 
 # Files that were there before stay, with their directories; textan's own go.
 mkdir -p "$root/usr/local/share/doc/other"

@@ -58,14 +58,21 @@ depends=$(field Depends)
 for library in libc6 libstdc++6 libgcc-s1; do
   [[ ", $depends" == *", $library (>= "* ]] || fail "Depends lacks $library: $depends"
 done
+# The description is debian/control's, the source package's.
 description=$(field Description)
-[[ $(head -1 <<<"$description") == "simple analysis of a plain text, from a numbered menu" ]] ||
-  fail "Description: $description"
+[[ $description == "$(sed -n '/^Description: /{s/^Description: //;p;:more;n;/^ /{p;b more};q}' "$source_dir/debian/control")" ]] ||
+  fail "Description is not debian/control's: $description"
 [[ $(wc -l <<<"$description") -gt 1 ]] || fail "no long description: $description"
 
 # The files, with their owners and modes.
 # The catalogue is there when msgfmt was there at build time.
-catalogue=
+catalogue= bulgarian_page=
+if [[ -e $build/man/bg/man1/textan.1 ]]; then
+  bulgarian_page="drwxr-xr-x root/root ./usr/share/man/bg/
+drwxr-xr-x root/root ./usr/share/man/bg/man1/
+-rw-r--r-- root/root ./usr/share/man/bg/man1/textan.1.gz
+"
+fi
 if [[ -e $build/locale/bg/LC_MESSAGES/textan.mo ]]; then
   catalogue="drwxr-xr-x root/root ./usr/share/locale/
 drwxr-xr-x root/root ./usr/share/locale/bg/
@@ -78,12 +85,18 @@ expected="drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/textan
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/bash-completion/
+drwxr-xr-x root/root ./usr/share/bash-completion/completions/
+-rw-r--r-- root/root ./usr/share/bash-completion/completions/textan
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./usr/share/doc/textan/
 -rw-r--r-- root/root ./usr/share/doc/textan/changelog.gz
 -rw-r--r-- root/root ./usr/share/doc/textan/copyright
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/textan
 ${catalogue}drwxr-xr-x root/root ./usr/share/man/
-drwxr-xr-x root/root ./usr/share/man/man1/
+${bulgarian_page}drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/textan.1.gz"
 [[ $listing == "$expected" ]] || fail "files:
 $listing"
@@ -96,12 +109,12 @@ check_session "$program" || failed=1
 status=0
 [[ -z $catalogue ]] || check_session_in_bulgarian "$program" "$build/locale" || status=$?
 [[ $status -eq 0 || $status -eq 77 ]] || fail "the program installed from the package does not speak Bulgarian"
-[[ $("$program" --version) == "textan $version" ]] || fail "--version: $("$program" --version)"
+[[ $("$program" --version | head -n 1) == "textan $version" ]] || fail "--version: $("$program" --version)"
 file "$program" | grep -q ', stripped' || fail "the program is not stripped: $(file "$program")"
 gzip -dc "$root/usr/share/doc/textan/changelog.gz" >"$scratch/changelog"
 changelog_version=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
 [[ $changelog_version == "$version" ]] ||
-  fail "the changelog's latest entry is $changelog_version, the package $version: add an entry to packaging/changelog"
+  fail "the changelog's latest entry is $changelog_version, the package $version: add an entry to debian/changelog"
 if command -v groff >/dev/null; then
   warnings=$(gzip -dc "$root/usr/share/man/man1/textan.1.gz" | groff -man -ww -z 2>&1)
   [[ -z $warnings ]] || fail "the packaged manual page: $warnings"
@@ -115,32 +128,23 @@ else
   echo "this build is made without the hardening flags (TEXTAN_HARDENING=OFF): they are not checked"
 fi
 
-# Debian's own checks, down to the pedantic and the informational tags. Each
-# tag below is a false positive, with the reason; any other tag fails.
-#   typo-in-manual-page  the program's own texts, Bulgarian written in Latin
-#                        letters, quoted in the manual page, read as English
-#                        words misspelt (each word must be one of those texts)
-#   hardening-no-fortify-functions
-#                        lintian counts only the fortified calls of its own
-#                        list, which leaves out memcpy; the program's one
-#                        listed call, read() into a buffer whose size is only
-#                        known at run time, cannot be fortified. It stands
-#                        only while the program does call a __*_chk function.
-#   hardening-*          in a build made without the flags on purpose
+# Debian's own checks, down to the pedantic and the informational tags. The
+# false positives are overridden in the package, each with its reason
+# (debian/textan.lintian-overrides); any other tag fails, but for the
+# hardening tags of a build made without the flags on purpose. The override
+# of hardening-no-fortify-functions stands only while the program does call
+# a fortified function.
+if [[ $hardened == 1 ]] && ! readelf --dyn-syms --wide "$program" | grep -qE ' __[a-z_]+_chk(@|$)'; then
+  fail "the program calls no fortified function: drop the override of hardening-no-fortify-functions"
+fi
 if command -v lintian >/dev/null; then
   lintian --pedantic -I -E --tag-display-limit 0 "$deb" >"$scratch/lintian.log" 2>"$scratch/lintian.err" || true
   cat "$scratch/lintian.log"
   grep -v 'running with root privileges is not recommended' "$scratch/lintian.err" || true
-  program_texts=$(cat "$source_dir"/*/texts.h)
-  # A line: "I: textan: typo-in-manual-page WORD CORRECTION [FILE:LINE]".
-  while read -r kind package tag word rest; do
-    case $tag in
-      typo-in-manual-page) grep -qiwF -- "$word" <<<"$program_texts" && continue ;;
-      hardening-no-fortify-functions) readelf --dyn-syms --wide "$program" | grep -qE ' __[a-z_]+_chk(@|$)' && continue ;;&
-      hardening-*) [[ $hardened == 1 ]] || continue ;;
-    esac
-    fail "lintian: $kind $package $tag $word $rest"
-  done < <(grep -E '^[EWIPXO]: ' "$scratch/lintian.log")
+  while read -r kind package tag rest; do
+    [[ $tag == hardening-* && $hardened != 1 ]] && continue
+    fail "lintian: $kind $package $tag $rest"
+  done < <(grep -E '^[EWIPX]: ' "$scratch/lintian.log")
 else
   echo "lintian is missing (Debian package lintian): not run"
 fi
