@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "dictionary/dictionary_file.h"
-#include "dictionary/export_formats.h"
 #include "dictionary/sort.h"
-#include "dictionary/texts.h"
+#include "formats/character_report.h"
+#include "formats/count_lines.h"
+#include "formats/dictionary_file.h"
+#include "formats/export_formats.h"
+#include "formats/texts.h"
 #include "io/saved_file.h"
 #include "io/text_source.h"
-#include "io/writer.h"
 #include "language/language.h"
 #include "segmentation/unicode_words.h"
 #include "segmentation/whole_text.h"
@@ -137,15 +138,6 @@ bool output_is_an_input(Host& host, const Options& options, Errors& errors) {
   return false;
 }
 
-std::size_t digits(std::uint64_t number) {
-  std::size_t count = 1;
-  while (number >= 10) {
-    number /= 10;
-    ++count;
-  }
-  return count;
-}
-
 // Throws std::bad_alloc when memory runs out, as every failure of the
 // analyses of --unicode but a failed read is.
 void check_unicode(UnicodeStatus status) {
@@ -183,11 +175,7 @@ bool build_unicode_dictionary(Host& host, const Options& options, Errors& errors
 // -w and -s: a line per file, as wc prints them, and a total for several.
 // A file that cannot be read is said so, and the others are counted.
 int run_counts(Host& host, const Options& options, Errors& errors) {
-  struct Line {
-    TextCounts counts;
-    std::string name;
-  };
-  std::vector<Line> lines;
+  std::vector<CountLine> lines;
   TextCounts total;
   bool all_read = true;
   for (const std::string& file : options.files) {
@@ -221,28 +209,11 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
   }
   if (options.files.size() > 1) lines.push_back({total, "total"});
 
-  std::size_t width = 1;
-  for (const Line& line : lines) {
-    if (options.words) width = std::max(width, digits(line.counts.words));
-    if (options.sentences) width = std::max(width, digits(line.counts.sentences));
-  }
   Destination destination(host, options, errors);
   if (!destination.open()) return EXIT_FAILED;
-  BufferedWriter out(destination.stream(), LINE_ENDS_AS_IS);
-  for (const Line& line : lines) {
-    std::string text;
-    auto put = [&](std::uint64_t number) {
-      std::string digits_of = std::to_string(number);
-      if (!text.empty()) text += ' ';
-      text.append(width - digits_of.size(), ' ').append(digits_of);
-    };
-    if (options.words) put(line.counts.words);
-    if (options.sentences) put(line.counts.sentences);
-    if (!line.name.empty()) text.append(" ").append(line.name);
-    text += '\n';
-    out.write(text);
+  if (!destination.finish(write_count_lines(lines, options.words, options.sentences, destination.stream()))) {
+    return EXIT_FAILED;
   }
-  if (!destination.finish(out.flush())) return EXIT_FAILED;
   return all_read ? EXIT_OK : EXIT_FAILED;
 }
 

@@ -2,8 +2,9 @@
 # The program's folders are floors, and a file includes only from its own
 # folder or from a floor below it:
 #
-#   6  main.cc
-#   5  console/ (the menu program)   cli/ (the command line)
+#   7  main.cc
+#   6  console/ (the menu program)   cli/ (the command line)
+#   5  formats/ (every form the results are written in)
 #   4  segmentation/ (words as a reader sees them)
 #   3  dictionary/
 #   2  text_stats/
@@ -16,7 +17,7 @@ set -uo pipefail
 root=${1:?usage: floors_test.sh SOURCE_DIR}
 cd "$root" || exit 1
 
-declare -A floor=([host]=0 [io]=1 [language]=1 [text_stats]=2 [dictionary]=3 [segmentation]=4 [console]=5 [cli]=5 [main]=6)
+declare -A floor=([host]=0 [io]=1 [language]=1 [text_stats]=2 [dictionary]=3 [segmentation]=4 [formats]=5 [console]=6 [cli]=6 [main]=7)
 
 folder_of() {
   case $1 in

@@ -173,9 +173,30 @@ using reference::Entries;
 const Entries IN_ENTRIES = {{"the", 3}, {"cat", 2}, {"saw", 1},       {"dog", 1}, {"a", 1},
                             {"\"quoted\"", 1}, {"word", 1}, {"x\ry", 1}, {"and", 1}};
 
+// A word as TSV writes it: its control bytes and backslashes in C's escapes.
+std::string tsv_word(const std::string& word) {
+  std::string escaped;
+  for (unsigned char c : word) {
+    if (c == '\r') {
+      escaped += "\\r";
+    } else if (c == '\t') {
+      escaped += "\\t";
+    } else if (c == '\\') {
+      escaped += "\\\\";
+    } else if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      escaped += hex;
+    } else {
+      escaped += static_cast<char>(c);
+    }
+  }
+  return escaped;
+}
+
 std::string tsv_of(const Entries& entries) {
   std::string tsv;
-  for (const auto& [word, count] : entries) tsv += std::to_string(count) + "\t" + word + "\n";
+  for (const auto& [word, count] : entries) tsv += std::to_string(count) + "\t" + tsv_word(word) + "\n";
   return tsv;
 }
 
@@ -190,7 +211,7 @@ Entries in_order(const std::vector<std::string>& words) {
   return entries;
 }
 
-const std::string TSV_IN = "3\tthe\n2\tcat\n1\tsaw\n1\tdog\n1\ta\n1\t\"quoted\"\n1\tword\n1\tx\ry\n1\tand\n";
+const std::string TSV_IN = "3\tthe\n2\tcat\n1\tsaw\n1\tdog\n1\ta\n1\t\"quoted\"\n1\tword\n1\tx\\ry\n1\tand\n";
 const std::string CSV_IN =
     "word,count\r\nthe,3\r\ncat,2\r\nsaw,1\r\ndog,1\r\na,1\r\n\"\"\"quoted\"\"\",1\r\nword,1\r\n\"x\ry\",1\r\n"
     "and,1\r\n";
@@ -244,7 +265,7 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
   const std::string by_word_tsv =
       tsv_of(in_order({"\"quoted\"", "a", "and", "cat", "dog", "saw", "the", "word", "x\ry"}));
   const std::string two_in_tsv = "2\tdog\n1\tdays\n4\tthe\n1\tend\n2\tcat\n1\tsaw\n1\ta\n1\t\"quoted\"\n1\tword\n"
-                                 "1\tx\ry\n1\tand\n";
+                                 "1\tx\\ry\n1\tand\n";
   const std::vector<Case> cases = {
       // The counts, as wc prints them.
       {{"-w", "in.txt"}, "", "12 in.txt\n", "", 0},
@@ -289,7 +310,7 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       {{"-d", "--format=json", "in.txt"}, "", JSON_IN, "", 0},
       {{"-d", "--format=json", "bg1251.txt"}, "", JSON_BULGARIAN, "", 0},
       {{"-d", "--format=json", "bgutf8.txt"}, "", JSON_BULGARIAN, "", 0},
-      {{"-d", "--format=tsv", "bg1251.txt"}, "", "2\t\xEA\xEE\xF2\xEA\xE0\n1\ta\x98" "b\n1\tx\x01y\n1\t\xB9\n", "", 0},
+      {{"-d", "--format=tsv", "bg1251.txt"}, "", "2\t\xEA\xEE\xF2\xEA\xE0\n1\ta\x98" "b\n1\tx\\x01y\n1\t\xB9\n", "", 0},
       {{"-d", "--format=csv", "bgutf8.txt"}, "",
        "word,count\r\nкотка,2\r\na\xEF\xBF\xBD" "b,1\r\nx\x01y,1\r\n№,1\r\n", "", 0},
       {{"-d", "--format=tsv", "-o", "out.tsv", "in.txt"}, "", "", "", 0, "out.tsv", TSV_IN},
