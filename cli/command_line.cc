@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "cli/texts.h"
 #include "dictionary/sort.h"
+#include "formats/escaping.h"
 #include "formats/character_report.h"
 #include "formats/count_lines.h"
 #include "formats/dictionary_file.h"
@@ -22,43 +24,6 @@
 
 namespace {
 
-constexpr std::string_view USAGE = N_(
-    "Usage: textan [OPTION]... [FILE]...\n"
-    "  or:  textan [--unicode]\n"
-    "\n"
-    "textan analyses a plain text: how often each byte value occurs, how many\n"
-    "words and sentences it has, and a dictionary of its words with their\n"
-    "counts. Started without arguments, it shows a numbered menu in Bulgarian,\n"
-    "written in Latin letters, and reads the replies, the file names and the\n"
-    "texts from standard input. With options, it runs the analysis they ask\n"
-    "for on each FILE, prints the result and exits. With no FILE, or when FILE\n"
-    "is -, it reads standard input.\n"
-    "\n"
-    "One analysis a run:\n"
-    "  -w, --words            print the word count of each FILE\n"
-    "  -s, --sentences        print the sentence count of each FILE\n"
-    "  -r, --report           print the character report of the text\n"
-    "  -d, --dictionary       print the dictionary of the text's words\n"
-    "\n"
-    "The dictionary's options:\n"
-    "      --sort=ORDER       sort by ORDER: alpha, alpha-desc, count or\n"
-    "                         count-desc; repeated, the sorts apply in turn\n"
-    "      --min-count=N      only the words that occur at least N times\n"
-    "      --top=N            then only the first N words\n"
-    "      --format=FORMAT    file (the menu's dictionary file), tsv, csv or json\n"
-    "\n"
-    "  -o, --output=FILE      write the result to FILE instead of standard output\n"
-    "      --unicode          words and sentences as a reader sees them, by the\n"
-    "                         Unicode rules; alone, the menu reads them so too\n"
-    "                         (not in the Windows build, which has no ICU)\n"
-    "      --help             show this help and exit\n"
-    "      --version          show the version and exit\n"
-    "\n"
-    "Exit status: 0 if everything asked for was written, 1 if a file could not\n"
-    "be read or written, 2 for a mistake on the command line.\n"
-    "\n"
-    "The manual: man textan (in the source tree: man ./textan.1).\n");
-
 constexpr std::string_view VERSION = "textan " TEXTAN_VERSION "\n";
 
 constexpr int EXIT_OK = 0;
@@ -72,7 +37,7 @@ class Errors {
 
   void say(std::string_view about, std::string_view what) {
     std::string line = "textan: ";
-    if (!about.empty()) line.append(about).append(": ");
+    if (!about.empty()) line.append(quoted_for_message(about)).append(": ");
     line.append(what).append("\n");
     out_.write(line.data(), line.size());
   }
@@ -90,7 +55,7 @@ std::unique_ptr<TextSource> open_input(Host& host, const std::string& file, Erro
   std::unique_ptr<InputStream> stream = host.open_file(file.c_str());
   if (stream == nullptr) {
     std::string reason = host.open_failure();
-    errors.say(file, reason.empty() ? translated(N_("cannot open the file")) : reason);
+    errors.say(file, reason.empty() ? translated(CLI_CANNOT_OPEN) : reason);
     return nullptr;
   }
   return std::make_unique<TextSource>(std::move(stream));
@@ -107,14 +72,14 @@ class Destination {
   bool open() {
     if (name_.empty()) return true;
     file_ = create_saved_file(host_, name_.c_str());
-    if (file_ == nullptr) errors_.say(name_, translated(N_("cannot write the file")));
+    if (file_ == nullptr) errors_.say(name_, translated(CLI_CANNOT_WRITE));
     return file_ != nullptr;
   }
   OutputStream& stream() { return file_ != nullptr ? *file_ : host_.console_output(); }
   /// After the result was written: true when all of it is where it belongs.
   bool finish(bool written) {
     if (file_ != nullptr) written = written && file_->close();
-    if (!written) errors_.say(name_, translated(N_("write error")));
+    if (!written) errors_.say(name_, translated(CLI_WRITE_ERROR));
     return written;
   }
 
@@ -131,7 +96,7 @@ bool output_is_an_input(Host& host, const Options& options, Errors& errors) {
   if (options.output.empty()) return false;
   for (const std::string& file : options.files) {
     if (!is_standard_input(file) && host.same_file(options.output.c_str(), file.c_str())) {
-      errors.say(options.output, translated(N_("is one of the input files")));
+      errors.say(options.output, translated(CLI_OUTPUT_IS_INPUT));
       return true;
     }
   }
@@ -163,7 +128,7 @@ bool build_unicode_dictionary(Host& host, const Options& options, Errors& errors
     std::unique_ptr<TextSource> source = open_input(host, file, errors);
     if (source == nullptr) return false;
     if (!read_whole_text(*source, text)) {
-      errors.say(file, translated(N_("read error")));
+      errors.say(file, translated(CLI_READ_ERROR));
       return false;
     }
   }
@@ -187,7 +152,7 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
     TextCounts counts;
     if (options.unicode) {
       if (!unicode_counts(*source, options, &counts)) {
-        errors.say(file, translated(N_("read error")));
+        errors.say(file, translated(CLI_READ_ERROR));
         all_read = false;
         continue;
       }
@@ -199,7 +164,7 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
       counts.sentences = count_sentences(*source);
     }
     if (source->failed()) {
-      errors.say(file, translated(N_("read error")));
+      errors.say(file, translated(CLI_READ_ERROR));
       all_read = false;
       continue;
     }
@@ -225,7 +190,7 @@ int run_report(Host& host, const Options& options, Errors& errors) {
     if (source == nullptr) return EXIT_FAILED;
     ByteCounts counts = count_bytes(*source);
     if (source->failed()) {
-      errors.say(file, translated(N_("read error")));
+      errors.say(file, translated(CLI_READ_ERROR));
       return EXIT_FAILED;
     }
     for (std::size_t b = 0; b < total.size(); ++b) total[b] += counts[b];
@@ -287,7 +252,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
     InputFiles inputs(host, options.files, errors);
     const BuildStatus status = build_dictionary(inputs, dictionary);
     if (status == BUILD_READ_ERROR) {
-      errors.say(inputs.current_file(), translated(N_("read error")));
+      errors.say(inputs.current_file(), translated(CLI_READ_ERROR));
       return EXIT_FAILED;
     }
     if (inputs.open_failed()) return EXIT_FAILED;
@@ -307,11 +272,19 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
                                                                                                       : EXIT_FAILED;
 }
 
-// The usage error in the user's language, its argument put in its place.
+// The usage error in the user's language, its arguments put in their places,
+// their control bytes escaped so that they cannot drive the terminal.
 std::string usage_error(const Options& options) {
   std::string error = translated(options.error);
-  if (std::size_t at = error.find("%s"); at != std::string::npos) error.replace(at, 2, options.error_argument);
-  return error + translated(N_("; try 'textan --help'"));
+  std::size_t at = 0;
+  for (const std::string* argument : {&options.error_argument, &options.error_candidates}) {
+    at = error.find("%s", at);
+    if (at == std::string::npos) break;
+    const std::string shown = has_control_byte(*argument) ? c_escaped(*argument) : *argument;
+    error.replace(at, 2, shown);
+    at += shown.size();
+  }
+  return error + translated(CLI_TRY_HELP);
 }
 
 int show(Host& host, std::string_view text) {
@@ -323,7 +296,7 @@ int show(Host& host, std::string_view text) {
 int run_command_line(Host& host, const Options& given) {
   Errors errors(host);
   switch (given.action) {
-    case ACTION_HELP: return show(host, translated(USAGE));
+    case ACTION_HELP: return show(host, translated(CLI_USAGE));
     case ACTION_VERSION: return show(host, VERSION);
     case ACTION_USAGE_ERROR:
       errors.say("", usage_error(given));
@@ -332,7 +305,7 @@ int run_command_line(Host& host, const Options& given) {
     case ACTION_MENU: break;
   }
   if (given.unicode && !unicode_available()) {
-    errors.say("", translated(N_("--unicode needs ICU, which this build does not have")));
+    errors.say("", translated(CLI_NO_ICU));
     return EXIT_USAGE;
   }
   if (given.action == ACTION_MENU) return EXIT_USAGE;  // the menu is main's to start
@@ -346,7 +319,7 @@ int run_command_line(Host& host, const Options& given) {
       default: return run_dictionary(host, options, errors);
     }
   } catch (const std::bad_alloc&) {
-    errors.say("", translated(N_("memory exhausted")));
+    errors.say("", translated(CLI_NO_MEMORY));
     return EXIT_FAILED;
   }
 }

@@ -106,8 +106,9 @@ TEST_F(CommandLine, AnythingElseThatAsksForNoAnalysisIsRefusedWithoutTheMenu) {
   const std::vector<Case> cases = {
       {{"-h"}, "invalid option -- 'h'"},
       {{"--HELP"}, "unrecognized option '--HELP'"},
-      {{"--help=1"}, "unrecognized option '--help=1'"},
-      {{"--versio"}, "unrecognized option '--versio'"},
+      {{"--help=1"}, "option '--help' doesn't allow an argument"},
+      {{"--he=1"}, "option '--help' doesn't allow an argument"},
+      {{"--helpx"}, "unrecognized option '--helpx'"},
       {{"-"}, NOTHING_ASKED},
       {{"--"}, NOTHING_ASKED},
       {{"book.txt"}, NOTHING_ASKED},
@@ -381,8 +382,6 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       {{"-d", "--top=ten", "in.txt"}, "", "", usage_error("invalid number 'ten' for --top"), 2},
       {{"-d", "--top=1.5", "in.txt"}, "", "", usage_error("invalid number '1.5' for --top"), 2},
       {{"-d", "--top=", "in.txt"}, "", "", usage_error("invalid number '' for --top"), 2},
-      {{"-d", "--top=18446744073709551616", "in.txt"}, "", "",
-       usage_error("invalid number '18446744073709551616' for --top"), 2},
       {{"-d", "--min-count=-2", "in.txt"}, "", "", usage_error("invalid number '-2' for --min-count"), 2},
       {{"-d", "--min-count", "x", "in.txt"}, "", "", usage_error("invalid number 'x' for --min-count"), 2},
       {{"-w", "-d", "in.txt"}, "", "", usage_error("only one of -w/-s, -r and -d may be given"), 2},
@@ -412,6 +411,92 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(work.path())) ++entries;
     EXPECT_EQ(entries, files.size());
+  }
+}
+
+// A long option may be shortened to any prefix that names it alone, as
+// getopt_long allows; one that names several is refused with them all named.
+TEST_F(CommandLine, LongOptionsMayBeShortenedWhereTheyNameOneOption) {
+  work.write("in.txt", IN_TXT);
+  const std::vector<Case> cases = {
+      {{"--dict", "--form=tsv", "in.txt"}, "", TSV_IN, "", 0},
+      {{"--di", "--fo", "tsv", "--so=alpha", "in.txt"}, "",
+       tsv_of(in_order({"\"quoted\"", "a", "and", "cat", "dog", "saw", "the", "word", "x\ry"})), "", 0},
+      {{"--w", "--se", "in.txt"}, "", "12  2 in.txt\n", "", 0},
+      {{"--wo", "--o=out.txt", "in.txt"}, "", "", "", 0, "out.txt", "12 in.txt\n"},
+      {{"--r", "in.txt"}, "", reference::report_of(reference::text_as_read(IN_TXT, true)), "", 0},
+      {{"--versio"}, "", "textan " TEXTAN_VERSION "\n", "", 0},
+      {{"-w", "--v", "in.txt"}, "", "textan " TEXTAN_VERSION "\n", "", 0},
+      {{"-d", "--s=alpha", "in.txt"}, "", "",
+       usage_error("option '--s' is ambiguous; possibilities: '--sentences' '--sort'"), 2},
+      {{"--s", "in.txt"}, "", "", usage_error("option '--s' is ambiguous; possibilities: '--sentences' '--sort'"), 2},
+      {{"-d", "--", "--dict"}, "", "", cannot_open("--dict", "No such file or directory"), 1},
+      {{"--words=1", "in.txt"}, "", "", usage_error("option '--words' doesn't allow an argument"), 2},
+      {{"--wor=1", "in.txt"}, "", "", usage_error("option '--words' doesn't allow an argument"), 2},
+      {{"-d", "--so"}, "", "", usage_error("option '--sort' requires an argument"), 2},
+      {{"--so=alpha", "-w", "in.txt"}, "", "", usage_error("option '--sort' needs -d"), 2},
+      {{"--dictionaryx", "in.txt"}, "", "", usage_error("unrecognized option '--dictionaryx'"), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandLineResult result = run_with_arguments(work.path(), c.arguments, c.input);
+    EXPECT_EQ(result.output, c.output);
+    expect_errors(result.errors, c.errors);
+    EXPECT_EQ(result.exit_status, c.status);
+    if (!c.written_file.empty()) {
+      EXPECT_EQ(work.read(c.written_file), c.written);
+    }
+  }
+}
+
+// --top and --min-count take a number of any length: one larger than any
+// count keeps every entry, or none.
+TEST_F(CommandLine, CountsOfAnyLengthAreLargerThanEveryCount) {
+  work.write("in.txt", IN_TXT);
+  const std::string huge = "18446744073709551616" + std::string(40, '9');
+  const std::vector<Case> cases = {
+      {{"-d", "--format=tsv", "--top=18446744073709551616", "in.txt"}, "", TSV_IN, "", 0},
+      {{"-d", "--format=tsv", "--top=" + huge, "in.txt"}, "", TSV_IN, "", 0},
+      {{"-d", "--format=tsv", "--top=0000000000000000000000000002", "in.txt"}, "", "3\tthe\n2\tcat\n", "", 0},
+      {{"-d", "--format=tsv", "--min-count=" + huge, "in.txt"}, "", "", "", 0},
+      {{"-d", "--format=tsv", "--min-count=00000000000000000000000000000000002", "in.txt"}, "", "3\tthe\n2\tcat\n",
+       "", 0},
+      {{"-d", "--top=" + huge + "x", "in.txt"}, "", "", usage_error("invalid number '" + huge + "x' for --top"), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandLineResult result = run_with_arguments(work.path(), c.arguments, c.input);
+    EXPECT_EQ(result.output, c.output);
+    expect_errors(result.errors, c.errors);
+    EXPECT_EQ(result.exit_status, c.status);
+  }
+}
+
+// What a line carries is never lost: a word's control bytes and backslashes
+// in TSV, and a count line's name with control bytes in it, are written with
+// C's escapes; a name echoed in a message is quoted when it holds a control
+// byte, so that it cannot drive the terminal.
+TEST_F(CommandLine, OutputsAndMessagesEscapeTheControlBytesTheyCarry) {
+  const std::string text = "word word\r tab\x01x word\r\r\n a\x1bZred\n";
+  work.write("in.txt", text);
+  work.write("a\tb\x1b.txt", "one two\n");
+  const std::vector<Case> cases = {
+      {{"-d", "--format=tsv", "in.txt"}, "", "1\tword\n2\tword\\r\n1\ttab\\x01x\n1\ta\\x1bzred\n", "", 0},
+      {{"-d", "--format=tsv", "--sort=alpha", "-"}, text,
+       "1\ta\\x1bzred\n1\ttab\\x01x\n1\tword\n2\tword\\r\n", "", 0},
+      {{"-w", "a\tb\x1b.txt"}, "", "2 a\\tb\\x1b.txt\n", "", 0},
+      {{"-w", "in.txt", "a\tb\x1b.txt"}, "", "5 in.txt\n2 a\\tb\\x1b.txt\n7 total\n", "", 0},
+      {{"-w", "no\x1b]0;x\x07.txt"}, "", "", cannot_open("'no\\033]0;x\\007.txt'", "No such file or directory"), 1},
+      {{"-w", "it's\r"}, "", "", cannot_open("'it\\'s\\r'", "No such file or directory"), 1},
+      {{"-w", "plain 'name'"}, "", "", cannot_open("plain 'name'", "No such file or directory"), 1},
+      {{"--x\x1b[2J"}, "", "", usage_error("unrecognized option '--x\\x1b[2J'"), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandLineResult result = run_with_arguments(work.path(), c.arguments, c.input);
+    EXPECT_EQ(result.output, c.output);
+    expect_errors(result.errors, c.errors);
+    EXPECT_EQ(result.exit_status, c.status);
   }
 }
 
