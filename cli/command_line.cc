@@ -17,8 +17,8 @@
 #include "io/saved_file.h"
 #include "io/text_source.h"
 #include "language/language.h"
+#include "segmentation/as_a_reader.h"
 #include "segmentation/unicode_words.h"
-#include "segmentation/whole_text.h"
 #include "text_stats/char_report.h"
 #include "text_stats/counts.h"
 
@@ -103,38 +103,13 @@ bool output_is_an_input(Host& host, const Options& options, Errors& errors) {
   return false;
 }
 
-// Throws std::bad_alloc when memory runs out, as every failure of the
-// analyses of --unicode but a failed read is.
-void check_unicode(UnicodeStatus status) {
-  if (status != UNICODE_DONE) throw std::bad_alloc();
-}
-
-// The counts of --unicode, over the text read whole; false after a read error.
-bool unicode_counts(TextSource& source, const Options& options, TextCounts* counts) {
-  std::string text;
-  if (!read_whole_text(source, text)) return false;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const UnicodeEncoding encoding = encoding_of(text);
-  if (options.words) check_unicode(unicode_count_words(bytes, text.size(), encoding, &counts->words));
-  if (options.sentences) check_unicode(unicode_count_sentences(bytes, text.size(), encoding, &counts->sentences));
-  return true;
-}
-
-// The dictionary of --unicode, of all the files read whole as one text;
-// false, said so, when one cannot be read.
-bool build_unicode_dictionary(Host& host, const Options& options, Errors& errors, Dictionary& dictionary) {
-  std::string text;
-  for (const std::string& file : options.files) {
-    std::unique_ptr<TextSource> source = open_input(host, file, errors);
-    if (source == nullptr) return false;
-    if (!read_whole_text(*source, text)) {
-      errors.say(file, translated(CLI_READ_ERROR));
-      return false;
-    }
-  }
-  check_unicode(unicode_build_dictionary(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                                         encoding_of(text), dictionary));
-  return true;
+// What --unicode's analyses end by, other than a read error, which each
+// caller says for its file: memory that ran out ends the run as it ends any
+// other, and ICU's own failure is said.
+class IcuFailed {};
+void check_reader(ReaderStatus status) {
+  if (status == READER_NO_MEMORY) throw std::bad_alloc();
+  if (status == READER_ICU_FAILED) throw IcuFailed();
 }
 
 // -w and -s: a line per file, as wc prints them, and a total for several.
@@ -151,11 +126,8 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
     }
     TextCounts counts;
     if (options.unicode) {
-      if (!unicode_counts(*source, options, &counts)) {
-        errors.say(file, translated(CLI_READ_ERROR));
-        all_read = false;
-        continue;
-      }
+      const ReaderStatus status = count_as_a_reader(*source, options.words, options.sentences, &counts);
+      if (status != READER_READ_ERROR) check_reader(status);
     } else if (options.words && options.sentences) {
       counts = count_words_and_sentences(*source);
     } else if (options.words) {
@@ -246,10 +218,16 @@ bool write_dictionary(const Dictionary& dictionary, const Options& options, Sort
 // -d: the dictionary of all the files together, as one text, or nothing.
 int run_dictionary(Host& host, const Options& options, Errors& errors) {
   Dictionary dictionary;
+  InputFiles inputs(host, options.files, errors);
   if (options.unicode) {
-    if (!build_unicode_dictionary(host, options, errors, dictionary)) return EXIT_FAILED;
+    const ReaderStatus status = build_dictionary_as_a_reader(inputs, dictionary);
+    if (status == READER_READ_ERROR) {
+      errors.say(inputs.current_file(), translated(CLI_READ_ERROR));
+      return EXIT_FAILED;
+    }
+    if (inputs.open_failed()) return EXIT_FAILED;
+    check_reader(status);
   } else {
-    InputFiles inputs(host, options.files, errors);
     const BuildStatus status = build_dictionary(inputs, dictionary);
     if (status == BUILD_READ_ERROR) {
       errors.say(inputs.current_file(), translated(CLI_READ_ERROR));
@@ -320,6 +298,9 @@ int run_command_line(Host& host, const Options& given) {
     }
   } catch (const std::bad_alloc&) {
     errors.say("", translated(CLI_NO_MEMORY));
+    return EXIT_FAILED;
+  }  catch (const IcuFailed&) {
+    errors.say("", translated(CLI_ICU_FAILED));
     return EXIT_FAILED;
   }
 }

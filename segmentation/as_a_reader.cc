@@ -1,0 +1,57 @@
+#include "segmentation/as_a_reader.h"
+
+#include <string>
+#include <utility>
+
+#include "dictionary/dictionary.h"
+#include "segmentation/unicode_words.h"
+#include "segmentation/whole_text.h"
+
+namespace {
+
+ReaderStatus reader_status(UnicodeStatus status) {
+  switch (status) {
+    case UNICODE_DONE: return READER_DONE;
+    case UNICODE_NO_MEMORY: return READER_NO_MEMORY;
+    case UNICODE_FAILED: break;
+  }
+  return READER_ICU_FAILED;
+}
+
+const unsigned char* bytes_of(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+
+class OneText : public TextSequence {
+ public:
+  explicit OneText(TextSource& source) : source_(&source) {}
+  TextSource* next() override { return std::exchange(source_, nullptr); }
+
+ private:
+  TextSource* source_;
+};
+
+}  // namespace
+
+ReaderStatus count_as_a_reader(TextSource& source, bool words, bool sentences, TextCounts* counts) {
+  std::string text;
+  if (!read_whole_text(source, text)) return READER_READ_ERROR;
+  const UnicodeEncoding encoding = encoding_of(text);
+  UnicodeStatus status = UNICODE_DONE;
+  if (words) status = unicode_count_words(bytes_of(text), text.size(), encoding, &counts->words);
+  if (sentences && status == UNICODE_DONE) {
+    status = unicode_count_sentences(bytes_of(text), text.size(), encoding, &counts->sentences);
+  }
+  return reader_status(status);
+}
+
+ReaderStatus build_dictionary_as_a_reader(TextSequence& texts, Dictionary& result, AllocationBudget* budget) {
+  std::string text;
+  while (TextSource* source = texts.next()) {
+    if (!read_whole_text(*source, text)) return READER_READ_ERROR;
+  }
+  return reader_status(unicode_build_dictionary(bytes_of(text), text.size(), encoding_of(text), result, budget));
+}
+
+ReaderStatus build_dictionary_as_a_reader(TextSource& source, Dictionary& result, AllocationBudget* budget) {
+  OneText text(source);
+  return build_dictionary_as_a_reader(text, result, budget);
+}
