@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "console/dos_names.h"
 #include "console/file_name.h"
 #include "console/menus.h"
 #include "console/program_state.h"
@@ -44,7 +45,8 @@ std::unique_ptr<TextSource> open_text_source(Session& session, PendingLine pendi
     if (pending == DROP_PENDING_LINE) session.console.discard_pending_input();
     return keyboard;
   }
-  std::unique_ptr<InputStream> file = session.host.open_file(session.state.input_name);
+  std::unique_ptr<InputStream> file =
+      session.host.open_file(path_of_typed_name(session.host, session.state.input_name).c_str());
   if (file == nullptr) {
     session.console.print(TEXT_OPEN_FAILED);
     return nullptr;
@@ -120,8 +122,11 @@ std::unique_ptr<SavedFile> create_named_file(Console& console, Host& host, const
   char name[NAME_BUFFER_SIZE] = {};
   std::unique_ptr<SavedFile> file;
   auto create = [&file, &host, input_file](const char* typed) {
-    if (input_file != nullptr && host.same_file(typed, input_file)) return false;
-    return (file = create_saved_file(host, typed)) != nullptr;
+    const std::string path = path_of_typed_name(host, typed);
+    if (input_file != nullptr && host.same_file(path.c_str(), path_of_typed_name(host, input_file).c_str())) {
+      return false;
+    }
+    return (file = create_saved_file(host, path.c_str())) != nullptr;
   };
   if (!ask_for_file_name(console, TEXT_ENTER_SAVE_NAME, name, create)) return nullptr;
   console.print(TEXT_SAVE_OPENED);
@@ -167,7 +172,7 @@ void run_character_report(Session& session) {
     counts = count_bytes(*source);
     if (report_read_error(*source, session.console)) return;
   }
-  std::unique_ptr<OutputStream> file = create_saved_file(session.host, REPORT_FILE_NAME);
+  std::unique_ptr<OutputStream> file = create_saved_file(session.host, report_file_path(session.host));
   if (file == nullptr) {
     session.console.print(TEXT_OPEN_FAILED);
     return;

@@ -1,9 +1,5 @@
-// The POSIX host: Linux and the other Unix-like systems.
-//
-// The program was made for a DOS console, so the file names users type are
-// DOS-style. Here a backslash is a path separator, and a drive prefix from A:
-// to K: stands for the root directory (c:\tmp\a.txt is /tmp/a.txt) or, with no
-// backslash after it, for the working directory (c:a.txt is a.txt).
+// The POSIX host: Linux and the other Unix-like systems. Every name it is
+// given is a path (the menu turns its DOS-style names into paths first).
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -29,24 +25,6 @@
 
 #include "host/host.h"
 #include "host/temporary_name.h"
-
-const char REPORT_FILE_NAME[] = "kur.c";
-
-namespace {
-// Set once, when the host is made: on the command line a name is a path as
-// the shell gave it, and `c:x` or `a\b` are names like any other.
-bool names_are_paths = false;
-}  // namespace
-
-std::string host_path(const char* typed_name) {
-  std::string path(typed_name);
-  if (names_are_paths) return path;
-  if (path.size() >= 2 && path[1] == ':') path.erase(0, 2);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
 
 namespace {
 
@@ -127,7 +105,7 @@ int open_without_waiting(const std::string& path, int flags) {
 // Opens a name as typed. Short of memory for its path, the file does not open.
 int open_typed(const char* typed_name, int flags) {
   try {
-    return open_without_waiting(host_path(typed_name), flags);
+    return open_without_waiting(std::string(typed_name), flags);
   } catch (const std::bad_alloc&) {
     return -1;
   }
@@ -216,7 +194,7 @@ class EndingSignalsHeld {
 // or there is no memory for its path.
 bool identify(const char* typed_name, struct stat& info) {
   try {
-    std::string path = host_path(typed_name);
+    std::string path = std::string(typed_name);
     return !path.empty() && ::stat(path.c_str(), &info) == 0;
   } catch (const std::bad_alloc&) {
     return false;
@@ -436,7 +414,6 @@ void take_access_of(int directory, const std::string& name, const struct stat& o
 class PosixHost : public Host {
  public:
   explicit PosixHost(HostMode mode) {
-    names_are_paths = mode == HOST_COMMAND_LINE;
     // First, while every signal still has the disposition the program started
     // with; the ones ignored below are then ignored as well.
     catch_ending_signals();
@@ -490,7 +467,7 @@ class PosixHost : public Host {
     SaveTarget target;
     target.kind = TARGET_UNWRITABLE;
     std::string directory_path;
-    split_path(host_path(typed_name), directory_path, target.path);
+    split_path(std::string(typed_name), directory_path, target.path);
     auto directory = std::make_unique<DirectoryHeld>(AT_FDCWD, directory_path);
     struct stat info;
     for (int links = 0;; ++links) {
@@ -583,6 +560,8 @@ class PosixHost : public Host {
 
   std::string open_failure() override { return open_errno_ != 0 ? std::strerror(open_errno_) : ""; }
 
+  bool reads_dos_names() override { return false; }
+
   bool same_file(const char* typed_name, const char* other_typed_name) override {
     struct stat one;
     struct stat other;
@@ -648,4 +627,18 @@ std::uint64_t random_seed() {
 Host& system_host(HostMode mode) {
   static PosixHost host(mode);
   return host;
+}
+
+std::string program_directory() {
+  char program[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof program) return {};
+  std::string directory(program, static_cast<std::size_t>(length));
+  directory.erase(directory.rfind('/') + 1);
+  return directory;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }

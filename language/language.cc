@@ -3,12 +3,12 @@
 #if TEXTAN_GETTEXT
 #include <langinfo.h>
 #include <libintl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstring>
 #include <string>
+
+#include "host/host.h"
 
 namespace {
 
@@ -17,20 +17,12 @@ constexpr char TEXT_DOMAIN[] = "textan";
 // Set once the catalogues are bound and the locale is one that translates.
 bool translating = false;
 
-bool is_directory(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // Where the catalogues lie for the program as it runs now: beside an installed
 // program, whatever its prefix; in the build tree beside the program built
 // there; else where the build would install them.
 std::string catalogue_directory() {
-  char program[4096];
-  ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
-  if (length > 0 && static_cast<std::size_t>(length) < sizeof program) {
-    std::string directory(program, static_cast<std::size_t>(length));
-    directory.erase(directory.rfind('/') + 1);
+  const std::string directory = program_directory();
+  if (!directory.empty()) {
     for (const char* below : {"../share/locale", "locale"}) {
       if (is_directory(directory + below)) return directory + below;
     }
