@@ -1,7 +1,6 @@
 #include "segmentation/as_a_reader.h"
 
 #include <string>
-#include <utility>
 
 #include "dictionary/dictionary.h"
 #include "segmentation/unicode_words.h"
@@ -20,14 +19,9 @@ ReaderStatus reader_status(UnicodeStatus status) {
 
 const unsigned char* bytes_of(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
-class OneText : public TextSequence {
- public:
-  explicit OneText(TextSource& source) : source_(&source) {}
-  TextSource* next() override { return std::exchange(source_, nullptr); }
-
- private:
-  TextSource* source_;
-};
+ReaderStatus build_from(const std::string& text, Dictionary& result, AllocationBudget* budget) {
+  return reader_status(unicode_build_dictionary(bytes_of(text), text.size(), encoding_of(text), result, budget));
+}
 
 }  // namespace
 
@@ -48,10 +42,11 @@ ReaderStatus build_dictionary_as_a_reader(TextSequence& texts, Dictionary& resul
   while (TextSource* source = texts.next()) {
     if (!read_whole_text(*source, text)) return READER_READ_ERROR;
   }
-  return reader_status(unicode_build_dictionary(bytes_of(text), text.size(), encoding_of(text), result, budget));
+  return build_from(text, result, budget);
 }
 
 ReaderStatus build_dictionary_as_a_reader(TextSource& source, Dictionary& result, AllocationBudget* budget) {
-  OneText text(source);
-  return build_dictionary_as_a_reader(text, result, budget);
+  std::string text;
+  if (!read_whole_text(source, text)) return READER_READ_ERROR;
+  return build_from(text, result, budget);
 }

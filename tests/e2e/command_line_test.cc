@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -34,6 +35,8 @@ const std::string SESSION = "1\n1\n3\nsome words\n9\n";
 // The system's reasons on POSIX hosts.
 constexpr char NO_SUCH_FILE[] = "No such file or directory";
 constexpr char IS_A_DIRECTORY[] = "Is a directory";
+
+struct Case;
 
 class CommandLine : public testing::Test {
  protected:
@@ -62,6 +65,8 @@ class CommandLine : public testing::Test {
       EXPECT_NE(errors.find(line), std::string::npos) << errors;
     }
   }
+
+  void expect_each(const std::vector<Case>& cases, const std::function<void(const Case&)>& after = {});
 
   ScratchDir work;
 };
@@ -98,12 +103,12 @@ TEST_F(CommandLine, HelpIsAShortUsageInEnglish) {
 }
 
 TEST_F(CommandLine, AnythingElseThatAsksForNoAnalysisIsRefusedWithoutTheMenu) {
-  struct Case {
+  struct Refusal {
     std::vector<std::string> arguments;
     std::string refusal;
   };
   const std::string NOTHING_ASKED = "no analysis asked for: give -w, -s, -r or -d";
-  const std::vector<Case> cases = {
+  const std::vector<Refusal> cases = {
       {{"-h"}, "invalid option -- 'h'"},
       {{"--HELP"}, "unrecognized option '--HELP'"},
       {{"--help=1"}, "option '--help' doesn't allow an argument"},
@@ -117,7 +122,7 @@ TEST_F(CommandLine, AnythingElseThatAsksForNoAnalysisIsRefusedWithoutTheMenu) {
       {{"a", "b"}, NOTHING_ASKED},
       {{"--", "--help"}, NOTHING_ASKED},
   };
-  for (const Case& c : cases) {
+  for (const Refusal& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     CommandLineResult result = run(c.arguments);
     EXPECT_EQ(result.output, "");
@@ -252,6 +257,22 @@ struct Case {
   std::string written_file = {};  // a file the run writes, and its bytes
   std::string written = {};
 };
+
+// Runs each case in the scratch directory and compares what it printed, said
+// and wrote; then `after`, if given, checks what else the case must leave.
+void CommandLine::expect_each(const std::vector<Case>& cases, const std::function<void(const Case&)>& after) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandLineResult result = run_with_arguments(work.path(), c.arguments, c.input);
+    EXPECT_EQ(result.output, c.output);
+    expect_errors(result.errors, c.errors);
+    EXPECT_EQ(result.exit_status, c.status);
+    if (!c.written_file.empty()) {
+      EXPECT_EQ(work.read(c.written_file), c.written);
+    }
+    if (after) after(c);
+  }
+}
 
 TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
   const std::vector<std::pair<std::string, std::string>> files = {
@@ -396,22 +417,14 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       {{"-d", "--output=", "in.txt"}, "", "", usage_error("the output file's name is empty"), 2},
       {{"-d", "-o", "", "in.txt"}, "", "", usage_error("the output file's name is empty"), 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments));
-    const CommandLineResult result = run_with_arguments(work.path(), c.arguments, c.input);
-    EXPECT_EQ(result.output, c.output);
-    expect_errors(result.errors, c.errors);
-    EXPECT_EQ(result.exit_status, c.status);
-    if (!c.written_file.empty()) {
-      EXPECT_EQ(work.read(c.written_file), c.written);
-      std::filesystem::remove(work / c.written_file);
-    }
+  expect_each(cases, [&](const Case& c) {
+    if (!c.written_file.empty()) std::filesystem::remove(work / c.written_file);
     // Nothing else is written: every input as it was, and no file beside them.
     for (const auto& [name, bytes] : files) EXPECT_EQ(work.read(name), bytes) << name;
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(work.path())) ++entries;
     EXPECT_EQ(entries, files.size());
-  }
+  });
 }
 
 // A long option may be shortened to any prefix that names it alone, as
@@ -437,16 +450,7 @@ TEST_F(CommandLine, LongOptionsMayBeShortenedWhereTheyNameOneOption) {
       {{"--so=alpha", "-w", "in.txt"}, "", "", usage_error("option '--sort' needs -d"), 2},
       {{"--dictionaryx", "in.txt"}, "", "", usage_error("unrecognized option '--dictionaryx'"), 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments));
-    const CommandLineResult result = run_with_arguments(work.path(), c.arguments, c.input);
-    EXPECT_EQ(result.output, c.output);
-    expect_errors(result.errors, c.errors);
-    EXPECT_EQ(result.exit_status, c.status);
-    if (!c.written_file.empty()) {
-      EXPECT_EQ(work.read(c.written_file), c.written);
-    }
-  }
+  expect_each(cases);
 }
 
 // --top and --min-count take a number of any length: one larger than any
@@ -463,13 +467,7 @@ TEST_F(CommandLine, CountsOfAnyLengthAreLargerThanEveryCount) {
        "", 0},
       {{"-d", "--top=" + huge + "x", "in.txt"}, "", "", usage_error("invalid number '" + huge + "x' for --top"), 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments));
-    const CommandLineResult result = run_with_arguments(work.path(), c.arguments, c.input);
-    EXPECT_EQ(result.output, c.output);
-    expect_errors(result.errors, c.errors);
-    EXPECT_EQ(result.exit_status, c.status);
-  }
+  expect_each(cases);
 }
 
 // What a line carries is never lost: a word's control bytes and backslashes
@@ -491,13 +489,7 @@ TEST_F(CommandLine, OutputsAndMessagesEscapeTheControlBytesTheyCarry) {
       {{"-w", "plain 'name'"}, "", "", cannot_open("plain 'name'", "No such file or directory"), 1},
       {{"--x\x1b[2J"}, "", "", usage_error("unrecognized option '--x\\x1b[2J'"), 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments));
-    const CommandLineResult result = run_with_arguments(work.path(), c.arguments, c.input);
-    EXPECT_EQ(result.output, c.output);
-    expect_errors(result.errors, c.errors);
-    EXPECT_EQ(result.exit_status, c.status);
-  }
+  expect_each(cases);
 }
 
 // As `textan -d big.txt | head -1`: the program ends at once and says
