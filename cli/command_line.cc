@@ -1,6 +1,5 @@
 #include "cli/command_line.h"
 
-#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -8,10 +7,10 @@
 
 #include "cli/texts.h"
 #include "dictionary/sort.h"
-#include "formats/escaping.h"
 #include "formats/character_report.h"
 #include "formats/count_lines.h"
 #include "formats/dictionary_file.h"
+#include "formats/escaping.h"
 #include "formats/export_formats.h"
 #include "formats/texts.h"
 #include "io/saved_file.h"
