@@ -477,18 +477,21 @@ TEST_F(CommandLine, CountsOfAnyLengthAreLargerThanEveryCount) {
 TEST_F(CommandLine, OutputsAndMessagesEscapeTheControlBytesTheyCarry) {
   const std::string text = "word word\r tab\x01x word\r\r\n a\x1bZred\n";
   work.write("in.txt", text);
-  work.write("a\tb\x1b.txt", "one two\n");
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {{"-d", "--format=tsv", "in.txt"}, "", "1\tword\n2\tword\\r\n1\ttab\\x01x\n1\ta\\x1bzred\n", "", 0},
       {{"-d", "--format=tsv", "--sort=alpha", "-"}, text,
        "1\ta\\x1bzred\n1\ttab\\x01x\n1\tword\n2\tword\\r\n", "", 0},
-      {{"-w", "a\tb\x1b.txt"}, "", "2 a\\tb\\x1b.txt\n", "", 0},
-      {{"-w", "in.txt", "a\tb\x1b.txt"}, "", "5 in.txt\n2 a\\tb\\x1b.txt\n7 total\n", "", 0},
       {{"-w", "no\x1b]0;x\x07.txt"}, "", "", cannot_open("'no\\033]0;x\\007.txt'", "No such file or directory"), 1},
       {{"-w", "it's\r"}, "", "", cannot_open("'it\\'s\\r'", "No such file or directory"), 1},
       {{"-w", "plain 'name'"}, "", "", cannot_open("plain 'name'", "No such file or directory"), 1},
       {{"--x\x1b[2J"}, "", "", usage_error("unrecognized option '--x\\x1b[2J'"), 2},
   };
+  // Windows allows no control byte in a file's name.
+  if (!program_is_foreign()) {
+    work.write("a\tb\x1b.txt", "one two\n");
+    cases.push_back({{"-w", "a\tb\x1b.txt"}, "", "2 a\\tb\\x1b.txt\n", "", 0});
+    cases.push_back({{"-w", "in.txt", "a\tb\x1b.txt"}, "", "5 in.txt\n2 a\\tb\\x1b.txt\n7 total\n", "", 0});
+  }
   expect_each(cases);
 }
 
