@@ -1,62 +1,27 @@
 #include "cli/command_line.h"
 
-#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
 
-#include "dictionary/dictionary_file.h"
-#include "dictionary/export_formats.h"
+#include "cli/texts.h"
 #include "dictionary/sort.h"
-#include "dictionary/texts.h"
+#include "formats/character_report.h"
+#include "formats/count_lines.h"
+#include "formats/dictionary_file.h"
+#include "formats/escaping.h"
+#include "formats/export_formats.h"
+#include "formats/texts.h"
 #include "io/saved_file.h"
 #include "io/text_source.h"
-#include "io/writer.h"
 #include "language/language.h"
+#include "segmentation/as_a_reader.h"
 #include "segmentation/unicode_words.h"
-#include "segmentation/whole_text.h"
 #include "text_stats/char_report.h"
 #include "text_stats/counts.h"
 
 namespace {
-
-constexpr std::string_view USAGE = N_(
-    "Usage: textan [OPTION]... [FILE]...\n"
-    "  or:  textan [--unicode]\n"
-    "\n"
-    "textan analyses a plain text: how often each byte value occurs, how many\n"
-    "words and sentences it has, and a dictionary of its words with their\n"
-    "counts. Started without arguments, it shows a numbered menu in Bulgarian,\n"
-    "written in Latin letters, and reads the replies, the file names and the\n"
-    "texts from standard input. With options, it runs the analysis they ask\n"
-    "for on each FILE, prints the result and exits. With no FILE, or when FILE\n"
-    "is -, it reads standard input.\n"
-    "\n"
-    "One analysis a run:\n"
-    "  -w, --words            print the word count of each FILE\n"
-    "  -s, --sentences        print the sentence count of each FILE\n"
-    "  -r, --report           print the character report of the text\n"
-    "  -d, --dictionary       print the dictionary of the text's words\n"
-    "\n"
-    "The dictionary's options:\n"
-    "      --sort=ORDER       sort by ORDER: alpha, alpha-desc, count or\n"
-    "                         count-desc; repeated, the sorts apply in turn\n"
-    "      --min-count=N      only the words that occur at least N times\n"
-    "      --top=N            then only the first N words\n"
-    "      --format=FORMAT    file (the menu's dictionary file), tsv, csv or json\n"
-    "\n"
-    "  -o, --output=FILE      write the result to FILE instead of standard output\n"
-    "      --unicode          words and sentences as a reader sees them, by the\n"
-    "                         Unicode rules; alone, the menu reads them so too\n"
-    "                         (not in the Windows build, which has no ICU)\n"
-    "      --help             show this help and exit\n"
-    "      --version          show the version and exit\n"
-    "\n"
-    "Exit status: 0 if everything asked for was written, 1 if a file could not\n"
-    "be read or written, 2 for a mistake on the command line.\n"
-    "\n"
-    "The manual: man textan (in the source tree: man ./textan.1).\n");
 
 // As GNU programs say it: the version, the copyright and the licence. Not
 // translated, like the program's results.
@@ -78,7 +43,7 @@ class Errors {
 
   void say(std::string_view about, std::string_view what) {
     std::string line = "textan: ";
-    if (!about.empty()) line.append(about).append(": ");
+    if (!about.empty()) line.append(quoted_for_message(about)).append(": ");
     line.append(what).append("\n");
     out_.write(line.data(), line.size());
   }
@@ -104,7 +69,7 @@ std::unique_ptr<TextSource> open_input(Host& host, const std::string& file, Erro
   if (stream == nullptr) {
     std::string reason = host.open_failure();
     if (reason.empty()) {
-      errors.say_about_file(file, translated(N_("cannot open the file")));
+      errors.say_about_file(file, translated(CLI_CANNOT_OPEN));
     } else {
       errors.say_about_file(file, "", reason);
     }
@@ -124,7 +89,7 @@ class Destination {
   bool open() {
     if (name_.empty()) return true;
     file_ = create_saved_file(host_, name_.c_str());
-    if (file_ == nullptr) errors_.say_about_file(name_, translated(N_("cannot write the file")), host_.save_failure());
+    if (file_ == nullptr) errors_.say_about_file(name_, translated(CLI_CANNOT_WRITE), host_.save_failure());
     return file_ != nullptr;
   }
   OutputStream& stream() { return file_ != nullptr ? *file_ : host_.console_output(); }
@@ -133,16 +98,16 @@ class Destination {
   bool finish(bool written) {
     if (file_ != nullptr) written = written && file_->close();
     if (!written) {
-      errors_.say(name_, translated(N_("write error")));
+      errors_.say(name_, translated(CLI_WRITE_ERROR));
       return false;
     }
     if (file_ == nullptr) return true;
     if ((file_->warnings() & SAVE_OWNER_NOT_KEPT) != 0) {
       errors_.say_about_file(name_,
-                             translated(N_("owner and group could not be kept; its group and others cannot read it")));
+                             translated(CLI_OWNER_NOT_KEPT));
     }
     if ((file_->warnings() & SAVE_ATTRIBUTES_NOT_KEPT) != 0) {
-      errors_.say_about_file(name_, translated(N_("its permissions and attributes could not all be kept")),
+      errors_.say_about_file(name_, translated(CLI_ATTRIBUTES_NOT_KEPT),
                              file_->warning_reason());
     }
     return true;
@@ -163,64 +128,26 @@ bool output_is_an_input(Host& host, const Options& options, Errors& errors) {
     const bool same = is_standard_input(file) ? host.is_console_input_file(options.output.c_str())
                                               : host.same_file(options.output.c_str(), file.c_str());
     if (same) {
-      errors.say(options.output, translated(N_("is one of the input files")));
+      errors.say(options.output, translated(CLI_OUTPUT_IS_INPUT));
       return true;
     }
   }
   return false;
 }
 
-std::size_t digits(std::uint64_t number) {
-  std::size_t count = 1;
-  while (number >= 10) {
-    number /= 10;
-    ++count;
-  }
-  return count;
-}
-
-// Throws std::bad_alloc when memory runs out, as every failure of the
-// analyses of --unicode but a failed read is.
-void check_unicode(UnicodeStatus status) {
-  if (status != UNICODE_DONE) throw std::bad_alloc();
-}
-
-// The counts of --unicode, over the text read whole; false after a read error.
-bool unicode_counts(TextSource& source, const Options& options, TextCounts* counts) {
-  std::string text;
-  if (!read_whole_text(source, text)) return false;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const UnicodeEncoding encoding = encoding_of(text);
-  if (options.words) check_unicode(unicode_count_words(bytes, text.size(), encoding, &counts->words));
-  if (options.sentences) check_unicode(unicode_count_sentences(bytes, text.size(), encoding, &counts->sentences));
-  return true;
-}
-
-// The dictionary of --unicode, of all the files read whole as one text;
-// false, said so, when one cannot be read.
-bool build_unicode_dictionary(Host& host, const Options& options, Errors& errors, Dictionary& dictionary) {
-  std::string text;
-  for (const std::string& file : options.files) {
-    std::unique_ptr<TextSource> source = open_input(host, file, errors);
-    if (source == nullptr) return false;
-    if (!read_whole_text(*source, text)) {
-      errors.say(file, translated(N_("read error")));
-      return false;
-    }
-  }
-  check_unicode(unicode_build_dictionary(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                                         encoding_of(text), dictionary));
-  return true;
+// What --unicode's analyses end by, other than a read error, which each
+// caller says for its file: memory that ran out ends the run as it ends any
+// other, and ICU's own failure is said.
+class IcuFailed {};
+void check_reader(ReaderStatus status) {
+  if (status == READER_NO_MEMORY) throw std::bad_alloc();
+  if (status == READER_ICU_FAILED) throw IcuFailed();
 }
 
 // -w and -s: a line per file, as wc prints them, and a total for several.
 // A file that cannot be read is said so, and the others are counted.
 int run_counts(Host& host, const Options& options, Errors& errors) {
-  struct Line {
-    TextCounts counts;
-    std::string name;
-  };
-  std::vector<Line> lines;
+  std::vector<CountLine> lines;
   TextCounts total;
   bool all_read = true;
   for (const std::string& file : options.files) {
@@ -231,11 +158,8 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
     }
     TextCounts counts;
     if (options.unicode) {
-      if (!unicode_counts(*source, options, &counts)) {
-        errors.say(file, translated(N_("read error")));
-        all_read = false;
-        continue;
-      }
+      const ReaderStatus status = count_as_a_reader(*source, options.words, options.sentences, &counts);
+      if (status != READER_READ_ERROR) check_reader(status);
     } else if (options.words && options.sentences) {
       counts = count_words_and_sentences(*source);
     } else if (options.words) {
@@ -244,7 +168,7 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
       counts.sentences = count_sentences(*source);
     }
     if (source->failed()) {
-      errors.say(file, translated(N_("read error")));
+      errors.say(file, translated(CLI_READ_ERROR));
       all_read = false;
       continue;
     }
@@ -254,32 +178,15 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
   }
   if (options.files.size() > 1) lines.push_back({total, "total"});
 
-  std::size_t width = 1;
-  for (const Line& line : lines) {
-    if (options.words) width = std::max(width, digits(line.counts.words));
-    if (options.sentences) width = std::max(width, digits(line.counts.sentences));
-  }
   // A file that could not be read leaves the output file as it was: the
   // counts of the others go to standard output.
   Options destined = options;
   if (!all_read) destined.output.clear();
   Destination destination(host, destined, errors);
   if (!destination.open()) return EXIT_FAILED;
-  BufferedWriter out(destination.stream(), LINE_ENDS_AS_IS);
-  for (const Line& line : lines) {
-    std::string text;
-    auto put = [&](std::uint64_t number) {
-      std::string digits_of = std::to_string(number);
-      if (!text.empty()) text += ' ';
-      text.append(width - digits_of.size(), ' ').append(digits_of);
-    };
-    if (options.words) put(line.counts.words);
-    if (options.sentences) put(line.counts.sentences);
-    if (!line.name.empty()) text.append(" ").append(line.name);
-    text += '\n';
-    out.write(text);
+  if (!destination.finish(write_count_lines(lines, options.words, options.sentences, destination.stream()))) {
+    return EXIT_FAILED;
   }
-  if (!destination.finish(out.flush())) return EXIT_FAILED;
   return all_read ? EXIT_OK : EXIT_FAILED;
 }
 
@@ -291,7 +198,7 @@ int run_report(Host& host, const Options& options, Errors& errors) {
     if (source == nullptr) return EXIT_FAILED;
     ByteCounts counts = count_bytes(*source);
     if (source->failed()) {
-      errors.say(file, translated(N_("read error")));
+      errors.say(file, translated(CLI_READ_ERROR));
       return EXIT_FAILED;
     }
     for (std::size_t b = 0; b < total.size(); ++b) total[b] += counts[b];
@@ -347,13 +254,19 @@ bool write_dictionary(const Dictionary& dictionary, const Options& options, Sort
 // -d: the dictionary of all the files together, as one text, or nothing.
 int run_dictionary(Host& host, const Options& options, Errors& errors) {
   Dictionary dictionary;
+  InputFiles inputs(host, options.files, errors);
   if (options.unicode) {
-    if (!build_unicode_dictionary(host, options, errors, dictionary)) return EXIT_FAILED;
+    const ReaderStatus status = build_dictionary_as_a_reader(inputs, dictionary);
+    if (status == READER_READ_ERROR) {
+      errors.say(inputs.current_file(), translated(CLI_READ_ERROR));
+      return EXIT_FAILED;
+    }
+    if (inputs.open_failed()) return EXIT_FAILED;
+    check_reader(status);
   } else {
-    InputFiles inputs(host, options.files, errors);
     const BuildStatus status = build_dictionary(inputs, dictionary);
     if (status == BUILD_READ_ERROR) {
-      errors.say(inputs.current_file(), translated(N_("read error")));
+      errors.say(inputs.current_file(), translated(CLI_READ_ERROR));
       return EXIT_FAILED;
     }
     if (inputs.open_failed()) return EXIT_FAILED;
@@ -373,11 +286,19 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
                                                                                                       : EXIT_FAILED;
 }
 
-// The usage error in the user's language, its argument put in its place.
+// The usage error in the user's language, its arguments put in their places,
+// their control bytes escaped so that they cannot drive the terminal.
 std::string usage_error(const Options& options) {
   std::string error = translated(options.error);
-  if (std::size_t at = error.find("%s"); at != std::string::npos) error.replace(at, 2, options.error_argument);
-  return error + translated(N_("; try 'textan --help'"));
+  std::size_t at = 0;
+  for (const std::string* argument : {&options.error_argument, &options.error_candidates}) {
+    at = error.find("%s", at);
+    if (at == std::string::npos) break;
+    const std::string shown = has_control_byte(*argument) ? c_escaped(*argument) : *argument;
+    error.replace(at, 2, shown);
+    at += shown.size();
+  }
+  return error + translated(CLI_TRY_HELP);
 }
 
 int show(Host& host, std::string_view text) {
@@ -389,7 +310,7 @@ int show(Host& host, std::string_view text) {
 int run_command_line(Host& host, const Options& given) {
   Errors errors(host);
   switch (given.action) {
-    case ACTION_HELP: return show(host, translated(USAGE));
+    case ACTION_HELP: return show(host, translated(CLI_USAGE));
     case ACTION_VERSION: return show(host, VERSION);
     case ACTION_USAGE_ERROR:
       errors.say("", usage_error(given));
@@ -398,7 +319,7 @@ int run_command_line(Host& host, const Options& given) {
     case ACTION_MENU: break;
   }
   if (given.unicode && !unicode_available()) {
-    errors.say("", translated(N_("--unicode needs ICU, which this build does not have")));
+    errors.say("", translated(CLI_NO_ICU));
     return EXIT_USAGE;
   }
   if (given.action == ACTION_MENU) return EXIT_USAGE;  // the menu is main's to start
@@ -412,7 +333,10 @@ int run_command_line(Host& host, const Options& given) {
       default: return run_dictionary(host, options, errors);
     }
   } catch (const std::bad_alloc&) {
-    errors.say("", translated(N_("memory exhausted")));
+    errors.say("", translated(CLI_NO_MEMORY));
+    return EXIT_FAILED;
+  }  catch (const IcuFailed&) {
+    errors.say("", translated(CLI_ICU_FAILED));
     return EXIT_FAILED;
   }
 }

@@ -3,59 +3,65 @@
 #include <cstddef>
 #include <string_view>
 
-#include "language/language.h"
+#include "cli/option_table.h"
+#include "cli/texts.h"
 
 namespace {
 
-struct Named {
-  std::string_view name;
-  int value;
-};
-
-constexpr Named ORDERS[] = {
-    {"alpha", ALPHA_ASCENDING},
-    {"alpha-desc", ALPHA_DESCENDING},
-    {"count", COUNT_ASCENDING},
-    {"count-desc", COUNT_DESCENDING},
-};
-
-constexpr Named FORMATS[] = {
-    {"file", FORMAT_FILE},
-    {"tsv", FORMAT_TSV},
-    {"csv", FORMAT_CSV},
-    {"json", FORMAT_JSON},
-};
-
-template <std::size_t N>
-bool look_up(const Named (&table)[N], std::string_view name, int* value) {
-  for (const Named& entry : table) {
-    if (entry.name == name) {
-      *value = entry.value;
-      return true;
-    }
+// The row a long option's name stands for, as getopt_long finds it: the row
+// of that name, else the one row whose name it begins; nullptr when none
+// does, or when several do, which `candidates` then lists ("'--sentences'
+// '--sort'").
+const OptionRow* find_long(std::string_view name, std::string* candidates) {
+  if (name.empty()) return nullptr;
+  const OptionRow* found = nullptr;
+  int matches = 0;
+  for (const OptionRow& row : option_table()) {
+    const std::string_view long_name = row.long_name;
+    if (long_name == name) return &row;
+    if (long_name.substr(0, name.size()) != name) continue;
+    found = &row;
+    ++matches;
+    if (!candidates->empty()) *candidates += ' ';
+    candidates->append("'--").append(long_name).append("'");
   }
-  return false;
+  return matches == 1 ? found : nullptr;
 }
 
-// A whole number, 0 or more, in decimal digits alone.
-bool read_count(std::string_view text, std::uint64_t* number) {
-  if (text.empty()) return false;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return false;
-    value = value * 10 + digit;
+const OptionRow* find_short(char name) {
+  for (const OptionRow& row : option_table()) {
+    if (row.short_name == name) return &row;
   }
-  *number = value;
-  return true;
+  return nullptr;
 }
 
 class Reader {
  public:
   explicit Reader(const std::vector<std::string>& arguments) : arguments_(arguments) {}
 
-  Options read() {
+  Options start() {
+    options_.action = first_answer();
+    if (options_.action != ACTION_RUN) return options_;
+    read();
+    if (options_.action == ACTION_RUN) check_together();
+    return options_;
+  }
+
+ private:
+  // --help and --version are answered whatever else the line holds, so they
+  // are looked for before anything is judged.
+  OptionsAction first_answer() const {
+    for (const std::string& argument : arguments_) {
+      if (argument == "--") break;
+      if (argument.compare(0, 2, "--") != 0 || argument.find('=') != std::string::npos) continue;
+      std::string candidates;
+      const OptionRow* row = find_long(std::string_view(argument).substr(2), &candidates);
+      if (row != nullptr && row->answer != ACTION_RUN) return row->answer;
+    }
+    return ACTION_RUN;
+  }
+
+  void read() {
     bool only_files = false;
     for (next_ = 0; next_ < arguments_.size() && options_.action == ACTION_RUN;) {
       const std::string& argument = arguments_[next_++];
@@ -69,134 +75,68 @@ class Reader {
         short_options(argument);
       }
     }
-    if (options_.action == ACTION_RUN) check_together();
-    return options_;
   }
 
- private:
-  // `format` is English with one %s for `argument`, marked for translation.
-  void fail(const char* format, const std::string& argument = "") {
+  // `format` is a usage error of cli/texts.h, with a %s for `argument` and
+  // another for `candidates` where it has two.
+  void fail(const char* format, const std::string& argument = "", const std::string& candidates = "") {
     if (options_.action == ACTION_RUN) {
       options_.action = ACTION_USAGE_ERROR;
       options_.error = format;
       options_.error_argument = argument;
+      options_.error_candidates = candidates;
     }
   }
 
-  // --help and --version are answered whatever else the line holds, so they
-  // are looked for before anything is judged.
-  static OptionsAction first_answer(const std::vector<std::string>& arguments) {
-    for (const std::string& argument : arguments) {
-      if (argument == "--") break;
-      if (argument == "--help") return ACTION_HELP;
-      if (argument == "--version") return ACTION_VERSION;
-    }
-    return ACTION_RUN;
-  }
-
-  void ask_for(Analysis analysis) {
-    if (options_.analysis != ANALYSIS_NONE && options_.analysis != analysis) {
-      fail(N_("only one of -w/-s, -r and -d may be given"));
-    }
-    options_.analysis = analysis;
-  }
-
-  // The value of an option that takes one: after "=", or the next argument.
+  // The value of an option that takes one: after "=" (or the rest of a
+  // short option's argument), else the next argument.
   bool value_of(const std::string& option, const std::string* attached, std::string* value) {
     if (attached != nullptr) {
       *value = *attached;
       return true;
     }
     if (next_ >= arguments_.size()) {
-      fail(N_("option '%s' requires an argument"), option);
+      fail(CLI_NEEDS_ARGUMENT, option);
       return false;
     }
     *value = arguments_[next_++];
     return true;
   }
 
+  void apply(const OptionRow& row, const std::string& value) {
+    if (const char* error = row.set(options_, value); error != nullptr) fail(error, value);
+    if (row.needs_dictionary) dictionary_option_ = std::string("--") + row.long_name;
+  }
+
   void long_option(const std::string& argument) {
     const std::size_t equals = argument.find('=');
-    const std::string name = argument.substr(0, equals);
+    const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
     const std::string attached = equals == std::string::npos ? "" : argument.substr(equals + 1);
-    const std::string* value_given = equals == std::string::npos ? nullptr : &attached;
-    auto flag = [&](auto set) {
-      if (value_given != nullptr) {
-        fail(N_("option '%s' doesn't allow an argument"), name);
-      } else {
-        set();
-      }
-    };
-    std::string value;
-    if (name == "--words") {
-      flag([&] { count(&Options::words); });
-    } else if (name == "--sentences") {
-      flag([&] { count(&Options::sentences); });
-    } else if (name == "--report") {
-      flag([&] { ask_for(ANALYSIS_REPORT); });
-    } else if (name == "--dictionary") {
-      flag([&] { ask_for(ANALYSIS_DICTIONARY); });
-    } else if (name == "--unicode") {
-      flag([&] { options_.unicode = true; });
-    } else if (name == "--sort" || name == "--min-count" || name == "--top" || name == "--format" ||
-               name == "--output") {
-      if (value_of(name, value_given, &value)) valued(name, value);
-    } else {
-      fail(N_("unrecognized option '%s'"), argument);
+    std::string candidates;
+    const OptionRow* row = find_long(name, &candidates);
+    if (row == nullptr) {
+      if (candidates.empty()) return fail(CLI_UNRECOGNIZED, argument);
+      return fail(CLI_AMBIGUOUS, "--" + name, candidates);
     }
+    const std::string full_name = std::string("--") + row->long_name;
+    if (!row->takes_value && equals != std::string::npos) return fail(CLI_ALLOWS_NO_ARGUMENT, full_name);
+    std::string value;
+    if (row->takes_value && !value_of(full_name, equals == std::string::npos ? nullptr : &attached, &value)) return;
+    apply(*row, value);
   }
 
   void short_options(const std::string& argument) {
     for (std::size_t i = 1; i < argument.size(); ++i) {
-      switch (argument[i]) {
-        case 'w': count(&Options::words); break;
-        case 's': count(&Options::sentences); break;
-        case 'r': ask_for(ANALYSIS_REPORT); break;
-        case 'd': ask_for(ANALYSIS_DICTIONARY); break;
-        case 'o': {
-          // -oFILE or -o FILE: the rest of the argument is the name.
-          const std::string rest = argument.substr(i + 1);
-          std::string value;
-          if (value_of("-o", rest.empty() ? nullptr : &rest, &value)) valued("--output", value);
-          return;
-        }
-        default:
-          fail(N_("invalid option -- '%s'"), std::string(1, argument[i]));
-          return;
+      const OptionRow* row = find_short(argument[i]);
+      if (row == nullptr) return fail(CLI_INVALID_SHORT, std::string(1, argument[i]));
+      std::string value;
+      if (row->takes_value) {
+        // -oFILE or -o FILE: the rest of the argument is the value.
+        const std::string rest = argument.substr(i + 1);
+        if (value_of(std::string("-") + argument[i], rest.empty() ? nullptr : &rest, &value)) apply(*row, value);
+        return;
       }
-    }
-  }
-
-  void count(bool Options::*which) {
-    ask_for(ANALYSIS_COUNTS);
-    options_.*which = true;
-  }
-
-  void valued(const std::string& name, const std::string& value) {
-    int looked_up = 0;
-    std::uint64_t number = 0;
-    if (name == "--sort") {
-      if (!look_up(ORDERS, value, &looked_up)) return fail(N_("invalid ORDER '%s' for --sort"), value);
-      options_.orders.push_back(static_cast<SortOrder>(looked_up));
-      dictionary_option_ = name;
-    } else if (name == "--format") {
-      if (!look_up(FORMATS, value, &looked_up)) return fail(N_("invalid FORMAT '%s' for --format"), value);
-      options_.format = static_cast<DictionaryFormat>(looked_up);
-      dictionary_option_ = name;
-    } else if (name == "--min-count" || name == "--top") {
-      if (!read_count(value, &number)) {
-        return fail(name == "--top" ? N_("invalid number '%s' for --top") : N_("invalid number '%s' for --min-count"),
-                    value);
-      }
-      if (name == "--top") {
-        options_.top = number;
-      } else {
-        options_.min_count = number > INT64_MAX ? INT64_MAX : static_cast<std::int64_t>(number);
-      }
-      dictionary_option_ = name;
-    } else {
-      if (value.empty()) return fail(N_("the output file's name is empty"));
-      options_.output = value;
+      apply(*row, value);
     }
   }
 
@@ -205,20 +145,12 @@ class Reader {
         options_.output.empty() && dictionary_option_.empty()) {
       options_.action = ACTION_MENU;
     } else if (options_.analysis == ANALYSIS_NONE) {
-      fail(N_("no analysis asked for: give -w, -s, -r or -d"));
+      fail(CLI_NO_ANALYSIS);
     } else if (!dictionary_option_.empty() && options_.analysis != ANALYSIS_DICTIONARY) {
-      fail(N_("option '%s' needs -d"), dictionary_option_);
+      fail(CLI_NEEDS_DICTIONARY, dictionary_option_);
     }
   }
 
- public:
-  Options start() {
-    options_.action = first_answer(arguments_);
-    if (options_.action != ACTION_RUN) return options_;
-    return read();
-  }
-
- private:
   const std::vector<std::string>& arguments_;
   std::size_t next_ = 0;
   Options options_;

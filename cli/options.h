@@ -33,8 +33,9 @@ enum OptionsAction {
 
 struct Options {
   OptionsAction action = ACTION_RUN;
-  const char* error = "";      // English, with one %s for error_argument
+  const char* error = "";  // English, with a %s for error_argument and one for error_candidates where it has two
   std::string error_argument;
+  std::string error_candidates;  // the options an ambiguous abbreviation may stand for
   Analysis analysis = ANALYSIS_NONE;
   bool words = false;
   bool sentences = false;
@@ -47,6 +48,8 @@ struct Options {
   std::vector<std::string> files;  // "-" is standard input; none at all is too
 };
 
-/// Reads the arguments after the program's name. The first --help or
-/// --version wins over everything else; an argument after "--" is a file.
+/// Reads the arguments after the program's name, by the rows of
+/// cli/option_table.h. The first --help or --version wins over everything
+/// else; a long option may be shortened to any prefix that names it alone;
+/// an argument after "--" is a file.
 Options parse_options(const std::vector<std::string>& arguments);

@@ -5,17 +5,18 @@
 #include <string>
 #include <utility>
 
+#include "console/dos_names.h"
 #include "console/file_name.h"
 #include "console/menus.h"
 #include "console/program_state.h"
 #include "console/texts.h"
-#include "dictionary/dictionary_file.h"
 #include "dictionary/sort.h"
-#include "dictionary/texts.h"
+#include "formats/character_report.h"
+#include "formats/dictionary_file.h"
+#include "formats/texts.h"
 #include "io/saved_file.h"
 #include "io/text_source.h"
-#include "segmentation/unicode_words.h"
-#include "segmentation/whole_text.h"
+#include "segmentation/as_a_reader.h"
 #include "text_stats/char_report.h"
 #include "text_stats/counts.h"
 
@@ -44,7 +45,8 @@ std::unique_ptr<TextSource> open_text_source(Session& session, PendingLine pendi
     if (pending == DROP_PENDING_LINE) session.console.discard_pending_input();
     return keyboard;
   }
-  std::unique_ptr<InputStream> file = session.host.open_file(session.state.input_name);
+  std::unique_ptr<InputStream> file =
+      session.host.open_file(path_of_typed_name(session.host, session.state.input_name).c_str());
   if (file == nullptr) {
     session.console.print(TEXT_OPEN_FAILED);
     return nullptr;
@@ -67,34 +69,17 @@ void run_count(Session& session, const char* format, std::uint64_t (*count)(Text
   session.console.print_format(format, {result});
 }
 
-// Commands 3 and 4 under --unicode: the text is read whole, then segmented.
-// Memory that runs out ends the command as it ends any other.
-std::uint64_t count_as_a_reader(TextSource& source, UnicodeStatus (*count)(const unsigned char*, std::size_t,
-                                                                           UnicodeEncoding, std::uint64_t*)) {
-  std::string text;
-  if (!read_whole_text(source, text)) return 0;
-  std::uint64_t result = 0;
-  if (count(reinterpret_cast<const unsigned char*>(text.data()), text.size(), encoding_of(text), &result) !=
-      UNICODE_DONE) {
-    throw std::bad_alloc();
-  }
-  return result;
-}
-
-std::uint64_t count_words_as_a_reader(TextSource& source) { return count_as_a_reader(source, unicode_count_words); }
-std::uint64_t count_sentences_as_a_reader(TextSource& source) {
-  return count_as_a_reader(source, unicode_count_sentences);
-}
-
-// Command 5 under --unicode.
-BuildStatus build_dictionary_as_a_reader(TextSource& source, Dictionary& built, AllocationBudget* budget) {
-  std::string text;
-  if (!read_whole_text(source, text)) return BUILD_READ_ERROR;
-  if (unicode_build_dictionary(reinterpret_cast<const unsigned char*>(text.data()), text.size(), encoding_of(text),
-                               built, budget) != UNICODE_DONE) {
-    return BUILD_NO_MEMORY_DICTIONARY;
-  }
-  return BUILD_DONE;
+// Commands 3 and 4 under --unicode. Memory that runs out ends the command as
+// it ends any other.
+void run_count_as_a_reader(Session& session, const char* format, bool words) {
+  std::unique_ptr<TextSource> source = open_text_source(session, KEEP_PENDING_LINE);
+  if (source == nullptr) return;
+  TextCounts counts;
+  const ReaderStatus status = count_as_a_reader(*source, words, !words, &counts);
+  if (report_read_error(*source, session.console)) return;
+  if (status == READER_ICU_FAILED) return session.console.print(TEXT_ICU_FAILED);
+  if (status != READER_DONE) throw std::bad_alloc();
+  session.console.print_format(format, {words ? counts.words : counts.sentences});
 }
 
 const char* build_failure_text(BuildStatus status) {
@@ -108,6 +93,17 @@ const char* build_failure_text(BuildStatus status) {
     case BUILD_NO_MEMORY_COUNTS_GROWTH: return TEXT_NO_MEMORY_COUNTS_GROWTH;
     case BUILD_READ_ERROR: return TEXT_READ_ERROR;
     case BUILD_DONE: break;
+  }
+  return "";
+}
+
+// Command 5 under --unicode: what a failed build says, or "" when it was built.
+const char* reader_failure_text(ReaderStatus status) {
+  switch (status) {
+    case READER_READ_ERROR: return TEXT_READ_ERROR;
+    case READER_NO_MEMORY: return TEXT_NO_MEMORY_DICTIONARY;
+    case READER_ICU_FAILED: return TEXT_ICU_FAILED;
+    case READER_DONE: break;
   }
   return "";
 }
@@ -126,8 +122,11 @@ std::unique_ptr<SavedFile> create_named_file(Console& console, Host& host, const
   char name[NAME_BUFFER_SIZE] = {};
   std::unique_ptr<SavedFile> file;
   auto create = [&file, &host, input_file](const char* typed) {
-    if (input_file != nullptr && host.same_file(typed, input_file)) return false;
-    return (file = create_saved_file(host, typed)) != nullptr;
+    const std::string path = path_of_typed_name(host, typed);
+    if (input_file != nullptr && host.same_file(path.c_str(), path_of_typed_name(host, input_file).c_str())) {
+      return false;
+    }
+    return (file = create_saved_file(host, path.c_str())) != nullptr;
   };
   if (!ask_for_file_name(console, TEXT_ENTER_SAVE_NAME, name, create)) return nullptr;
   console.print(TEXT_SAVE_OPENED);
@@ -175,11 +174,13 @@ void run_character_report(Session& session) {
     if (report_read_error(*source, session.console)) return;
   }
   const ProgramState& state = session.state;
-  if (state.input_mode == INPUT_FILE && session.host.same_file(REPORT_FILE_NAME, state.input_name)) {
+  const char* report_path = report_file_path(session.host);
+  if (state.input_mode == INPUT_FILE &&
+      session.host.same_file(report_path, path_of_typed_name(session.host, state.input_name).c_str())) {
     session.console.print(TEXT_OPEN_FAILED);
     return;
   }
-  std::unique_ptr<OutputStream> file = create_saved_file(session.host, REPORT_FILE_NAME);
+  std::unique_ptr<OutputStream> file = create_saved_file(session.host, report_path);
   if (file == nullptr) {
     session.console.print(TEXT_OPEN_FAILED);
     return;
@@ -189,13 +190,13 @@ void run_character_report(Session& session) {
 }
 
 void run_word_count(Session& session) {
-  const bool as_a_reader = session.state.word_rule == WORDS_AS_A_READER_SEES;
-  run_count(session, TEXT_WORDS, as_a_reader ? count_words_as_a_reader : count_words);
+  if (session.state.word_rule == WORDS_AS_A_READER_SEES) return run_count_as_a_reader(session, TEXT_WORDS, true);
+  run_count(session, TEXT_WORDS, count_words);
 }
 
 void run_sentence_count(Session& session) {
-  const bool as_a_reader = session.state.word_rule == WORDS_AS_A_READER_SEES;
-  run_count(session, TEXT_SENTENCES, as_a_reader ? count_sentences_as_a_reader : count_sentences);
+  if (session.state.word_rule == WORDS_AS_A_READER_SEES) return run_count_as_a_reader(session, TEXT_SENTENCES, false);
+  run_count(session, TEXT_SENTENCES, count_sentences);
 }
 
 void run_dictionary_build(Session& session) {
@@ -213,16 +214,16 @@ void run_dictionary_build(Session& session) {
   // A new keyboard text always builds a new dictionary in place of the old.
   if (state.input_mode == INPUT_KEYBOARD) forget_dictionary(state);
   Dictionary built;
-  const BuildStatus status = state.word_rule == WORDS_AS_A_READER_SEES
-                                 ? build_dictionary_as_a_reader(*source, built, session.allocation_budget)
-                                 : build_dictionary(*source, built, session.allocation_budget);
-  if (status == BUILD_DONE) {
+  const char* failure = state.word_rule == WORDS_AS_A_READER_SEES
+                            ? reader_failure_text(build_dictionary_as_a_reader(*source, built, session.allocation_budget))
+                            : build_failure_text(build_dictionary(*source, built, session.allocation_budget));
+  if (*failure == '\0') {
     state.dictionary = std::move(built);
     state.has_dictionary = true;
     console.print(TEXT_BUILT);
     return;
   }
-  console.print(build_failure_text(status));
+  console.print(failure);
   state.has_dictionary = false;
   // A build that failed in the middle of a keyboard text leaves the rest of
   // the text unread; it belongs to this command, not to the menus after it.

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "console/commands.h"
+#include "console/dos_names.h"
 #include "console/menus.h"
 #include "console/texts.h"
 #include "language/language.h"
@@ -81,7 +82,7 @@ bool choose_input(Session& session) {
   forget_dictionary(state);
   state.input_mode = INPUT_FILE;
   Host& host = session.host;
-  auto opens = [&host](const char* name) { return host.open_file(name) != nullptr; };
+  auto opens = [&host](const char* name) { return host.open_file(path_of_typed_name(host, name).c_str()) != nullptr; };
   if (ask_for_file_name(console, TEXT_ENTER_NAME, state.input_name, opens)) {
     console.print(TEXT_INPUT_OPENED);
   } else {

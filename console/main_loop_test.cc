@@ -6,6 +6,7 @@
 #include <string>
 
 #include "e2e/texts.h"
+#include "console/dos_names.h"
 #include "fake_host.h"
 
 namespace {
@@ -122,7 +123,7 @@ TEST(TextSource, AFileThatNoLongerOpensIsReportedAndNothingIsDone) {
   run_session(s);
   const std::string FAILED = "Neuspeshno otvarqne na faila\n";
   EXPECT_EQ(host.shown(), MENU + FAILED + MENU + FAILED + MENU + FAILED + MENU + FAILED + NO_DICTIONARY + MENU + FAREWELL);
-  EXPECT_EQ(host.written(REPORT_FILE_NAME), "<none>");
+  EXPECT_EQ(host.written(REPORT_DOS_NAME), "<none>");
 }
 
 }  // namespace

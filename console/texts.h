@@ -41,6 +41,8 @@ inline constexpr char TEXT_FAREWELL[] = N_("\nBlagodarq, che polzvahte nashata p
 // The dictionary: building.
 inline constexpr char TEXT_NO_MEMORY_DICTIONARY[] = N_("Nqma dostatychno pamet za syzdavane na rechnik\n");
 inline constexpr char TEXT_NO_MEMORY_BUFFER[] = N_("Nqma dostatychno pamet za bufer\n");
+// --unicode: ICU could not segment or fold the text.
+inline constexpr char TEXT_ICU_FAILED[] = N_("Pravilata na Unicode (ICU) ne mozhaha da se prilozhat kym teksta\n");
 inline constexpr char TEXT_NO_MEMORY_COUNTS[] = N_("Nqma dostatychno pamet za masiv za broqchi\n");
 inline constexpr char TEXT_NO_MEMORY_BUFFER_GROWTH[] = N_("Nqma dostatychno pamet za realloc na bufera\n");
 inline constexpr char TEXT_NO_MEMORY_WORD[] = N_("nqma mqsto za masiv temp\n");

@@ -30,7 +30,7 @@ class OutputStream {
   virtual bool close() { return true; }
 };
 
-/// What a name typed for a file to be written stands for at the moment.
+/// What a path for a file to be written stands for at the moment.
 enum SaveTargetKind {
   TARGET_NEW = 0,         // nothing is there yet
   TARGET_FILE = 1,        // a file the program may replace
@@ -84,28 +84,28 @@ class Host {
   virtual OutputStream& console_output() = 0;
   /// Standard error, where the command line says what went wrong.
   virtual OutputStream& error_output() = 0;
-  /// Opens a file, named as the user typed it, for reading; nullptr if it does
+  /// Opens a file, named by its path on this host, for reading; nullptr if it does
   /// not open or is not a file (a directory, say).
-  virtual std::unique_ptr<InputStream> open_file(const char* typed_name) = 0;
+  virtual std::unique_ptr<InputStream> open_file(const char* path) = 0;
   /// Why the last open_file failed, in the system's words ("No such file or
   /// directory"); empty where the host cannot tell.
   virtual std::string open_failure() { return {}; }
-  /// Creates a file, or empties an existing one, named as the user typed it;
+  /// Creates a file, or empties an existing one, named by its path;
   /// nullptr if that fails.
-  virtual std::unique_ptr<OutputStream> create_file(const char* typed_name) = 0;
-  /// True when the typed name reaches the file standard input is read from,
-  /// and that is a file, which saving over would lose (not a terminal or a pipe).
-  virtual bool is_console_input_file(const char* /*typed_name*/) { return false; }
+  virtual std::unique_ptr<OutputStream> create_file(const char* path) = 0;
+  /// True when the path reaches the file standard input is read from, and
+  /// that is a file, which saving over would lose (not a terminal or a pipe).
+  virtual bool is_console_input_file(const char* /*path*/) { return false; }
 
   // The steps of saving a file without ever losing the one it replaces
   // (io/saved_file.h puts them together).
 
-  /// What is at a name the user typed for a file to be written.
-  virtual SaveTarget find_save_target(const char* typed_name) = 0;
+  /// What is at the path of a file to be written.
+  virtual SaveTarget find_save_target(const char* path) = 0;
   /// Opens a target of the kind TARGET_IN_PLACE for writing, where it is and
   /// without emptying it; nullptr if that fails.
-  virtual std::unique_ptr<OutputStream> open_in_place(const SaveTarget& /*target*/, const char* typed_name) {
-    return create_file(typed_name);
+  virtual std::unique_ptr<OutputStream> open_in_place(const SaveTarget& /*target*/, const char* path) {
+    return create_file(path);
   }
   /// Creates a new, empty file beside the target, with the access that the
   /// target gives (never more) or a new file would get, and sets
@@ -126,24 +126,23 @@ class Host {
   virtual ReplaceResult replace_file(const SaveTarget& target, const std::string& temporary_name) = 0;
   /// Removes a temporary file that will not be used.
   virtual void remove_temporary(const SaveTarget& target, const std::string& temporary_name) = 0;
-  /// True when both typed names reach one and the same existing file, however
-  /// they spell it.
-  virtual bool same_file(const char* typed_name, const char* other_typed_name) = 0;
+  /// True when both paths reach one and the same existing file, however they
+  /// spell it.
+  virtual bool same_file(const char* path, const char* other_path) = 0;
+  /// True where the system itself reads the DOS-style names that the menu
+  /// takes (a drive letter, backslashes), so that they are handed over as
+  /// typed; elsewhere the menu turns them into paths first.
+  virtual bool reads_dos_names() = 0;
 };
 
-/// How the program meets its user, which decides how the host reads names
-/// and ends.
+/// How the program meets its user, which decides how the host ends.
 enum HostMode {
-  HOST_MENU = 0,          // names are typed in the DOS style; a reader that goes away is a failed write
-  HOST_COMMAND_LINE = 1,  // names are paths as the shell gives them; a reader that goes away ends the program
+  HOST_MENU = 0,          // a reader that goes away is a failed write
+  HOST_COMMAND_LINE = 1,  // a reader that goes away ends the program
 };
 
 /// The host this program runs on; the mode of its first call holds for the run.
 Host& system_host(HostMode mode = HOST_MENU);
-
-/// The path on this host of a file name the user typed in the DOS style
-/// (drive letter, backslashes), or of a path given on the command line.
-std::string host_path(const char* typed_name);
 
 /// Zeroed memory for a large table read at random places, such as the
 /// dictionary's index; nullptr when there is none. Where the system offers
@@ -158,5 +157,9 @@ void free_table(void* table, std::size_t bytes);
 /// foresee.
 std::uint64_t random_seed();
 
-/// The name of the character report's file, as create_file takes it.
-extern const char REPORT_FILE_NAME[];
+/// The directory of the program's own file, ending in a slash; empty where
+/// it cannot be told.
+std::string program_directory();
+
+/// True when `path` names a directory (a symbolic link to one followed).
+bool is_directory(const std::string& path);

@@ -1,9 +1,5 @@
-// The POSIX host: Linux and the other Unix-like systems.
-//
-// The program was made for a DOS console, so the file names users type are
-// DOS-style. Here a backslash is a path separator, and a drive prefix from A:
-// to K: stands for the root directory (c:\tmp\a.txt is /tmp/a.txt) or, with no
-// backslash after it, for the working directory (c:a.txt is a.txt).
+// The POSIX host: Linux and the other Unix-like systems. Every name it is
+// given is a path (the menu turns its DOS-style names into paths first).
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -23,25 +19,11 @@
 #include "host/host.h"
 #include "host/safe_save_posix.h"
 
-const char REPORT_FILE_NAME[] = "kur.c";
-
 namespace {
-// Set once, when the host is made: on the command line a name is a path as
-// the shell gave it, and `c:x` or `a\b` are names like any other.
-bool names_are_paths = false;
-}  // namespace
 
-std::string host_path(const char* typed_name) {
-  std::string path(typed_name);
-  if (names_are_paths) return path;
-  if (path.size() >= 2 && path[1] == ':') path.erase(0, 2);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
-
-namespace {
+// Set once, when the host is made: on the command line, as in cat and wc, a
+// FIFO's open waits for its writer; the menu's check of a name must not.
+bool fifo_opens_wait = false;
 
 class FdInput : public InputStream {
  public:
@@ -134,7 +116,7 @@ int open_path(const std::string& path, int flags, bool wait) {
 // Opens a name as typed. Short of memory for its path, the file does not open.
 int open_typed(const char* typed_name, int flags) {
   try {
-    return open_path(host_path(typed_name), flags, names_are_paths && (flags & O_ACCMODE) == O_RDONLY);
+    return open_path(std::string(typed_name), flags, fifo_opens_wait && (flags & O_ACCMODE) == O_RDONLY);
   } catch (const std::bad_alloc&) {
     errno = ENOMEM;
     return -1;
@@ -145,7 +127,7 @@ int open_typed(const char* typed_name, int flags) {
 // or there is no memory for its path.
 bool identify(const char* typed_name, struct stat& info) {
   try {
-    std::string path = host_path(typed_name);
+    std::string path = std::string(typed_name);
     return !path.empty() && ::stat(path.c_str(), &info) == 0;
   } catch (const std::bad_alloc&) {
     return false;
@@ -155,7 +137,7 @@ bool identify(const char* typed_name, struct stat& info) {
 class PosixHost : public Host {
  public:
   explicit PosixHost(HostMode mode) {
-    names_are_paths = mode == HOST_COMMAND_LINE;
+    fifo_opens_wait = mode == HOST_COMMAND_LINE;
     // In the menu, a reader that went away must show up as a failed write,
     // not end the program by a signal in the middle of a command. On the
     // command line it ends the program at once and quietly, as it ends wc
@@ -211,7 +193,7 @@ class PosixHost : public Host {
   }
 
   SaveTarget find_save_target(const char* typed_name) override {
-    return find_target(host_path(typed_name), report_);
+    return find_target(std::string(typed_name), report_);
   }
 
   std::unique_ptr<OutputStream> open_in_place(const SaveTarget& target, const char* /*typed_name*/) override {
@@ -240,6 +222,8 @@ class PosixHost : public Host {
   std::string save_failure() override { return reason(report_.failure); }
 
   std::string open_failure() override { return reason(open_errno_); }
+
+  bool reads_dos_names() override { return false; }
 
   bool same_file(const char* typed_name, const char* other_typed_name) override {
     struct stat one;
@@ -318,4 +302,18 @@ std::uint64_t random_seed() {
 Host& system_host(HostMode mode) {
   static PosixHost host(mode);
   return host;
+}
+
+std::string program_directory() {
+  char program[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
+  if (length <= 0 || static_cast<std::size_t>(length) >= sizeof program) return {};
+  std::string directory(program, static_cast<std::size_t>(length));
+  directory.erase(directory.rfind('/') + 1);
+  return directory;
+}
+
+bool is_directory(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }

@@ -24,10 +24,6 @@
 #include "host/host.h"
 #include "host/temporary_name.h"
 
-const char REPORT_FILE_NAME[] = "d:\\kur.c";
-
-std::string host_path(const char* typed_name) { return typed_name; }
-
 namespace {
 
 constexpr unsigned char CTRL_Z = 0x1A;
@@ -393,6 +389,8 @@ class WindowsHost : public Host {
     }
   }
 
+  bool reads_dos_names() override { return true; }
+
   bool same_file(const char* typed_name, const char* other_typed_name) override {
     BY_HANDLE_FILE_INFORMATION one;
     BY_HANDLE_FILE_INFORMATION other;
@@ -432,4 +430,18 @@ void free_table(void* table, std::size_t /*bytes*/) { std::free(table); }
 Host& system_host(HostMode mode) {
   static WindowsHost host(mode);
   return host;
+}
+
+std::string program_directory() {
+  char program[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
+  if (length == 0 || length >= sizeof program) return {};
+  std::string directory(program, length);
+  directory.erase(directory.find_last_of("\\/") + 1);
+  return directory;
+}
+
+bool is_directory(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }

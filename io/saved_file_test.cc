@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/texts.h"
+#include "console/dos_names.h"
 #include "fake_host.h"
 
 namespace {
@@ -32,7 +33,7 @@ struct SavingCommand {
 };
 
 const SavingCommand COMMANDS[] = {
-    {"report", "2\n9\n", REPORT_FILE_NAME},
+    {"report", "2\n9\n", REPORT_DOS_NAME},
     {"dictionary", "5\n6\nold.txt\n", "old.txt"},
 };
 
@@ -48,7 +49,7 @@ struct FailedStep {
 
 void make_nothing_creatable(FakeHost& host) {
   host.no_temporaries = true;
-  host.unwritable[REPORT_FILE_NAME] = true;
+  host.unwritable[REPORT_DOS_NAME] = true;
   host.unwritable["old.txt"] = true;
 }
 
@@ -67,7 +68,7 @@ TEST(SavedFile, AFailedStepLeavesTheOldFileAndNoTemporaryFile) {
   };
   for (const SavingCommand& command : COMMANDS) {
     for (const FailedStep& step : steps) {
-      if (step.needs_several_writes && command.target == REPORT_FILE_NAME) continue;
+      if (step.needs_several_writes && command.target == REPORT_DOS_NAME) continue;
       SCOPED_TRACE(std::string(command.what) + ", " + step.what);
       FakeHost host({after_choosing(command.session)});
       host.files["in.txt"] = many_words();
@@ -76,7 +77,7 @@ TEST(SavedFile, AFailedStepLeavesTheOldFileAndNoTemporaryFile) {
       const std::string shown = run_session_on(host);
       EXPECT_EQ(host.written(command.target), OLD);
       EXPECT_EQ(host.created_names(), std::vector<std::string>{command.target});
-      if (command.target == REPORT_FILE_NAME) {
+      if (command.target == REPORT_DOS_NAME) {
         EXPECT_NE(shown.find(MAIN_MENU + step.message + MAIN_MENU), std::string::npos);
       } else if (step.message == OPEN_FAILED) {
         // The name is asked for again, and the input then ends.
@@ -159,14 +160,14 @@ TEST(SavedFile, TheReportNeverReplacesItsOwnText) {
     const char* what;
     std::string text_name;
   };
-  const std::vector<Case> cases = {{"the report's own name", REPORT_FILE_NAME}, {"a link to the text", "thesis.txt"}};
+  const std::vector<Case> cases = {{"the report's own name", std::string(REPORT_DOS_NAME)}, {"a link to the text", "thesis.txt"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeHost host({"1\n2\n" + c.text_name + "\n2\n3\n9\n"});
     host.files[c.text_name] = "aa";
-    host.same_as[REPORT_FILE_NAME] = c.text_name;
+    host.same_as[REPORT_DOS_NAME] = c.text_name;
     const std::string shown = run_session_on(host);
-    EXPECT_EQ(host.written(REPORT_FILE_NAME), "<none>");
+    EXPECT_EQ(host.written(REPORT_DOS_NAME), "<none>");
     EXPECT_EQ(host.files.at(c.text_name), "aa");
     EXPECT_NE(shown.find(OPEN_FAILED), std::string::npos);
   }

@@ -1,14 +1,15 @@
 #include "language/language.h"
 
 #if TEXTAN_GETTEXT
+#include <iconv.h>
 #include <langinfo.h>
 #include <libintl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstring>
 #include <string>
+
+#include "host/host.h"
 
 namespace {
 
@@ -17,20 +18,12 @@ constexpr char TEXT_DOMAIN[] = "textan";
 // Set once the catalogues are bound and the locale is one that translates.
 bool translating = false;
 
-bool is_directory(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // Where the catalogues lie for the program as it runs now: beside an installed
 // program, whatever its prefix; in the build tree beside the program built
 // there; else where the build would install them.
 std::string catalogue_directory() {
-  char program[4096];
-  ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);
-  if (length > 0 && static_cast<std::size_t>(length) < sizeof program) {
-    std::string directory(program, static_cast<std::size_t>(length));
-    directory.erase(directory.rfind('/') + 1);
+  const std::string directory = program_directory();
+  if (!directory.empty()) {
     for (const char* below : {"../share/locale", "locale"}) {
       if (is_directory(directory + below)) return directory + below;
     }
@@ -47,13 +40,34 @@ bool speaks_as_written(const char* messages_locale, const char* codeset) {
          std::strcmp(codeset, "ASCII") == 0;
 }
 
+// True when the locale's character set holds the Cyrillic letters of the
+// Bulgarian catalogue, its only one. In any other (ISO-8859-1, say) gettext
+// would show each of them as "?", and the transliterated texts are the only
+// readable rendering.
+bool shows_cyrillic(const char* codeset) {
+  iconv_t converter = ::iconv_open(codeset, "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  char letters[] = "\xd0\x90\xd1\x8f";  // А, я: the first and the last letter of the alphabet
+  char* in = letters;
+  std::size_t in_left = sizeof letters - 1;
+  char converted[16];
+  char* out = converted;
+  std::size_t out_left = sizeof converted;
+  const std::size_t result = ::iconv(converter, &in, &in_left, &out, &out_left);
+  ::iconv_close(converter);
+  return result == 0 && in_left == 0;
+}
+
 }  // namespace
 
 void start_language() {
   if (std::setlocale(LC_ALL, "") == nullptr) return;
   const char* messages_locale = std::setlocale(LC_MESSAGES, nullptr);
   const char* codeset = ::nl_langinfo(CODESET);
-  if (messages_locale == nullptr || codeset == nullptr || speaks_as_written(messages_locale, codeset)) return;
+  if (messages_locale == nullptr || codeset == nullptr || speaks_as_written(messages_locale, codeset) ||
+      !shows_cyrillic(codeset)) {
+    return;
+  }
   if (::bindtextdomain(TEXT_DOMAIN, catalogue_directory().c_str()) == nullptr) return;
   if (::bind_textdomain_codeset(TEXT_DOMAIN, codeset) == nullptr) return;
   ::textdomain(TEXT_DOMAIN);

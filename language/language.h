@@ -4,10 +4,10 @@
 //
 // The program's own texts, Bulgarian written in Latin letters, are the
 // catalogue's message ids. Wherever no translation applies (the C and POSIX
-// locales, C.UTF-8 and the other C.* locales, a locale whose character set is
-// ASCII, a locale that cannot be set, a language without a catalogue, a build
-// without gettext such as the Windows one) every text is shown exactly as
-// written here. Files the program writes are never translated.
+// locales, C.UTF-8 and the other C.* locales, a locale whose character set
+// has no Cyrillic letters, such as ASCII or ISO-8859-1, a locale that cannot
+// be set, a language without a catalogue, a build without gettext such as
+// the Windows one) every text is shown exactly as written here. Files the program writes are never translated.
 #pragma once
 
 #include <string_view>

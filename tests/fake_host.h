@@ -146,6 +146,9 @@ class FakeHost : public Host {
   void remove_temporary(const SaveTarget& /*target*/, const std::string& temporary_name) override {
     created.erase(temporary_name);
   }
+  // Files are kept by the names the menu typed.
+  bool reads_dos_names() override { return true; }
+
   bool same_file(const char* typed_name, const char* other_typed_name) override {
     auto file_of = [this](const std::string& name) {
       auto alias = same_as.find(name);

@@ -21,6 +21,7 @@
 #include "dictionary/dictionary.h"
 #include "dictionary/sort.h"
 #include "e2e/texts.h"
+#include "console/dos_names.h"
 #include "fake_host.h"
 
 // After the program's headers: windows.h defines INPUT_KEYBOARD, a name of theirs.
@@ -322,7 +323,7 @@ TEST(OtherAllocations, NoReadBufferEndsEachTextCommandWithAMessage) {
                               MAIN_MENU + NO_MEMORY_FOR_BUFFER + NO_DICTIONARY +  // 5
                               MAIN_MENU + INPUT_MENU + MAIN_MENU + ENTER_TEXT + "Dumite sa 2\n" + MAIN_MENU +
                               FAREWELL);
-  EXPECT_EQ(host.written(REPORT_FILE_NAME), "<none>");
+  EXPECT_EQ(host.written(REPORT_DOS_NAME), "<none>");
 }
 
 TEST(OtherAllocations, TheSortFallsBackToTheExchangeSortWithTheSameOrder) {
@@ -442,7 +443,7 @@ TEST_P(ReadErrors, EndTheCommandWithoutAResult) {
     const std::string shown = run_session_on(host);
     EXPECT_EQ(shown, MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED + GetParam().shown_after_name)
         << "failing after " << fail_after << " bytes";
-    EXPECT_EQ(host.written(REPORT_FILE_NAME), "<none>");
+    EXPECT_EQ(host.written(REPORT_DOS_NAME), "<none>");
   }
 }
 

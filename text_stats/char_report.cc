@@ -4,11 +4,8 @@
 #include <cstring>
 
 #include "io/text_source.h"
-#include "io/writer.h"
 
 namespace {
-constexpr char REPORT_LINE[] = "Simvolyt: %c  se sreshta %d pyti\n";
-
 // Counts the bytes of one stretch of at most 2^32 - 1 bytes into `counts`.
 // Eight bytes are read at once and taken apart by shifts, one to each of
 // eight 32-bit tables, so that a run of one byte value does not wait on one
@@ -38,13 +35,4 @@ ByteCounts count_bytes(TextSource& source) {
     for (std::size_t at = 0; at < size; at += STRETCH) count_stretch(data + at, std::min(STRETCH, size - at), counts);
   }
   return counts;
-}
-
-bool write_report(const ByteCounts& counts, OutputStream& out) {
-  BufferedWriter report(out, LINE_ENDS_CRLF);
-  for (int b = 0; b < 256; ++b) {
-    if (counts[b] == 0) continue;
-    report.write_format(REPORT_LINE, {FormatArg::byte(static_cast<unsigned char>(b)), counts[b]});
-  }
-  return report.flush();
 }

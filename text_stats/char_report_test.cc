@@ -6,6 +6,7 @@
 
 #include "awkward_text.h"
 #include "e2e/texts.h"
+#include "console/dos_names.h"
 #include "fake_host.h"
 #include "reference.h"
 
@@ -18,7 +19,7 @@ std::string report_of_file(const std::string& content) {
   FakeHost host({"1\n2\nin.txt\n2\n9\n"});
   host.files["in.txt"] = content;
   run_session_on(host);
-  return host.written(REPORT_FILE_NAME);
+  return host.written(REPORT_DOS_NAME);
 }
 
 TEST(CharacterReport, ListsEachByteThatOccursInIncreasingOrder) {
@@ -40,13 +41,13 @@ TEST(CharacterReport, AnEmptyTextGivesAnEmptyReportThatReplacesTheLastOne) {
   host.files["full.txt"] = "abc";
   host.files["empty.txt"] = "\x1A" "abc";
   run_session_on(host);
-  EXPECT_EQ(host.written(REPORT_FILE_NAME), "");
+  EXPECT_EQ(host.written(REPORT_DOS_NAME), "");
 }
 
 TEST(CharacterReport, KeyboardTextStartsWithTheRestOfTheMenuLine) {
   FakeHost host({"1\n1\n2\nab\n", "", "9\n"}, /*terminal=*/true);
   std::string shown = run_session_on(host);
-  EXPECT_EQ(host.written(REPORT_FILE_NAME),
+  EXPECT_EQ(host.written(REPORT_DOS_NAME),
             "Simvolyt: \r\n  se sreshta 2 pyti\r\nSimvolyt: a  se sreshta 1 pyti\r\nSimvolyt: b  se sreshta 1 pyti\r\n");
   EXPECT_NE(shown.find(text::ENTER_TEXT + MENU), std::string::npos);
 }
@@ -60,7 +61,7 @@ struct ReportFailure {
 
 TEST(CharacterReport, FailuresAreReportedAndNeverPassForSuccess) {
   const ReportFailure cases[] = {
-      {"report cannot be created", [](FakeHost& h) { h.unwritable[REPORT_FILE_NAME] = true; },
+      {"report cannot be created", [](FakeHost& h) { h.unwritable[REPORT_DOS_NAME] = true; },
        text::OPEN_FAILED, "<none>"},
       {"full disk", [](FakeHost& h) { h.full_disk = true; }, text::WRITE_ERROR, "<none>"},
       {"read error", [](FakeHost& h) { h.fail_reading_after["in.txt"] = 2; }, text::READ_ERROR,
@@ -72,7 +73,7 @@ TEST(CharacterReport, FailuresAreReportedAndNeverPassForSuccess) {
     c.arrange(host);
     std::string shown = run_session_on(host);
     EXPECT_NE(shown.find(MENU + c.message + MENU), std::string::npos) << c.what;
-    EXPECT_EQ(host.written(REPORT_FILE_NAME), c.report) << c.what;
+    EXPECT_EQ(host.written(REPORT_DOS_NAME), c.report) << c.what;
   }
 }
 

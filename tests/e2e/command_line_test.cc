@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -34,6 +35,8 @@ const std::string SESSION = "1\n1\n3\nsome words\n9\n";
 // The system's reasons on POSIX hosts.
 constexpr char NO_SUCH_FILE[] = "No such file or directory";
 constexpr char IS_A_DIRECTORY[] = "Is a directory";
+
+struct Case;
 
 class CommandLine : public testing::Test {
  protected:
@@ -62,6 +65,8 @@ class CommandLine : public testing::Test {
       EXPECT_NE(errors.find(line), std::string::npos) << errors;
     }
   }
+
+  void expect_each(const std::vector<Case>& cases, const std::function<void(const Case&)>& after = {});
 
   ScratchDir work;
 };
@@ -106,16 +111,17 @@ TEST_F(CommandLine, HelpIsAShortUsageInEnglish) {
 }
 
 TEST_F(CommandLine, AnythingElseThatAsksForNoAnalysisIsRefusedWithoutTheMenu) {
-  struct Case {
+  struct Refusal {
     std::vector<std::string> arguments;
     std::string refusal;
   };
   const std::string NOTHING_ASKED = "no analysis asked for: give -w, -s, -r or -d";
-  const std::vector<Case> cases = {
+  const std::vector<Refusal> cases = {
       {{"-h"}, "invalid option -- 'h'"},
       {{"--HELP"}, "unrecognized option '--HELP'"},
-      {{"--help=1"}, "unrecognized option '--help=1'"},
-      {{"--versio"}, "unrecognized option '--versio'"},
+      {{"--help=1"}, "option '--help' doesn't allow an argument"},
+      {{"--he=1"}, "option '--help' doesn't allow an argument"},
+      {{"--helpx"}, "unrecognized option '--helpx'"},
       {{"-"}, NOTHING_ASKED},
       {{"--"}, NOTHING_ASKED},
       {{"book.txt"}, NOTHING_ASKED},
@@ -124,7 +130,7 @@ TEST_F(CommandLine, AnythingElseThatAsksForNoAnalysisIsRefusedWithoutTheMenu) {
       {{"a", "b"}, NOTHING_ASKED},
       {{"--", "--help"}, NOTHING_ASKED},
   };
-  for (const Case& c : cases) {
+  for (const Refusal& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
     CommandLineResult result = run(c.arguments);
     EXPECT_EQ(result.output, "");
@@ -181,9 +187,30 @@ using reference::Entries;
 const Entries IN_ENTRIES = {{"the", 3}, {"cat", 2}, {"saw", 1},       {"dog", 1}, {"a", 1},
                             {"\"quoted\"", 1}, {"word", 1}, {"x\ry", 1}, {"and", 1}};
 
+// A word as TSV writes it: its control bytes and backslashes in C's escapes.
+std::string tsv_word(const std::string& word) {
+  std::string escaped;
+  for (unsigned char c : word) {
+    if (c == '\r') {
+      escaped += "\\r";
+    } else if (c == '\t') {
+      escaped += "\\t";
+    } else if (c == '\\') {
+      escaped += "\\\\";
+    } else if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      escaped += hex;
+    } else {
+      escaped += static_cast<char>(c);
+    }
+  }
+  return escaped;
+}
+
 std::string tsv_of(const Entries& entries) {
   std::string tsv;
-  for (const auto& [word, count] : entries) tsv += std::to_string(count) + "\t" + word + "\n";
+  for (const auto& [word, count] : entries) tsv += std::to_string(count) + "\t" + tsv_word(word) + "\n";
   return tsv;
 }
 
@@ -198,7 +225,7 @@ Entries in_order(const std::vector<std::string>& words) {
   return entries;
 }
 
-const std::string TSV_IN = "3\tthe\n2\tcat\n1\tsaw\n1\tdog\n1\ta\n1\t\"quoted\"\n1\tword\n1\tx\ry\n1\tand\n";
+const std::string TSV_IN = "3\tthe\n2\tcat\n1\tsaw\n1\tdog\n1\ta\n1\t\"quoted\"\n1\tword\n1\tx\\ry\n1\tand\n";
 const std::string CSV_IN =
     "word,count\r\nthe,3\r\ncat,2\r\nsaw,1\r\ndog,1\r\na,1\r\n\"\"\"quoted\"\"\",1\r\nword,1\r\n\"x\ry\",1\r\n"
     "and,1\r\n";
@@ -239,6 +266,22 @@ struct Case {
   std::string written = {};
 };
 
+// Runs each case in the scratch directory and compares what it printed, said
+// and wrote; then `after`, if given, checks what else the case must leave.
+void CommandLine::expect_each(const std::vector<Case>& cases, const std::function<void(const Case&)>& after) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandLineResult result = run_with_arguments(work.path(), c.arguments, c.input);
+    EXPECT_EQ(result.output, c.output);
+    expect_errors(result.errors, c.errors);
+    EXPECT_EQ(result.exit_status, c.status);
+    if (!c.written_file.empty()) {
+      EXPECT_EQ(work.read(c.written_file), c.written);
+    }
+    if (after) after(c);
+  }
+}
+
 TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"in.txt", IN_TXT},   {"two.txt", TWO_TXT},       {"empty.txt", ""},
@@ -252,7 +295,7 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
   const std::string by_word_tsv =
       tsv_of(in_order({"\"quoted\"", "a", "and", "cat", "dog", "saw", "the", "word", "x\ry"}));
   const std::string two_in_tsv = "2\tdog\n1\tdays\n4\tthe\n1\tend\n2\tcat\n1\tsaw\n1\ta\n1\t\"quoted\"\n1\tword\n"
-                                 "1\tx\ry\n1\tand\n";
+                                 "1\tx\\ry\n1\tand\n";
   const std::vector<Case> cases = {
       // The counts, as wc prints them.
       {{"-w", "in.txt"}, "", "12 in.txt\n", "", 0},
@@ -297,7 +340,7 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       {{"-d", "--format=json", "in.txt"}, "", JSON_IN, "", 0},
       {{"-d", "--format=json", "bg1251.txt"}, "", JSON_BULGARIAN, "", 0},
       {{"-d", "--format=json", "bgutf8.txt"}, "", JSON_BULGARIAN, "", 0},
-      {{"-d", "--format=tsv", "bg1251.txt"}, "", "2\t\xEA\xEE\xF2\xEA\xE0\n1\ta\x98" "b\n1\tx\x01y\n1\t\xB9\n", "", 0},
+      {{"-d", "--format=tsv", "bg1251.txt"}, "", "2\t\xEA\xEE\xF2\xEA\xE0\n1\ta\x98" "b\n1\tx\\x01y\n1\t\xB9\n", "", 0},
       {{"-d", "--format=csv", "bgutf8.txt"}, "",
        "word,count\r\nкотка,2\r\na\xEF\xBF\xBD" "b,1\r\nx\x01y,1\r\n№,1\r\n", "", 0},
       {{"-d", "--format=tsv", "-o", "out.tsv", "in.txt"}, "", "", "", 0, "out.tsv", TSV_IN},
@@ -368,8 +411,6 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       {{"-d", "--top=ten", "in.txt"}, "", "", usage_error("invalid number 'ten' for --top"), 2},
       {{"-d", "--top=1.5", "in.txt"}, "", "", usage_error("invalid number '1.5' for --top"), 2},
       {{"-d", "--top=", "in.txt"}, "", "", usage_error("invalid number '' for --top"), 2},
-      {{"-d", "--top=18446744073709551616", "in.txt"}, "", "",
-       usage_error("invalid number '18446744073709551616' for --top"), 2},
       {{"-d", "--min-count=-2", "in.txt"}, "", "", usage_error("invalid number '-2' for --min-count"), 2},
       {{"-d", "--min-count", "x", "in.txt"}, "", "", usage_error("invalid number 'x' for --min-count"), 2},
       {{"-w", "-d", "in.txt"}, "", "", usage_error("only one of -w/-s, -r and -d may be given"), 2},
@@ -384,22 +425,82 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       {{"-d", "--output=", "in.txt"}, "", "", usage_error("the output file's name is empty"), 2},
       {{"-d", "-o", "", "in.txt"}, "", "", usage_error("the output file's name is empty"), 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.arguments));
-    const CommandLineResult result = run_with_arguments(work.path(), c.arguments, c.input);
-    EXPECT_EQ(result.output, c.output);
-    expect_errors(result.errors, c.errors);
-    EXPECT_EQ(result.exit_status, c.status);
-    if (!c.written_file.empty()) {
-      EXPECT_EQ(work.read(c.written_file), c.written);
-      std::filesystem::remove(work / c.written_file);
-    }
+  expect_each(cases, [&](const Case& c) {
+    if (!c.written_file.empty()) std::filesystem::remove(work / c.written_file);
     // Nothing else is written: every input as it was, and no file beside them.
     for (const auto& [name, bytes] : files) EXPECT_EQ(work.read(name), bytes) << name;
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(work.path())) ++entries;
     EXPECT_EQ(entries, files.size());
+  });
+}
+
+// A long option may be shortened to any prefix that names it alone, as
+// getopt_long allows; one that names several is refused with them all named.
+TEST_F(CommandLine, LongOptionsMayBeShortenedWhereTheyNameOneOption) {
+  work.write("in.txt", IN_TXT);
+  const std::vector<Case> cases = {
+      {{"--dict", "--form=tsv", "in.txt"}, "", TSV_IN, "", 0},
+      {{"--di", "--fo", "tsv", "--so=alpha", "in.txt"}, "",
+       tsv_of(in_order({"\"quoted\"", "a", "and", "cat", "dog", "saw", "the", "word", "x\ry"})), "", 0},
+      {{"--w", "--se", "in.txt"}, "", "12  2 in.txt\n", "", 0},
+      {{"--wo", "--o=out.txt", "in.txt"}, "", "", "", 0, "out.txt", "12 in.txt\n"},
+      {{"--r", "in.txt"}, "", reference::report_of(reference::text_as_read(IN_TXT, true)), "", 0},
+      {{"--versio"}, "", VERSION_LINES, "", 0},
+      {{"-w", "--v", "in.txt"}, "", VERSION_LINES, "", 0},
+      {{"-d", "--s=alpha", "in.txt"}, "", "",
+       usage_error("option '--s' is ambiguous; possibilities: '--sentences' '--sort'"), 2},
+      {{"--s", "in.txt"}, "", "", usage_error("option '--s' is ambiguous; possibilities: '--sentences' '--sort'"), 2},
+      {{"-d", "--", "--dict"}, "", "", cannot_open("--dict", "No such file or directory"), 1},
+      {{"--words=1", "in.txt"}, "", "", usage_error("option '--words' doesn't allow an argument"), 2},
+      {{"--wor=1", "in.txt"}, "", "", usage_error("option '--words' doesn't allow an argument"), 2},
+      {{"-d", "--so"}, "", "", usage_error("option '--sort' requires an argument"), 2},
+      {{"--so=alpha", "-w", "in.txt"}, "", "", usage_error("option '--sort' needs -d"), 2},
+      {{"--dictionaryx", "in.txt"}, "", "", usage_error("unrecognized option '--dictionaryx'"), 2},
+  };
+  expect_each(cases);
+}
+
+// --top and --min-count take a number of any length: one larger than any
+// count keeps every entry, or none.
+TEST_F(CommandLine, CountsOfAnyLengthAreLargerThanEveryCount) {
+  work.write("in.txt", IN_TXT);
+  const std::string huge = "18446744073709551616" + std::string(40, '9');
+  const std::vector<Case> cases = {
+      {{"-d", "--format=tsv", "--top=18446744073709551616", "in.txt"}, "", TSV_IN, "", 0},
+      {{"-d", "--format=tsv", "--top=" + huge, "in.txt"}, "", TSV_IN, "", 0},
+      {{"-d", "--format=tsv", "--top=0000000000000000000000000002", "in.txt"}, "", "3\tthe\n2\tcat\n", "", 0},
+      {{"-d", "--format=tsv", "--min-count=" + huge, "in.txt"}, "", "", "", 0},
+      {{"-d", "--format=tsv", "--min-count=00000000000000000000000000000000002", "in.txt"}, "", "3\tthe\n2\tcat\n",
+       "", 0},
+      {{"-d", "--top=" + huge + "x", "in.txt"}, "", "", usage_error("invalid number '" + huge + "x' for --top"), 2},
+  };
+  expect_each(cases);
+}
+
+// What a line carries is never lost: a word's control bytes and backslashes
+// in TSV, and a count line's name with control bytes in it, are written with
+// C's escapes; a name echoed in a message is quoted when it holds a control
+// byte, so that it cannot drive the terminal.
+TEST_F(CommandLine, OutputsAndMessagesEscapeTheControlBytesTheyCarry) {
+  const std::string text = "word word\r tab\x01x word\r\r\n a\x1bZred\n";
+  work.write("in.txt", text);
+  std::vector<Case> cases = {
+      {{"-d", "--format=tsv", "in.txt"}, "", "1\tword\n2\tword\\r\n1\ttab\\x01x\n1\ta\\x1bzred\n", "", 0},
+      {{"-d", "--format=tsv", "--sort=alpha", "-"}, text,
+       "1\ta\\x1bzred\n1\ttab\\x01x\n1\tword\n2\tword\\r\n", "", 0},
+      {{"-w", "no\x1b]0;x\x07.txt"}, "", "", cannot_open("'no\\033]0;x\\007.txt'", "No such file or directory"), 1},
+      {{"-w", "it's\r"}, "", "", cannot_open("'it\\'s\\r'", "No such file or directory"), 1},
+      {{"-w", "plain 'name'"}, "", "", cannot_open("plain 'name'", "No such file or directory"), 1},
+      {{"--x\x1b[2J"}, "", "", usage_error("unrecognized option '--x\\x1b[2J'"), 2},
+  };
+  // Windows allows no control byte in a file's name.
+  if (!program_is_foreign()) {
+    work.write("a\tb\x1b.txt", "one two\n");
+    cases.push_back({{"-w", "a\tb\x1b.txt"}, "", "2 a\\tb\\x1b.txt\n", "", 0});
+    cases.push_back({{"-w", "in.txt", "a\tb\x1b.txt"}, "", "5 in.txt\n2 a\\tb\\x1b.txt\n7 total\n", "", 0});
   }
+  expect_each(cases);
 }
 
 // As `textan -d big.txt | head -1`: the program ends at once and says

@@ -129,6 +129,7 @@ constexpr MadeLocale MADE_LOCALES[] = {
     {"bg_BG.UTF-8", "bg_BG", "UTF-8"},
     {"bg_BG.CP1251", "bg_BG", "CP1251"},
     {"en_US.UTF-8", "en_US", "UTF-8"},
+    {"en_US.ISO-8859-1", "en_US", "ISO-8859-1"},
     {"C.UTF-8", "C", "UTF-8"},
 };
 
@@ -221,6 +222,10 @@ const std::vector<LocaleCase> CHOICES = {
     // does a locale whose character set is ASCII: the Cyrillic would be lost.
     {{"LANG=C.UTF-8", "LANGUAGE=bg"}, Speech::AS_WRITTEN},
     {{"LANG=C", "LANGUAGE=bg"}, Speech::AS_WRITTEN},
+    // A character set without Cyrillic letters would show each as "?".
+    {{"LANG=en_US.ISO-8859-1", "LANGUAGE=bg"}, Speech::AS_WRITTEN},
+    {{"LC_ALL=en_US.ISO-8859-1", "LANGUAGE=bg_BG"}, Speech::AS_WRITTEN},
+    {{"LANG=en_US.ISO-8859-1", "LC_MESSAGES=bg_BG.UTF-8"}, Speech::AS_WRITTEN},
     {{"LC_MESSAGES=bg_BG.UTF-8"}, Speech::AS_WRITTEN},
     // A locale that cannot be set leaves the C locale.
     {{"LANG=bg_BG.UTF-8", "LOCPATH=/nonexistent"}, Speech::AS_WRITTEN},

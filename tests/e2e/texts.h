@@ -53,6 +53,8 @@ inline const std::string NO_INPUT = "Ne ste izbrali vhod\n";
 inline const std::string ENTER_TEXT = "Vyvedete tekst:\n";
 inline const std::string READ_ERROR = "Greshka pri chetene na faila\n";
 inline const std::string WRITE_ERROR = "Greshka pri zapisa na faila\n";
+// --unicode, when ICU fails.
+inline const std::string ICU_FAILED = "Pravilata na Unicode (ICU) ne mozhaha da se prilozhat kym teksta\n";
 
 // The dictionary.
 inline const std::string NO_DICTIONARY = "Ne e syzdaden rechnik\n";

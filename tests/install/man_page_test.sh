@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The manual page renders without a warning, through groff and through man as
 # man-db runs it, and it names each line of the menus the program shows and
-# each long option that its --help lists.
+# each option of the command line's table (cli/option_table.cc), which its
+# --help must list too.
 #
-#   man_page_test.sh PAGE PROGRAM
+#   man_page_test.sh PAGE PROGRAM OPTION_TABLE
 set -euo pipefail
 page=$1
 program=$2
+table=$3
 
 if ! command -v groff >/dev/null; then
   echo "groff is missing (Debian package groff-base): skipped"
@@ -43,8 +45,18 @@ mapfile -t menu_lines < <(printf '1\n3\n9\n' | "$program" | sed -n 's/^[1-9]) //
 ((${#menu_lines[@]} > 0)) || { echo "the program showed no menu"; exit 1; }
 must_name "menu line" "${menu_lines[@]}"
 
-# The long options, as --help lists them; the page writes each hyphen as \-.
-mapfile -t options < <("$program" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u)
-((${#options[@]} > 0)) || { echo "--help listed no long option"; exit 1; }
-must_name "option" "${options[@]//-/\\-}"
+# The options, a row each of the table: {"words", 'w', ...}. The page writes
+# each hyphen as \-.
+mapfile -t options < <(sed -nE "s/^ *\{\"([a-z][a-z-]*)\", *('(.)'|0),.*/--\1 \3/p" "$table")
+((${#options[@]} > 0)) || { echo "$table holds no row of options"; exit 1; }
+help=$("$program" --help)
+for option in "${options[@]}"; do
+  read -r long short <<<"$option"
+  names=("$long")
+  [[ -n $short ]] && names+=("-$short")
+  must_name "option" "${names[@]//-/\\-}"
+  for name in "${names[@]}"; do
+    grep -qE -- "(^| )$name([ =,]|$)" <<<"$help" || { echo "--help does not list the option '$name'"; failed=1; }
+  done
+done
 exit $failed

@@ -8,7 +8,9 @@
 class OutputStream;
 
 /// A line "count<TAB>word" per entry, LF line ends, no header; the words keep
-/// the text's own bytes.
+/// the text's own bytes, but for their control bytes and backslashes, which
+/// are written with C's escapes (c_escaped), so that a word ending in a CR is
+/// not read as the same word without it.
 bool write_tsv(const Dictionary& dictionary, OutputStream& out);
 
 /// RFC 4180: a header line "word,count", a line per entry, CR LF line ends; a

@@ -1,6 +1,11 @@
-// What the dictionary file holds besides its words, letter for letter.
+// What the files the program writes hold besides what they count, letter for
+// letter.
 #pragma once
 
+// The character report's line for one byte value.
+inline constexpr char REPORT_LINE[] = "Simvolyt: %c  se sreshta %d pyti\n";
+
+// The dictionary file's header and lines.
 inline constexpr char FILE_SOURCE_LINE[] = "< %s >\n";
 inline constexpr char FILE_KEYBOARD_LABEL[] = "klaviatura";
 inline constexpr char FILE_ENTRY_LINE[] = "No.%d\t   %s   %d\n";

@@ -1,4 +1,4 @@
-#include "dictionary/dictionary_file.h"
+#include "formats/dictionary_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,12 @@
-#include "dictionary/export_formats.h"
+#include "formats/export_formats.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "dictionary/utf8.h"
 #include "dictionary/windows_1251.h"
+#include "formats/escaping.h"
 #include "io/writer.h"
 
 namespace {
@@ -47,7 +49,10 @@ void write_json_string(BufferedWriter& out, const char* word, bool utf8) {
 bool write_tsv(const Dictionary& dictionary, OutputStream& out) {
   BufferedWriter tsv(out, LINE_ENDS_AS_IS);
   for (std::size_t i = 0; i < dictionary.size; ++i) {
-    tsv.write_format("%d\t%s\n", {dictionary.counts[i], dictionary.words[i]});
+    std::string_view word = dictionary.words[i];
+    std::string escaped;
+    if (has_control_byte(word) || word.find('\\') != std::string_view::npos) word = escaped = c_escaped(word);
+    tsv.write_format("%d\t%s\n", {dictionary.counts[i], word});
   }
   return tsv.flush();
 }

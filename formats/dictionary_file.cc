@@ -1,6 +1,6 @@
-#include "dictionary/dictionary_file.h"
+#include "formats/dictionary_file.h"
 
-#include "dictionary/texts.h"
+#include "formats/texts.h"
 #include "io/writer.h"
 
 bool write_dictionary_file(const Dictionary& dictionary, SortOrder order, const char* source, OutputStream& out) {

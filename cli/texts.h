@@ -1,0 +1,76 @@
+// What the command line says, letter for letter: its help, and its messages
+// on standard error, in the words of GNU's tools. Each text marked N_ is shown
+// in the user's language where po/ has a translation for it. The results
+// themselves are never translated.
+#pragma once
+
+#include "language/language.h"
+
+inline constexpr char CLI_USAGE[] = N_(
+    "Usage: textan [OPTION]... [FILE]...\n"
+    "  or:  textan [--unicode]\n"
+    "\n"
+    "textan analyses a plain text: how often each byte value occurs, how many\n"
+    "words and sentences it has, and a dictionary of its words with their\n"
+    "counts. Started without arguments, it shows a numbered menu in Bulgarian,\n"
+    "written in Latin letters, and reads the replies, the file names and the\n"
+    "texts from standard input. With options, it runs the analysis they ask\n"
+    "for on each FILE, prints the result and exits. With no FILE, or when FILE\n"
+    "is -, it reads standard input.\n"
+    "\n"
+    "One analysis a run:\n"
+    "  -w, --words            print the word count of each FILE\n"
+    "  -s, --sentences        print the sentence count of each FILE\n"
+    "  -r, --report           print the character report of the text\n"
+    "  -d, --dictionary       print the dictionary of the text's words\n"
+    "\n"
+    "The dictionary's options:\n"
+    "      --sort=ORDER       sort by ORDER: alpha, alpha-desc, count or\n"
+    "                         count-desc; repeated, the sorts apply in turn\n"
+    "      --min-count=N      only the words that occur at least N times\n"
+    "      --top=N            then only the first N words\n"
+    "      --format=FORMAT    file (the menu's dictionary file), tsv, csv or json\n"
+    "\n"
+    "  -o, --output=FILE      write the result to FILE instead of standard output\n"
+    "      --unicode          words and sentences as a reader sees them, by the\n"
+    "                         Unicode rules; alone, the menu reads them so too\n"
+    "                         (not in the Windows build, which has no ICU)\n"
+    "      --help             show this help and exit\n"
+    "      --version          show the version and exit\n"
+    "\n"
+    "Exit status: 0 if everything asked for was written, 1 if a file could not\n"
+    "be read or written, 2 for a mistake on the command line.\n"
+    "\n"
+    "The manual: man textan (in the source tree: man ./textan.1).\n");
+
+// After "textan: FILE: ", the failures of one file.
+inline constexpr char CLI_CANNOT_OPEN[] = N_("cannot open the file");
+inline constexpr char CLI_CANNOT_WRITE[] = N_("cannot write the file");
+inline constexpr char CLI_WRITE_ERROR[] = N_("write error");
+inline constexpr char CLI_READ_ERROR[] = N_("read error");
+inline constexpr char CLI_OUTPUT_IS_INPUT[] = N_("is one of the input files");
+inline constexpr char CLI_OWNER_NOT_KEPT[] =
+    N_("owner and group could not be kept; its group and others cannot read it");
+inline constexpr char CLI_ATTRIBUTES_NOT_KEPT[] = N_("its permissions and attributes could not all be kept");
+
+// After "textan: ", the failures of a run.
+inline constexpr char CLI_NO_ICU[] = N_("--unicode needs ICU, which this build does not have");
+inline constexpr char CLI_ICU_FAILED[] = N_("the Unicode rules (ICU) could not be applied to the text");
+inline constexpr char CLI_NO_MEMORY[] = N_("memory exhausted");
+
+// The usage errors: English with a %s for the argument at fault, as
+// getopt_long words them, and then the hint.
+inline constexpr char CLI_ONLY_ONE_ANALYSIS[] = N_("only one of -w/-s, -r and -d may be given");
+inline constexpr char CLI_NEEDS_ARGUMENT[] = N_("option '%s' requires an argument");
+inline constexpr char CLI_ALLOWS_NO_ARGUMENT[] = N_("option '%s' doesn't allow an argument");
+inline constexpr char CLI_UNRECOGNIZED[] = N_("unrecognized option '%s'");
+inline constexpr char CLI_AMBIGUOUS[] = N_("option '%s' is ambiguous; possibilities: %s");
+inline constexpr char CLI_INVALID_SHORT[] = N_("invalid option -- '%s'");
+inline constexpr char CLI_INVALID_ORDER[] = N_("invalid ORDER '%s' for --sort");
+inline constexpr char CLI_INVALID_FORMAT[] = N_("invalid FORMAT '%s' for --format");
+inline constexpr char CLI_INVALID_TOP[] = N_("invalid number '%s' for --top");
+inline constexpr char CLI_INVALID_MIN_COUNT[] = N_("invalid number '%s' for --min-count");
+inline constexpr char CLI_EMPTY_OUTPUT[] = N_("the output file's name is empty");
+inline constexpr char CLI_NO_ANALYSIS[] = N_("no analysis asked for: give -w, -s, -r or -d");
+inline constexpr char CLI_NEEDS_DICTIONARY[] = N_("option '%s' needs -d");
+inline constexpr char CLI_TRY_HELP[] = N_("; try 'textan --help'");
