@@ -313,6 +313,7 @@ TEST_F(PosixHostile, StandardOutputOnAFullDeviceEndsTheProgramWithAFailure) {
 // dictionary of a small text.
 TEST_F(PosixHostile, ABuildThatRunsOutOfMemoryLeavesTheProgramWorking) {
   if (UNDER_ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer needs far more address space than the limit";
+  if (program_is_emulated()) GTEST_SKIP() << "the emulator's own memory takes its share of the limit";
   std::string big;
   for (std::uint64_t i = 0; i < 1500000; ++i) big += "w" + std::to_string(i * 7919) + " ";
   work.write("big.txt", big);

@@ -1,0 +1,29 @@
+# Cross-compiling for another Linux architecture with Debian's cross
+# compilers (g++-<triplet>, the C library in /usr/<triplet>), the programs run
+# through qemu-user: the tests, ctest with them, and the program the
+# end-to-end tests start. The presets i686, armhf and arm64 set
+# TEXTAN_CROSS_TRIPLET and TEXTAN_CROSS_QEMU.
+set(CMAKE_SYSTEM_NAME Linux)
+if(NOT TEXTAN_CROSS_TRIPLET OR NOT TEXTAN_CROSS_QEMU)
+  message(FATAL_ERROR "name the target: -DTEXTAN_CROSS_TRIPLET=arm-linux-gnueabihf -DTEXTAN_CROSS_QEMU=qemu-arm")
+endif()
+# The checks of compilers and features build projects of their own, which read
+# this file again.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TEXTAN_CROSS_TRIPLET TEXTAN_CROSS_QEMU)
+string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR "${TEXTAN_CROSS_TRIPLET}")
+
+set(CMAKE_C_COMPILER ${TEXTAN_CROSS_TRIPLET}-gcc)
+set(CMAKE_CXX_COMPILER ${TEXTAN_CROSS_TRIPLET}-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${TEXTAN_CROSS_TRIPLET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# No binfmt handler is needed: qemu is named, with the target's C library
+# as the root it loads the program's libraries from.
+find_program(TEXTAN_QEMU NAMES ${TEXTAN_CROSS_QEMU} ${TEXTAN_CROSS_QEMU}-static NO_CMAKE_FIND_ROOT_PATH)
+if(TEXTAN_QEMU)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TEXTAN_QEMU} -L /usr/${TEXTAN_CROSS_TRIPLET})
+endif()
