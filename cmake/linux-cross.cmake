@@ -21,9 +21,17 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# No binfmt handler is needed: qemu is named, with the target's C library
-# as the root it loads the program's libraries from.
+# No binfmt handler is needed: qemu is named, with a root of its own, where
+# it looks up every path before it looks on this machine. The root holds the
+# target's libraries and an empty cache of them: the target's dynamic loader
+# would otherwise read this machine's /etc/ld.so.cache, and an i686 program
+# would get this machine's 32-bit C library (Debian's libc6-i386) beside the
+# cross compiler's loader, which hangs it in its first fork.
 find_program(TEXTAN_QEMU NAMES ${TEXTAN_CROSS_QEMU} ${TEXTAN_CROSS_QEMU}-static NO_CMAKE_FIND_ROOT_PATH)
 if(TEXTAN_QEMU)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${TEXTAN_QEMU} -L /usr/${TEXTAN_CROSS_TRIPLET})
+  set(textan_qemu_root ${CMAKE_BINARY_DIR}/qemu-root)
+  file(MAKE_DIRECTORY ${textan_qemu_root}/etc)
+  file(TOUCH ${textan_qemu_root}/etc/ld.so.cache)
+  file(CREATE_LINK /usr/${TEXTAN_CROSS_TRIPLET}/lib ${textan_qemu_root}/lib SYMBOLIC)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${TEXTAN_QEMU} -L ${textan_qemu_root})
 endif()

@@ -10,7 +10,8 @@ class TextSource;
 
 using ByteCounts = std::array<std::uint64_t, 256>;
 
-/// Reads the source to its end and counts each byte value.
+/// Reads the source to its end and counts each byte value; a text in UTF-16
+/// is counted as the bytes it is, every one of them.
 ByteCounts count_bytes(TextSource& source);
 
 /// Writes the report, one line per byte value that occurs, in increasing

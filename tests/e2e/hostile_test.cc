@@ -78,7 +78,7 @@ void Hostile::expect_file_session(const std::string& raw) {
   work.write("t.txt", raw);
   const std::string text = reference::file_text(raw);
   EXPECT_EQ(run(FILE_SESSION), file_session_shown(text));
-  EXPECT_EQ(read_file(report_path(work)), report_of(text_as_read(raw, true)));
+  EXPECT_EQ(read_file(report_path(work)), report_of(reference::report_text(raw, true)));
   EXPECT_EQ(work.read("out.txt"), dictionary_file("t.txt", "<nesortiran>", dictionary_of(text)));
 }
 
