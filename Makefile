@@ -10,6 +10,10 @@
 #                    DESTDIR installed
 #   make package     the Debian package, build-release/textan_<version>_<arch>.deb
 #   make pot         po/textan.pot afresh from the texts marked for translation
+#   make cross-test  builds the program and its tests for i686, armhf and
+#                    arm64 with Debian's cross compilers (in build-<arch>) and
+#                    runs the tests through qemu-user; make cross-test-armhf
+#                    does one of them
 #   make clean       removes every build directory
 #
 # CMAKE_FLAGS are added to each configure step (for example
@@ -137,3 +141,22 @@ fuzz:
 .PHONY: windows-test
 windows-test: build
 	bash tests/windows/run.sh
+
+# The builds for other architectures, each with its tests run through
+# qemu-user: the presets i686, armhf and arm64. The packages are installed
+# once, before any of them is configured.
+.PHONY: cross-test cross-packages
+CROSS_ARCHITECTURES := i686 armhf arm64
+
+cross-packages:
+	bash tools/install-packages cross
+
+$(CROSS_ARCHITECTURES:%=build-%/configured): build-%/configured: CMakePresets.json | cross-packages
+	$(call configure,$*)
+
+cross-test: $(CROSS_ARCHITECTURES:%=cross-test-%)
+
+.PHONY: $(CROSS_ARCHITECTURES:%=cross-test-%)
+$(CROSS_ARCHITECTURES:%=cross-test-%): cross-test-%: build-%/configured
+	cmake --build --preset $* --parallel $(JOBS)
+	ctest --preset $*
