@@ -143,18 +143,18 @@ windows-test: build
 	bash tests/windows/run.sh
 
 # The builds for other architectures, each with its tests run through
-# qemu-user: the presets i686, armhf and arm64. The packages are installed
-# once, before any of them is configured.
-.PHONY: cross-test cross-packages
+# qemu-user: the presets i686, armhf and arm64. make cross-test installs the
+# packages of all three first; one of them alone expects its own (CI's list
+# has those of armhf), and its configure step names what is missing.
+.PHONY: cross-test
 CROSS_ARCHITECTURES := i686 armhf arm64
 
-cross-packages:
-	bash tools/install-packages cross
-
-$(CROSS_ARCHITECTURES:%=build-%/configured): build-%/configured: CMakePresets.json | cross-packages
+$(CROSS_ARCHITECTURES:%=build-%/configured): build-%/configured: CMakePresets.json
 	$(call configure,$*)
 
-cross-test: $(CROSS_ARCHITECTURES:%=cross-test-%)
+cross-test:
+	bash tools/install-packages cross
+	$(MAKE) --no-print-directory $(CROSS_ARCHITECTURES:%=cross-test-%)
 
 .PHONY: $(CROSS_ARCHITECTURES:%=cross-test-%)
 $(CROSS_ARCHITECTURES:%=cross-test-%): cross-test-%: build-%/configured

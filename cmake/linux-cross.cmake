@@ -12,8 +12,13 @@ endif()
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TEXTAN_CROSS_TRIPLET TEXTAN_CROSS_QEMU)
 string(REGEX MATCH "^[^-]+" CMAKE_SYSTEM_PROCESSOR "${TEXTAN_CROSS_TRIPLET}")
 
+find_program(TEXTAN_CROSS_CXX ${TEXTAN_CROSS_TRIPLET}-g++)
+if(NOT TEXTAN_CROSS_CXX)
+  message(FATAL_ERROR "${TEXTAN_CROSS_TRIPLET}-g++ is missing: install the Debian package "
+    "g++-${TEXTAN_CROSS_TRIPLET} (tools/install-packages cross installs it with qemu-user)")
+endif()
 set(CMAKE_C_COMPILER ${TEXTAN_CROSS_TRIPLET}-gcc)
-set(CMAKE_CXX_COMPILER ${TEXTAN_CROSS_TRIPLET}-g++)
+set(CMAKE_CXX_COMPILER ${TEXTAN_CROSS_CXX})
 
 set(CMAKE_FIND_ROOT_PATH /usr/${TEXTAN_CROSS_TRIPLET})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -34,4 +39,7 @@ if(TEXTAN_QEMU)
   file(TOUCH ${textan_qemu_root}/etc/ld.so.cache)
   file(CREATE_LINK /usr/${TEXTAN_CROSS_TRIPLET}/lib ${textan_qemu_root}/lib SYMBOLIC)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TEXTAN_QEMU} -L ${textan_qemu_root})
+else()
+  message(WARNING "${TEXTAN_CROSS_QEMU} is missing (Debian package qemu-user): the program and its tests "
+    "build, but cannot run here")
 endif()
