@@ -30,9 +30,12 @@ std::vector<std::string> words_of(const char* text) {
   return words;
 }
 
-// This build's own program, through the emulator of a cross build.
+// This build's own program, through the emulator of a cross build, whose
+// words come a line each.
 std::vector<std::string> own_command() {
-  std::vector<std::string> command = words_of(TEXTAN_PROGRAM_EMULATOR);
+  std::vector<std::string> command;
+  std::istringstream emulator(TEXTAN_PROGRAM_EMULATOR);
+  for (std::string word; std::getline(emulator, word);) command.push_back(word);
   command.push_back(TEXTAN_PROGRAM);
   return command;
 }
