@@ -84,6 +84,17 @@ void Hostile::expect_file_session(const std::string& raw) {
 
 // ---- Files that are not ordinary text files ----
 
+// A file of more than 2 GiB opens, on a 32-bit target too, where its size
+// does not fit in 32 bits. It is sparse, so that it takes no room on the
+// disk, and it is only opened: reading it all would take long.
+TEST_F(PosixHostile, AFileOfMoreThanTwoGibibytesOpens) {
+  work.write("big.txt", "dumi i dumi");
+  if (::truncate((work / "big.txt").c_str(), (off_t{1} << 31) + 4096) != 0) {
+    GTEST_SKIP() << "the scratch directory's file system takes no file of 2 GiB";
+  }
+  EXPECT_EQ(run("1\n2\nbig.txt\n9\n"), FILE_CHOSEN + MAIN_MENU + FAREWELL);
+}
+
 TEST_F(PosixHostile, DirectoryFifoAndDevNullAsTheInputFile) {
   fs::create_directory(work / "d");
   ASSERT_EQ(mkfifo((work / "f").c_str(), 0600), 0);
