@@ -11,6 +11,10 @@
 #   make package     the Debian package, build-release/textan_<version>_<arch>.deb
 #   make pot         po/textan.pot afresh from the texts marked for translation
 #   make man-po      po/man/*.po brought up to date with textan.1
+#   make cross-test  builds the program and its tests for i686, armhf and
+#                    arm64 with Debian's cross compilers (in build-<arch>) and
+#                    runs the tests through qemu-user; make cross-test-armhf
+#                    does one of them
 #   make clean       removes every build directory
 #
 # CMAKE_FLAGS are added to each configure step (for example
@@ -167,3 +171,22 @@ fuzz:
 .PHONY: windows-test
 windows-test: build
 	bash tests/windows/run.sh
+
+# The builds for other architectures, each with its tests run through
+# qemu-user: the presets i686, armhf and arm64. make cross-test installs the
+# packages of all three first; one of them alone expects its own (CI's list
+# has those of armhf), and its configure step names what is missing.
+.PHONY: cross-test
+CROSS_ARCHITECTURES := i686 armhf arm64
+
+$(CROSS_ARCHITECTURES:%=build-%/configured): build-%/configured: CMakePresets.json
+	$(call configure,$*)
+
+cross-test:
+	bash tools/install-packages cross
+	$(MAKE) --no-print-directory $(CROSS_ARCHITECTURES:%=cross-test-%)
+
+.PHONY: $(CROSS_ARCHITECTURES:%=cross-test-%)
+$(CROSS_ARCHITECTURES:%=cross-test-%): cross-test-%: build-%/configured
+	$(call build_in,build-$*)
+	ctest --preset $*

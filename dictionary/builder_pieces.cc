@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dictionary/builder.h"
+#include "dictionary/wide_math.h"
 #include "dictionary/word_hash.h"
 
 // Words are found from the separator masks of the piece: a word starts at a
@@ -70,9 +71,7 @@ std::uint64_t* Builder::masks_for(const unsigned char* text) {
 // The 64 bits of `mask` from bit `from` on; the mask has a word of room
 // past the bits asked for.
 static std::uint64_t bits_from(const std::uint64_t* mask, std::size_t from) {
-  __extension__ using Wide = unsigned __int128;
-  const Wide both = mask[from / 64] | static_cast<Wide>(mask[from / 64 + 1]) << 64;
-  return static_cast<std::uint64_t>(both >> (from % 64));
+  return bits_of_pair(mask[from / 64], mask[from / 64 + 1], static_cast<unsigned>(from % 64));
 }
 
 // The lowest `n` bits, n from 0 to 64.

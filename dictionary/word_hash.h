@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "dictionary/wide_math.h"
+
 // Eight bytes as a little-endian number: the first byte is the lowest.
 inline std::uint64_t load_8(const unsigned char* p) {
   std::uint64_t v;
@@ -87,9 +89,8 @@ struct WordHashKey {
 
 // The 128-bit product of two numbers, its halves added by exclusive or.
 inline std::uint64_t fold_product(std::uint64_t a, std::uint64_t b) {
-  __extension__ using Wide = unsigned __int128;
-  const Wide product = static_cast<Wide>(a) * b;
-  return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+  const WideNumber product = multiply_wide(a, b);
+  return product.low ^ product.high;
 }
 
 // The hash of a word of `length` bytes at `key`, with eight bytes readable

@@ -34,128 +34,24 @@ std::size_t fold_line_ends(unsigned char* text, std::size_t size, bool more_may_
 }
 
 TextReader::TextReader(InputStream& stream, TextMode mode, std::size_t block_size)
-    : stream_(stream), mode_(mode), block_size_(block_size), buffer_(new unsigned char[block_size + 1]) {}
+    : stream_(stream, block_size), mode_(mode), capacity_(block_size), buffer_(new unsigned char[block_size + 1]) {}
 
 void TextReader::decode_utf16_after_mark() {
-  while (first_size_ < sizeof first_ && !raw_ended_) {
-    const long n = stream_.read(first_ + first_size_, sizeof first_ - first_size_);
-    if (n <= 0) {
-      // The end, or a read error, which the next read meets again.
-      raw_ended_ = n == 0;
-      break;
-    }
-    first_size_ += static_cast<std::size_t>(n);
-  }
-  if (first_size_ < sizeof first_) return;
-  if (first_[0] == 0xFF && first_[1] == 0xFE) {
-    utf16_ = UTF16_LE;
-  } else if (first_[0] == 0xFE && first_[1] == 0xFF) {
-    utf16_ = UTF16_BE;
-  } else {
-    return;
-  }
-  // The decoded text of a block takes at most three bytes for every two.
-  raw_.reset(new unsigned char[block_size_ + 1]);
-  buffer_.reset(new unsigned char[1 + block_size_ / 2 * 3 + 16]);
+  if (stream_.find_mark() == NO_UTF16_MARK) return;
+  stream_.decode();
+  capacity_ = Utf16Stream::decoded_capacity(capacity_);
+  buffer_.reset(new unsigned char[1 + capacity_]);
 }
 
-// The stream's bytes, the first ones that were looked at included; 0 at the
-// end, negative after a read error.
-long TextReader::read_raw(unsigned char* into, std::size_t size) {
-  if (first_size_ > 0) {
-    const std::size_t n = first_size_ < size ? first_size_ : size;
-    std::memcpy(into, first_, n);
-    std::memmove(first_, first_ + n, first_size_ - n);
-    first_size_ -= n;
-    return static_cast<long>(n);
-  }
-  if (raw_ended_) return 0;
-  return stream_.read(into, size);
-}
-
-namespace {
-
-unsigned char* put_utf8(unsigned char* out, std::uint32_t code) {
-  if (code < 0x80) {
-    *out++ = static_cast<unsigned char>(code);
-  } else if (code < 0x800) {
-    *out++ = static_cast<unsigned char>(0xC0 | (code >> 6));
-    *out++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    *out++ = static_cast<unsigned char>(0xE0 | (code >> 12));
-    *out++ = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
-    *out++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
-  } else {
-    *out++ = static_cast<unsigned char>(0xF0 | (code >> 18));
-    *out++ = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
-    *out++ = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
-    *out++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
-  }
-  return out;
-}
-
-constexpr std::uint32_t REPLACEMENT = 0xFFFD;
-
-}  // namespace
-
-// The next decoded bytes: at least one, or 0 at the end, negative after a
-// read error. A unit or a surrogate pair may be cut by the end of a read; its
-// first part waits for the rest. At the end, what waits is ill-formed.
-long TextReader::read_utf16(unsigned char* into) {
-  unsigned char* out = into;
-  while (out == into) {
-    if (utf16_ended_) return 0;
-    const long n = read_raw(raw_.get(), block_size_);
-    if (n < 0) return n;
-    if (n == 0) {
-      utf16_ended_ = true;
-      if (high_surrogate_ != 0) out = put_utf8(out, REPLACEMENT);
-      if (odd_byte_ >= 0) out = put_utf8(out, REPLACEMENT);
-      high_surrogate_ = 0;
-      odd_byte_ = -1;
-      break;
-    }
-    const unsigned char* in = raw_.get();
-    const unsigned char* const end = in + n;
-    while (in < end) {
-      unsigned first_byte;
-      if (odd_byte_ >= 0) {
-        first_byte = static_cast<unsigned>(odd_byte_);
-        odd_byte_ = -1;
-      } else {
-        first_byte = *in++;
-        if (in == end) {
-          odd_byte_ = static_cast<int>(first_byte);
-          break;
-        }
-      }
-      const unsigned second_byte = *in++;
-      const std::uint32_t unit =
-          utf16_ == UTF16_LE ? (second_byte << 8) | first_byte : (first_byte << 8) | second_byte;
-      if (high_surrogate_ != 0) {
-        if (unit >= 0xDC00 && unit <= 0xDFFF) {
-          out = put_utf8(out, 0x10000 + ((high_surrogate_ - 0xD800) << 10) + (unit - 0xDC00));
-          high_surrogate_ = 0;
-          continue;
-        }
-        out = put_utf8(out, REPLACEMENT);
-        high_surrogate_ = 0;
-      }
-      if (unit >= 0xD800 && unit <= 0xDBFF) {
-        high_surrogate_ = unit;
-      } else {
-        out = put_utf8(out, unit >= 0xDC00 && unit <= 0xDFFF ? REPLACEMENT : unit);
-      }
-    }
-  }
-  return static_cast<long>(out - into);
+void TextReader::keep_utf16_as_bytes() {
+  if (stream_.find_mark() != NO_UTF16_MARK) mode_ = TEXT_BYTES;
 }
 
 bool TextReader::read_decoded() {
   for (;;) {
     if (ctrl_z_seen_ || failed_) return false;
     unsigned char* raw = buffer_.get() + 1;
-    long n = utf16_ != NOT_UTF16 ? read_utf16(raw) : read_raw(raw, block_size_);
+    long n = stream_.read(raw, capacity_);
     if (n < 0) {
       // The text cannot go on; a CR held back is lost with the rest.
       failed_ = true;
@@ -168,6 +64,12 @@ bool TextReader::read_decoded() {
         size = static_cast<std::size_t>(static_cast<unsigned char*>(stop) - raw);
         ctrl_z_seen_ = true;
       }
+    }
+    if (mode_ == TEXT_BYTES) {
+      if (n == 0) return false;
+      pos_ = 1;
+      end_ = pos_ + size;
+      return true;
     }
     bool more_may_follow = n > 0 && !ctrl_z_seen_;
     unsigned char* text = raw;

@@ -1,14 +1,14 @@
 // Reading a byte stream as text: each CR LF pair is one line end (LF), a CR on
 // its own is an ordinary byte, and in a file a byte 0x1A ends the text. A
-// stream in UTF-16, asked for, is decoded to UTF-8 first, and those rules
-// apply to the decoded text.
+// stream in UTF-16, asked for, is decoded to UTF-8 first (io/utf16_stream.h),
+// and those rules apply to the decoded text.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 
 #include "host/host.h"
+#include "io/utf16_stream.h"
 
 /// What read_byte and peek_byte return at the end of a text.
 constexpr int END_OF_TEXT = -1;
@@ -17,6 +17,7 @@ constexpr int END_OF_TEXT = -1;
 enum TextMode {
   TEXT_CONSOLE = 0,  // only the end of input ends the text
   TEXT_FILE = 1,     // a byte 0x1A ends it too, and nothing after it is read
+  TEXT_BYTES = 2,    // no rule: every byte as it is, to the end of the stream
 };
 
 class TextReader {
@@ -42,6 +43,11 @@ class TextReader {
   /// ill-formed unit (a lone surrogate, an odd last byte) becomes U+FFFD.
   /// Otherwise the bytes are read as they are.
   void decode_utf16_after_mark();
+  /// Called before anything is read: when the stream starts with a UTF-16
+  /// byte-order mark, the text is every byte of the stream as it is, in
+  /// TEXT_BYTES: the text mode's rules belong to the decoded text, and a
+  /// byte 0x1A or CR LF among the halves of its units is none of theirs.
+  void keep_utf16_as_bytes();
 
   /// True when decoded bytes are waiting, so reading goes on without a wait.
   bool has_buffered() const { return pos_ < end_; }
@@ -53,14 +59,10 @@ class TextReader {
   // is then pending until a read consumes it.
   bool fill();
   bool read_decoded();
-  long read_raw(unsigned char* into, std::size_t size);
-  long read_utf16(unsigned char* into);
 
-  enum Utf16 { NOT_UTF16 = 0, UTF16_LE = 1, UTF16_BE = 2 };
-
-  InputStream& stream_;
+  Utf16Stream stream_;
   TextMode mode_;
-  std::size_t block_size_;
+  std::size_t capacity_;                     // what one read of the stream may hand out
   std::unique_ptr<unsigned char[]> buffer_;  // one byte of room before each block for a held CR
   std::size_t pos_ = 0;                      // decoded bytes wait in buffer_[pos_, end_)
   std::size_t end_ = 0;
@@ -69,18 +71,6 @@ class TextReader {
   bool end_pending_ = false;  // the end of the text was seen and not yet consumed
   bool ctrl_z_seen_ = false;
   bool failed_ = false;
-  // The stream's first bytes, read to look for a UTF-16 mark, until they
-  // are handed out; and whether the stream ended while they were read.
-  unsigned char first_[2] = {};
-  std::size_t first_size_ = 0;
-  bool raw_ended_ = false;
-  // Decoding UTF-16: the stream's bytes, a byte whose partner is still to
-  // come, a high surrogate waiting for its low one.
-  Utf16 utf16_ = NOT_UTF16;
-  std::unique_ptr<unsigned char[]> raw_;
-  int odd_byte_ = -1;
-  std::uint32_t high_surrogate_ = 0;
-  bool utf16_ended_ = false;
 };
 
 /// Folds each CR LF pair of `text` into LF, in place; returns the new length.

@@ -152,4 +152,29 @@ TEST(TextReader, ConsoleDecodingReadsPast0x1A) {
   });
 }
 
+// The awkward texts as the units of a UTF-16 file of either byte order (lone
+// surrogates, pairs and an odd last byte among them, cut by every read and
+// block): decoded as the reference decodes them one unit at a time, then
+// read as a file; and for the character report, every byte as it is.
+TEST(TextReader, Utf16FilesDecodeAndCountAsTheReferenceSays) {
+  for_each_case(true, [](const std::string& text, const Reading& reading) {
+    for (const char* mark : {"\xFF\xFE", "\xFE\xFF"}) {
+      const std::string raw = mark + text;
+      auto read_all = [](TextSource& source) {
+        std::string all;
+        const unsigned char* data;
+        std::size_t size;
+        while (source.next_block(&data, &size)) all.append(reinterpret_cast<const char*>(data), size);
+        return all;
+      };
+      auto decoded = file_source(raw, reading);
+      decoded->skip_byte_order_mark();
+      EXPECT_EQ(read_all(*decoded), reference::without_mark(reference::file_text(raw))) << "decoded";
+      auto as_bytes = file_source(raw, reading);
+      as_bytes->keep_utf16_as_bytes();
+      EXPECT_EQ(read_all(*as_bytes), raw) << "as bytes";
+    }
+  });
+}
+
 }  // namespace

@@ -34,6 +34,12 @@ class TextSource {
   /// a UTF-16 mark (FF FE, FE FF) to UTF-8 first (TextReader says how).
   /// Called before the first block is read.
   void skip_byte_order_mark() { looking_for_mark_ = true; }
+  /// Hands out a stream that starts with a UTF-16 mark as every byte of it,
+  /// as it is (TextReader says how); what the other analyses read of it is
+  /// the decoded text. Called before the first block is read.
+  void keep_utf16_as_bytes() {
+    if (reader_ != nullptr) reader_->keep_utf16_as_bytes();
+  }
   /// After the first block was asked for: true when a mark was left out.
   bool left_out_mark() const { return mark_left_out_; }
   /// True when the text ended by a read error rather than its true end.

@@ -61,6 +61,14 @@ inline std::string decoded_if_utf16(std::string_view raw) {
   return text;
 }
 
+/// What the character report counts of a stream: every byte of one that
+/// starts with a UTF-16 byte-order mark (FF FE, FE FF), as it is; any other
+/// as read.
+inline std::string report_text(std::string_view raw, bool from_file) {
+  if (raw.substr(0, 2) == "\xFF\xFE" || raw.substr(0, 2) == "\xFE\xFF") return std::string(raw);
+  return text_as_read(raw, from_file);
+}
+
 /// The text that the counts and the dictionary read from a file's bytes:
 /// decoded from UTF-16 if it starts with such a mark, then read as a file.
 inline std::string file_text(std::string_view raw) { return text_as_read(decoded_if_utf16(raw), true); }

@@ -29,6 +29,7 @@ void count_stretch(const unsigned char* data, std::size_t size, ByteCounts& coun
 ByteCounts count_bytes(TextSource& source) {
   constexpr std::size_t STRETCH = std::size_t{1} << 30;  // well below what a 32-bit counter holds
   ByteCounts counts{};
+  source.keep_utf16_as_bytes();
   const unsigned char* data;
   std::size_t size;
   while (source.next_block(&data, &size)) {

@@ -82,7 +82,7 @@ TEST(CharacterReport, FailuresAreReportedAndNeverPassForSuccess) {
 TEST(CharacterReport, HistogramMatchesByteByByte) {
   for_each_case(true, [](const std::string& raw, const Reading& reading) {
     ByteCounts expected{};
-    for (char c : reference::text_as_read(raw, true)) ++expected[static_cast<unsigned char>(c)];
+    for (char c : reference::report_text(raw, true)) ++expected[static_cast<unsigned char>(c)];
     auto source = file_source(raw, reading);
     EXPECT_EQ(count_bytes(*source), expected);
   });

@@ -247,7 +247,7 @@ class PipeEncoding : public PipeTest {
     const std::string text = reference::file_text(raw);
     Outcome outcome = session_on(raw);
     EXPECT_EQ(outcome.screen, session_screen(reference::count_words(text), reference::count_sentences(text)));
-    EXPECT_TRUE(same_lines(outcome.report, reference::report_of(reference::text_as_read(raw, true))));
+    EXPECT_TRUE(same_lines(outcome.report, reference::report_of(reference::report_text(raw, true))));
     const std::array<std::string, ORDERS> files = session_files(reference::dictionary_of(text));
     for (int i = 0; i < ORDERS; ++i) EXPECT_TRUE(same_lines(outcome.files[i], files[i])) << SAVED_AS[i];
     return outcome;
@@ -549,7 +549,7 @@ TEST_F(PipeEncoding, Utf16TextsAreReadAsTheirUtf8) {
       const Outcome in_utf8 = session_on(MARK + c.as_utf8);
       EXPECT_EQ(in_utf16.screen, in_utf8.screen);
       for (int i = 0; i < ORDERS; ++i) EXPECT_EQ(in_utf16.files[i], in_utf8.files[i]) << SAVED_AS[i];
-      EXPECT_EQ(in_utf16.report, reference::report_of(reference::text_as_read(raw, true)));
+      EXPECT_EQ(in_utf16.report, reference::report_of(reference::report_text(raw, true)));
       // The command line, from the file and from standard input.
       std::string expected;
       for (const auto& [word, count] : reference::dictionary_of(reference::file_text(raw))) {
@@ -565,6 +565,35 @@ TEST_F(PipeEncoding, Utf16TextsAreReadAsTheirUtf8) {
       const std::string counts =
           std::string(width - words.size(), ' ') + words + " " + std::string(width - sentences.size(), ' ') + sentences + "\n";
       EXPECT_EQ(run_with_arguments(work.path(), {"-w", "-s"}, raw).output, counts) << "from standard input";
+    }
+  }
+}
+
+// The report of a UTF-16 file is a count of every byte of the file as it
+// is, in the menu and on the command line: the byte 0x1A of a К (1A 04 in
+// little-endian) or of a U+001A unit ends nothing, and no CR LF among the
+// halves of the units is made one line end, not even the bytes 0D 0A of a
+// single unit.
+TEST_F(PipeEncoding, TheReportOfAUtf16FileCountsEveryByteOfIt) {
+  const std::u32string texts[] = {
+      U"К",
+      U"Какво" U"след КРАЯ",
+      U"ред\r\nКРАЙ\r\n",
+      U"\r\n\x1A\r\n",
+      U"\u0A0D\u0D0A",  // 0D 0A in little-endian, and in big-endian
+  };
+  for (bool big_endian : {false, true}) {
+    for (const std::u32string& text : texts) {
+      const std::string raw = utf16_of(text, big_endian);
+      SCOPED_TRACE(testing::PrintToString(raw));
+      const std::string every_byte = reference::report_of(raw);
+      work.write("t.txt", raw);
+      run("1\n2\nt.txt\n2\n9\n");
+      EXPECT_EQ(read_file(report_path(work)), every_byte) << "command 2";
+      const CommandLineResult from_file = run_with_arguments(work.path(), {"-r", "t.txt"}, "");
+      EXPECT_EQ(from_file.exit_status, 0) << from_file.errors;
+      EXPECT_EQ(from_file.output, every_byte) << "-r t.txt";
+      EXPECT_EQ(run_with_arguments(work.path(), {"-r"}, raw).output, every_byte) << "-r from standard input";
     }
   }
 }

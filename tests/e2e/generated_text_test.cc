@@ -99,7 +99,7 @@ TEST_F(PipeGeneratedText, CountsReportAndDictionaryMatchAByteAtATimeReading) {
                                  "\n" + MAIN_MENU + MAIN_MENU + BUILT + save + MAIN_MENU + ALPHA_MENU +
                                  SORTED_ALPHA_ASCENDING + MAIN_MENU + COUNT_MENU + SORTED_COUNT_DESCENDING + save +
                                  MAIN_MENU + FAREWELL);
-    EXPECT_TRUE(read_file(report_path(work)) == report_of(reference::text_as_read(raw, true)))
+    EXPECT_TRUE(read_file(report_path(work)) == report_of(reference::report_text(raw, true)))
         << "the character report differs";
     EXPECT_TRUE(work.read("d0.txt") == dictionary_file("t.txt", "<nesortiran>", unsorted))
         << "the unsorted dictionary differs";

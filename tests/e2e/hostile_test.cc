@@ -78,11 +78,22 @@ void Hostile::expect_file_session(const std::string& raw) {
   work.write("t.txt", raw);
   const std::string text = reference::file_text(raw);
   EXPECT_EQ(run(FILE_SESSION), file_session_shown(text));
-  EXPECT_EQ(read_file(report_path(work)), report_of(text_as_read(raw, true)));
+  EXPECT_EQ(read_file(report_path(work)), report_of(reference::report_text(raw, true)));
   EXPECT_EQ(work.read("out.txt"), dictionary_file("t.txt", "<nesortiran>", dictionary_of(text)));
 }
 
 // ---- Files that are not ordinary text files ----
+
+// A file of more than 2 GiB opens, on a 32-bit target too, where its size
+// does not fit in 32 bits. It is sparse, so that it takes no room on the
+// disk, and it is only opened: reading it all would take long.
+TEST_F(PosixHostile, AFileOfMoreThanTwoGibibytesOpens) {
+  work.write("big.txt", "dumi i dumi");
+  if (::truncate((work / "big.txt").c_str(), (off_t{1} << 31) + 4096) != 0) {
+    GTEST_SKIP() << "the scratch directory's file system takes no file of 2 GiB";
+  }
+  EXPECT_EQ(run("1\n2\nbig.txt\n9\n"), FILE_CHOSEN + MAIN_MENU + FAREWELL);
+}
 
 TEST_F(PosixHostile, DirectoryFifoAndDevNullAsTheInputFile) {
   fs::create_directory(work / "d");
@@ -313,6 +324,7 @@ TEST_F(PosixHostile, StandardOutputOnAFullDeviceEndsTheProgramWithAFailure) {
 // dictionary of a small text.
 TEST_F(PosixHostile, ABuildThatRunsOutOfMemoryLeavesTheProgramWorking) {
   if (UNDER_ADDRESS_SANITIZER) GTEST_SKIP() << "the sanitizer needs far more address space than the limit";
+  if (program_is_emulated()) GTEST_SKIP() << "the emulator's own memory takes its share of the limit";
   std::string big;
   for (std::uint64_t i = 0; i < 1500000; ++i) big += "w" + std::to_string(i * 7919) + " ";
   work.write("big.txt", big);

@@ -85,6 +85,19 @@ const Catalogue& bulgarian() {
   return catalogue;
 }
 
+// Whether this C library converts to Windows-1251. A cross build's C
+// library for another architecture comes without its conversion modules, and
+// its gettext then cannot show the catalogue in that character set either.
+bool converts_to_cp1251() {
+  static const bool converts = [] {
+    iconv_t converter = ::iconv_open("CP1251", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+    ::iconv_close(converter);
+    return true;
+  }();
+  return converts;
+}
+
 // `utf8` in Windows-1251.
 std::string in_cp1251(const std::string& utf8) {
   iconv_t converter = ::iconv_open("CP1251", "UTF-8");
@@ -183,6 +196,9 @@ class PosixLanguage : public testing::Test {
     }
     static const std::optional<std::string> failure = make_locales();
     if (failure.has_value()) GTEST_SKIP() << *failure << ": the sessions in other locales are not run";
+    if (!converts_to_cp1251()) {
+      std::cout << "[   NOTE   ] the C library has no conversion to CP1251: the sessions in bg_BG.CP1251 are not run\n";
+    }
   }
 };
 
@@ -198,19 +214,28 @@ std::string describe(const LocaleCase& c) {
   return text;
 }
 
+// The cases that this C library can run: all of them but those in
+// Windows-1251 where it cannot convert to it.
+std::vector<LocaleCase> runnable(std::vector<LocaleCase> cases) {
+  if (!converts_to_cp1251()) {
+    std::erase_if(cases, [](const LocaleCase& c) { return c.speech == Speech::BULGARIAN_CP1251; });
+  }
+  return cases;
+}
+
 // The locales of the issue, each named alone in LC_ALL.
-const std::vector<LocaleCase> LOCALES = {
+const std::vector<LocaleCase> LOCALES = runnable({
     {{"LC_ALL=C"}, Speech::AS_WRITTEN},
     {{"LC_ALL=POSIX"}, Speech::AS_WRITTEN},
     {{"LC_ALL=C.UTF-8"}, Speech::AS_WRITTEN},
     {{"LC_ALL=en_US.UTF-8"}, Speech::AS_WRITTEN},
     {{"LC_ALL=bg_BG.UTF-8"}, Speech::BULGARIAN_UTF8},
     {{"LC_ALL=bg_BG.CP1251"}, Speech::BULGARIAN_CP1251},
-};
+});
 
 // The language chosen as gettext chooses it, from LANGUAGE, LC_ALL,
 // LC_MESSAGES and LANG, and the cases where no translation applies.
-const std::vector<LocaleCase> CHOICES = {
+const std::vector<LocaleCase> CHOICES = runnable({
     {{"LANG=bg_BG.UTF-8"}, Speech::BULGARIAN_UTF8},
     {{"LANG=bg_BG.CP1251"}, Speech::BULGARIAN_CP1251},
     {{"LANG=en_US.UTF-8", "LC_MESSAGES=bg_BG.UTF-8"}, Speech::BULGARIAN_UTF8},
@@ -230,7 +255,7 @@ const std::vector<LocaleCase> CHOICES = {
     // A locale that cannot be set leaves the C locale.
     {{"LANG=bg_BG.UTF-8", "LOCPATH=/nonexistent"}, Speech::AS_WRITTEN},
     {{"LANG=bg_BG.KOI8-R"}, Speech::AS_WRITTEN},
-};
+});
 
 // What a piped session shows, in order: a text, or a format and its number.
 struct Shown {
@@ -374,10 +399,15 @@ TEST_F(PosixLanguage, TheCatalogueIsFoundBesideTheProgram) {
   fs::copy_file(TEXTAN_PROGRAM, work / "bin/textan");
   fs::permissions(work / "bin/textan", fs::perms::owner_all);
   work.write("t.txt", SESSION_TEXT);
-  // The launcher runs the copy in place of the program it is given.
+  // The launcher runs the copy in place of the program it is given, through
+  // the same emulator if there is one.
+  const std::vector<std::string> own = program_command();
+  std::string in_place = "copy=$1; shift " + std::to_string(1 + own.size()) + "; exec";
+  for (std::size_t i = 0; i + 1 < own.size(); ++i) in_place += " " + own[i];
+  in_place += " \"$copy\" \"$@\"";
   auto run_copy = [&] {
     std::vector<std::string> words = launcher({"LANG=bg_BG.UTF-8"});
-    words.insert(words.end(), {"sh", "-c", "copy=$1; shift 2; exec \"$copy\" \"$@\"", "sh", work / "bin/textan"});
+    words.insert(words.end(), {"sh", "-c", in_place, "sh", work / "bin/textan"});
     return run_with_arguments(work.path(), {"--help"}, "", words).output;
   };
   const std::string usage = message_starting("Usage: textan");

@@ -22,18 +22,36 @@ using Clock = std::chrono::steady_clock;
 // An unnamed temporary file, so that nothing appears in the working directory.
 using TemporaryFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-std::vector<std::string> program_command() {
+namespace {
+std::vector<std::string> words_of(const char* text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// This build's own program, through the emulator of a cross build, whose
+// words come a line each.
+std::vector<std::string> own_command() {
   std::vector<std::string> command;
-  if (const char* prefix = std::getenv("TEXTAN_E2E_COMMAND"); prefix != nullptr && *prefix != '\0') {
-    std::istringstream words(prefix);
-    for (std::string word; words >> word;) command.push_back(word);
-    if (!command.empty()) return command;
-  }
+  std::istringstream emulator(TEXTAN_PROGRAM_EMULATOR);
+  for (std::string word; std::getline(emulator, word);) command.push_back(word);
   command.push_back(TEXTAN_PROGRAM);
   return command;
 }
+}  // namespace
 
-bool program_is_foreign() { return program_command() != std::vector<std::string>{TEXTAN_PROGRAM}; }
+std::vector<std::string> program_command() {
+  if (const char* prefix = std::getenv("TEXTAN_E2E_COMMAND"); prefix != nullptr && *prefix != '\0') {
+    std::vector<std::string> command = words_of(prefix);
+    if (!command.empty()) return command;
+  }
+  return own_command();
+}
+
+bool program_is_foreign() { return program_command() != own_command(); }
+
+bool program_is_emulated() { return !program_is_foreign() && *TEXTAN_PROGRAM_EMULATOR != '\0'; }
 
 namespace {
 // This build's program speaks the user's language; the tests expect its own

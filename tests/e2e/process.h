@@ -26,6 +26,11 @@ std::vector<std::string> program_command();
 /// POSIX binary.
 bool program_is_foreign();
 
+/// True when this build's own program runs through an emulator (qemu-user,
+/// in a build for another architecture): the system calls it makes are the
+/// emulator's to carry out, and a test that watches them closely cannot.
+bool program_is_emulated();
+
 /// What a finished run left behind.
 struct ProgramResult {
   std::string output;  // every byte written to standard output

@@ -438,9 +438,12 @@ TEST_F(PosixSaving, AFileThatCannotBeRenamedOverIsNotSavedOver) {
             refused);
   EXPECT_EQ(work.read("sticky/other.txt"), OLD);
   EXPECT_EQ(listing("sticky"), std::vector<std::string>{"other.txt"});
-  // A file mounted over its name.
+  // A file mounted over its name. The emulator gives no mount ids, so that
+  // the program under it learns of the mount only when its rename fails.
   const std::string mounted = "mount --bind elsewhere.txt bound.txt || exit 125\nexec \"$@\"\n";
-  if (mount_namespace_available()) {
+  if (program_is_emulated()) {
+    std::cout << "[   NOTE   ] a file mounted over its name is not tried: the emulator gives no mount ids\n";
+  } else if (mount_namespace_available()) {
     const ProgramResult bound = run_launched({"unshare", "-m", "sh", "-c", mounted, "sh"}, work.path(),
                                              input_start + "bound.txt\nout.txt\n9\n");
     if (bound.exit_status != 125) {
