@@ -40,25 +40,15 @@ bool Builder::add_text(const unsigned char* text, std::size_t size) {
 }
 
 // The last word ends with the text. Only now is it known whether the text
-// was UTF-8. A text whose words have no byte from 0x80 up has its entries in
-// their final form already, and so has one whose first such word chose the
-// folding right; for any other the entries are taken back to their
-// spellings and folded again, and entries that become equal are merged,
-// which leaves the arrays no larger than they would have grown for the
-// entries that remain.
+// was UTF-8, and the entries take their final form; a text of ASCII alone
+// has them already. Merged entries leave the arrays no larger than they
+// would have grown for the entries that remain.
 bool Builder::finish() {
   if (length_ > 0 && !end_word()) return false;
   utf8_ = well_formed_ + marks_ > ill_formed_;
-  if (folding_ == FOLD_LATIN) return true;
+  if (well_formed_ + ill_formed_ == 0) return true;
+  if (!settle_entries(dictionary_, index_, utf8_)) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
   Dictionary& d = dictionary_;
-  const WordFolding folding = utf8_ ? FOLD_UTF8 : FOLD_WINDOWS_1251;
-  if (folding == folding_) {
-    for (std::size_t i = 0; i < d.size; ++i) d.counts[i] &= ENTRY_WORDS;
-    return true;
-  }
-  if (!respell_entries(d, log_, folding_, budget_)) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
-  entry_block_ = d.capacity;
-  if (!settle_entries(d, index_, utf8_)) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
   const std::size_t needed = std::max<std::size_t>(1, (d.size + Dictionary::GROWTH_STEP - 1) / Dictionary::GROWTH_STEP) *
                              Dictionary::GROWTH_STEP;
   if (needed < d.capacity) {
@@ -105,53 +95,28 @@ bool Builder::grow_buffer() {
 }
 
 // The word in the scratch buffer is complete; all its bytes count for the
-// decision, even those past a zero byte, which the entry leaves out. The
-// first word with a byte from 0x80 up chooses the folding, as the text so
-// far says.
+// decision, even those past a zero byte, which the entry leaves out.
 bool Builder::end_word() {
   word_[length_] = '\0';
   std::size_t key_length = length_;
   if (zero_in_word_) key_length = std::strlen(reinterpret_cast<const char*>(word_));
-  const bool high = high_in_word_;
-  if (high) {
+  if (high_in_word_) {
     const Utf8Counts counts = count_utf8(word_, length_);
     well_formed_ += counts.well_formed;
     ill_formed_ += counts.ill_formed;
-    if (folding_ == FOLD_LATIN) choose_folding();
   }
   length_ = 0;
   zero_in_word_ = false;
   high_in_word_ = false;
-  const std::size_t mark_words = (key_length + 63) / 64;
-  SpellingKind kind = OWN_SPELLING;
-  if (high && folding_ != FOLD_LATIN) {
-    if (mark_words > word_marks_capacity_) {
-      auto* larger = static_cast<std::uint64_t*>(std::realloc(word_marks_, mark_words * sizeof(std::uint64_t)));
-      if (larger == nullptr) return fail(BUILD_NO_MEMORY_BUFFER_GROWTH);
-      word_marks_ = larger;
-      word_marks_capacity_ = mark_words;
-    }
-    fold_word(folding_, word_, key_length, word_marks_);
-    kind = SpellingLog::kind_of(word_marks_, mark_words, folding_);
-  }
-  if (!count_word(word_, key_length, hash_word(word_, key_length, index_.key), kind)) return false;
-  if (!spelling_to_note(kind)) return true;
-  return log_.note(dictionary_.counts[last_entry_], last_entry_, kind, word_marks_,
-                   kind == OWN_SPELLING ? 0 : mark_words, folding_) ||
-         fail(BUILD_NO_MEMORY_WORDS_GROWTH);
-}
-
-void Builder::choose_folding() {
-  folding_ = well_formed_ + marks_ > ill_formed_ ? FOLD_UTF8 : FOLD_WINDOWS_1251;
-  log_.start(dictionary_.size);
+  return count_word(word_, key_length, hash_word(word_, key_length, index_.key));
 }
 
 // Counts one more of the word of `length` bytes at `key`, adding it if it is
-// new, and notes its entry; `key` is readable eight bytes past every whole
-// eight of the word, and `kind` says what its folding changed. Equal first
-// eight bytes of a word shorter than eight bytes mean equal words, since the
-// index keeps zeros after a shorter word and no stored word holds a zero.
-bool Builder::count_word(const unsigned char* key, std::size_t length, std::uint32_t hash, SpellingKind kind) {
+// new; `key` is readable eight bytes past every whole eight of the word.
+// Equal first eight bytes of a word shorter than eight bytes mean equal
+// words, since the index keeps zeros after a shorter word and no stored word
+// holds a zero.
+bool Builder::count_word(const unsigned char* key, std::size_t length, std::uint32_t hash) {
   const std::uint64_t prefix = prefix_of(key, length);
   std::size_t probes = 0;
   for (std::size_t at = hash & index_.mask;; at = (at + 1) & index_.mask) {
@@ -163,16 +128,14 @@ bool Builder::count_word(const unsigned char* key, std::size_t length, std::uint
     if (length < 8 || same_rest(dictionary_.words[entry], key, length)) {
       ++dictionary_.counts[entry];
       index_.probes += probes;
-      last_entry_ = entry;
       return true;
     }
   }
   index_.probes += probes;
-  return add_entry(key, length, prefix, hash, kind);
+  return add_entry(key, length, prefix, hash);
 }
 
-bool Builder::add_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash,
-                        SpellingKind kind) {
+bool Builder::add_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash) {
   const std::size_t stored_size = stored_size_of(length);
   auto* copy = static_cast<char*>(allocate(budget_, stored_size));
   if (copy == nullptr) return fail(BUILD_NO_MEMORY_WORD);
@@ -182,13 +145,10 @@ bool Builder::add_entry(const unsigned char* key, std::size_t length, std::uint6
 
   Dictionary& d = dictionary_;
   if (d.size == d.capacity && !grow_arrays()) return false;
-  if (!index_.make_room(d.size + 1, d) || (folding_ != FOLD_LATIN && !log_.entry_made(d.size))) {
-    return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
-  }
+  if (!index_.make_room(d.size + 1, d)) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
   index_.insert(hash, prefix, d.size);
   d.words[d.size] = pending.release();
-  d.counts[d.size] = folding_ == FOLD_LATIN ? 1 : new_entry_count(kind);
-  last_entry_ = d.size;
+  d.counts[d.size] += 1;
   ++d.size;
   return true;
 }
