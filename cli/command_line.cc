@@ -154,19 +154,20 @@ void check_unicode(UnicodeStatus status) {
 
 // The counts of --unicode, over the text read whole; false after a read error.
 bool unicode_counts(TextSource& source, const Options& options, TextCounts* counts) {
-  std::string text;
+  WholeText text;
   if (!read_whole_text(source, text)) return false;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.bytes.data());
+  const std::size_t size = text.bytes.size();
   const UnicodeEncoding encoding = encoding_of(text);
-  if (options.words) check_unicode(unicode_count_words(bytes, text.size(), encoding, &counts->words));
-  if (options.sentences) check_unicode(unicode_count_sentences(bytes, text.size(), encoding, &counts->sentences));
+  if (options.words) check_unicode(unicode_count_words(bytes, size, encoding, &counts->words));
+  if (options.sentences) check_unicode(unicode_count_sentences(bytes, size, encoding, &counts->sentences));
   return true;
 }
 
 // The dictionary of --unicode, of all the files read whole as one text;
 // false, said so, when one cannot be read.
 bool build_unicode_dictionary(Host& host, const Options& options, Errors& errors, Dictionary& dictionary) {
-  std::string text;
+  WholeText text;
   for (const std::string& file : options.files) {
     std::unique_ptr<TextSource> source = open_input(host, file, errors);
     if (source == nullptr) return false;
@@ -175,8 +176,8 @@ bool build_unicode_dictionary(Host& host, const Options& options, Errors& errors
       return false;
     }
   }
-  check_unicode(unicode_build_dictionary(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                                         encoding_of(text), dictionary));
+  check_unicode(unicode_build_dictionary(reinterpret_cast<const unsigned char*>(text.bytes.data()),
+                                         text.bytes.size(), encoding_of(text), dictionary));
   return true;
 }
 

@@ -71,10 +71,10 @@ void run_count(Session& session, const char* format, std::uint64_t (*count)(Text
 // Memory that runs out ends the command as it ends any other.
 std::uint64_t count_as_a_reader(TextSource& source, UnicodeStatus (*count)(const unsigned char*, std::size_t,
                                                                            UnicodeEncoding, std::uint64_t*)) {
-  std::string text;
+  WholeText text;
   if (!read_whole_text(source, text)) return 0;
   std::uint64_t result = 0;
-  if (count(reinterpret_cast<const unsigned char*>(text.data()), text.size(), encoding_of(text), &result) !=
+  if (count(reinterpret_cast<const unsigned char*>(text.bytes.data()), text.bytes.size(), encoding_of(text), &result) !=
       UNICODE_DONE) {
     throw std::bad_alloc();
   }
@@ -88,10 +88,10 @@ std::uint64_t count_sentences_as_a_reader(TextSource& source) {
 
 // Command 5 under --unicode.
 BuildStatus build_dictionary_as_a_reader(TextSource& source, Dictionary& built, AllocationBudget* budget) {
-  std::string text;
+  WholeText text;
   if (!read_whole_text(source, text)) return BUILD_READ_ERROR;
-  if (unicode_build_dictionary(reinterpret_cast<const unsigned char*>(text.data()), text.size(), encoding_of(text),
-                               built, budget) != UNICODE_DONE) {
+  if (unicode_build_dictionary(reinterpret_cast<const unsigned char*>(text.bytes.data()), text.bytes.size(),
+                               encoding_of(text), built, budget) != UNICODE_DONE) {
     return BUILD_NO_MEMORY_DICTIONARY;
   }
   return BUILD_DONE;

@@ -45,8 +45,8 @@ bool Builder::add_text(const unsigned char* text, std::size_t size) {
 // would have grown for the entries that remain.
 bool Builder::finish() {
   if (length_ > 0 && !end_word()) return false;
-  utf8_ = well_formed_ + marks_ > ill_formed_;
-  if (well_formed_ + ill_formed_ == 0) return true;
+  utf8_ = decides_utf8(sequences_, marks_);
+  if (sequences_.well_formed + sequences_.ill_formed == 0) return true;
   if (!settle_entries(dictionary_, index_, utf8_)) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
   Dictionary& d = dictionary_;
   const std::size_t needed = std::max<std::size_t>(1, (d.size + Dictionary::GROWTH_STEP - 1) / Dictionary::GROWTH_STEP) *
@@ -102,8 +102,8 @@ bool Builder::end_word() {
   if (zero_in_word_) key_length = std::strlen(reinterpret_cast<const char*>(word_));
   if (high_in_word_) {
     const Utf8Counts counts = count_utf8(word_, length_);
-    well_formed_ += counts.well_formed;
-    ill_formed_ += counts.ill_formed;
+    sequences_.well_formed += counts.well_formed;
+    sequences_.ill_formed += counts.ill_formed;
   }
   length_ = 0;
   zero_in_word_ = false;

@@ -76,8 +76,7 @@ class Builder {
   // The well-formed sequences and ill-formed bytes of the words read so far
   // (separators are ASCII, so no sequence reaches past a word), and the
   // decision once the text has ended.
-  std::uint64_t well_formed_ = 0;
-  std::uint64_t ill_formed_ = 0;
+  Utf8Counts sequences_;
   std::uint64_t marks_ = 0;
   bool utf8_ = false;
   // The word being read, as it came with A-Z folded: room for

@@ -31,8 +31,8 @@ bool Builder::add_piece(const unsigned char* text, std::size_t size) {
   const bool zero_free = std::memchr(text + at, 0, size - at) == nullptr;
   const std::size_t last_start = find_whole_words(masks, at, size, zero_free);
   const Utf8Counts whole = count_utf8(text + at, last_start - at);
-  well_formed_ += whole.well_formed;
-  ill_formed_ += whole.ill_formed;
+  sequences_.well_formed += whole.well_formed;
+  sequences_.ill_formed += whole.ill_formed;
   if (!count_whole_words()) return false;
   // A word that reaches the end of the piece may go on in the next.
   return last_start == size || append(text + last_start, size - last_start);

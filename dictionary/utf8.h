@@ -29,6 +29,14 @@ struct Utf8Counts {
 };
 Utf8Counts count_utf8(const unsigned char* text, std::size_t size);
 
+/// The one encoding decision, of the build and of every reading of a text
+/// taken whole: UTF-8 when the text's well-formed sequences and the
+/// byte-order marks left out before its files, each a well-formed sequence
+/// too, outnumber its ill-formed bytes.
+constexpr bool decides_utf8(const Utf8Counts& counts, std::uint64_t marks) {
+  return counts.well_formed + marks > counts.ill_formed;
+}
+
 /// The length of the well-formed UTF-8 sequence of two to four bytes that
 /// starts at `text` (of `size` bytes), or 0 when none starts there.
 std::size_t well_formed_length(const unsigned char* text, std::size_t size);
