@@ -12,21 +12,16 @@
 #include "host/host.h"
 
 bool Builder::start(std::uint64_t hash_seed) {
-  dictionary_.words = static_cast<char**>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(char*)));
+  const BuildStatus started = table_.start(hash_seed);
+  if (started != BUILD_DONE) return fail(started);
   mask_room_ = static_cast<unsigned char*>(std::calloc(PAGE + PIECE / 8, 1));
-  if (dictionary_.words == nullptr || !index_.create(hash_seed) || mask_room_ == nullptr) {
-    return fail(BUILD_NO_MEMORY_DICTIONARY);
-  }
-  word_ = static_cast<unsigned char*>(allocate(budget_, Dictionary::GROWTH_STEP + 1 + WORD_SLACK));
+  if (mask_room_ == nullptr) return fail(BUILD_NO_MEMORY_DICTIONARY);
+  word_ = static_cast<unsigned char*>(allocate(table_.budget, Dictionary::GROWTH_STEP + 1 + WORD_SLACK));
   if (word_ == nullptr) return fail(BUILD_NO_MEMORY_BUFFER);
   word_capacity_ = Dictionary::GROWTH_STEP;
   word_block_ = Dictionary::GROWTH_STEP + 1 + WORD_SLACK;
-  dictionary_.counts = static_cast<std::int64_t*>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(std::int64_t)));
-  if (dictionary_.counts == nullptr) return fail(BUILD_NO_MEMORY_COUNTS);
-  std::memset(dictionary_.counts, 0, Dictionary::GROWTH_STEP * sizeof(std::int64_t));
-  dictionary_.capacity = Dictionary::GROWTH_STEP;
-  entry_block_ = Dictionary::GROWTH_STEP;
-  return true;
+  const BuildStatus counts = table_.start_counts();
+  return counts == BUILD_DONE || fail(counts);
 }
 
 // The text comes in blocks, and a word may go on from one block into the next.
@@ -47,18 +42,8 @@ bool Builder::finish() {
   if (length_ > 0 && !end_word()) return false;
   utf8_ = decides_utf8(sequences_, marks_);
   if (sequences_.well_formed + sequences_.ill_formed == 0) return true;
-  if (!settle_entries(dictionary_, index_, utf8_)) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
-  Dictionary& d = dictionary_;
-  const std::size_t needed = std::max<std::size_t>(1, (d.size + Dictionary::GROWTH_STEP - 1) / Dictionary::GROWTH_STEP) *
-                             Dictionary::GROWTH_STEP;
-  if (needed < d.capacity) {
-    if (auto* words = static_cast<char**>(std::realloc(d.words, needed * sizeof(char*)))) d.words = words;
-    if (auto* counts = static_cast<std::int64_t*>(std::realloc(d.counts, needed * sizeof(std::int64_t)))) {
-      d.counts = counts;
-    }
-    d.capacity = needed;
-    entry_block_ = needed;
-  }
+  if (!settle_entries(table_.dictionary, table_.index, utf8_)) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
+  table_.trim();
   return true;
 }
 
@@ -85,7 +70,7 @@ bool Builder::grow_buffer() {
   const std::size_t capacity = word_capacity_ + Dictionary::GROWTH_STEP;
   if (capacity + 1 + WORD_SLACK > word_block_) {
     const std::size_t block = std::max(capacity + 1 + WORD_SLACK, 2 * word_block_);
-    auto* larger = static_cast<unsigned char*>(reallocate(budget_, word_, block));
+    auto* larger = static_cast<unsigned char*>(reallocate(table_.budget, word_, block));
     if (larger == nullptr) return fail(BUILD_NO_MEMORY_BUFFER_GROWTH);
     word_ = larger;
     word_block_ = block;
@@ -108,70 +93,7 @@ bool Builder::end_word() {
   length_ = 0;
   zero_in_word_ = false;
   high_in_word_ = false;
-  return count_word(word_, key_length, hash_word(word_, key_length, index_.key));
-}
-
-// Counts one more of the word of `length` bytes at `key`, adding it if it is
-// new; `key` is readable eight bytes past every whole eight of the word.
-// Equal first eight bytes of a word shorter than eight bytes mean equal
-// words, since the index keeps zeros after a shorter word and no stored word
-// holds a zero.
-bool Builder::count_word(const unsigned char* key, std::size_t length, std::uint32_t hash) {
-  const std::uint64_t prefix = prefix_of(key, length);
-  std::size_t probes = 0;
-  for (std::size_t at = hash & index_.mask;; at = (at + 1) & index_.mask) {
-    const WordIndex::Slot& slot = index_.slots[at];
-    ++probes;
-    if (slot.entry_plus_one == 0) break;
-    const std::size_t entry = slot.entry_plus_one - 1;
-    if (slot.prefix() != prefix) continue;
-    if (length < 8 || same_rest(dictionary_.words[entry], key, length)) {
-      ++dictionary_.counts[entry];
-      index_.probes += probes;
-      return true;
-    }
-  }
-  index_.probes += probes;
-  return add_entry(key, length, prefix, hash);
-}
-
-bool Builder::add_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash) {
-  const std::size_t stored_size = stored_size_of(length);
-  auto* copy = static_cast<char*>(allocate(budget_, stored_size));
-  if (copy == nullptr) return fail(BUILD_NO_MEMORY_WORD);
-  std::memcpy(copy, key, length);
-  std::memset(copy + length, 0, stored_size - length);
-  std::unique_ptr<char, decltype(&std::free)> pending(copy, &std::free);
-
-  Dictionary& d = dictionary_;
-  if (d.size == d.capacity && !grow_arrays()) return false;
-  if (!index_.make_room(d.size + 1, d)) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
-  index_.insert(hash, prefix, d.size);
-  d.words[d.size] = pending.release();
-  d.counts[d.size] += 1;
-  ++d.size;
-  return true;
-}
-
-// The arrays' capacity grows by 100 entries at a time, and the blocks behind
-// them at least double when they must grow, so that a large vocabulary is not
-// copied anew every 100 words. Counts beyond the size are zero.
-bool Builder::grow_arrays() {
-  Dictionary& d = dictionary_;
-  const std::size_t capacity = d.capacity + Dictionary::GROWTH_STEP;
-  if (capacity > entry_block_) {
-    const std::size_t block = std::max(capacity, 2 * entry_block_);
-    auto* words = static_cast<char**>(reallocate(budget_, d.words, block * sizeof(char*)));
-    if (words == nullptr) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
-    d.words = words;
-    auto* counts = static_cast<std::int64_t*>(reallocate(budget_, d.counts, block * sizeof(std::int64_t)));
-    if (counts == nullptr) return fail(BUILD_NO_MEMORY_COUNTS_GROWTH);
-    d.counts = counts;
-    std::memset(d.counts + d.size, 0, (block - d.size) * sizeof(std::int64_t));
-    entry_block_ = block;
-  }
-  d.capacity = capacity;
-  return true;
+  return count_word(word_, key_length, hash_word(word_, key_length, table_.index.key));
 }
 
 // A text of several ends its last word, and a UTF-8 sequence cut short by

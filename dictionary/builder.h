@@ -8,16 +8,16 @@
 #include <cstdint>
 
 #include "dictionary/dictionary.h"
+#include "dictionary/entry_table.h"
 #include "dictionary/folding.h"
 #include "dictionary/utf8.h"
-#include "dictionary/word_index.h"
 #include "text_stats/char_classes.h"
 #include "text_stats/class_masks.h"
 
 class Builder {
  public:
   Builder(Dictionary& result, AllocationBudget* budget)
-      : dictionary_(result), budget_(budget), separators_(WORD_SEPARATORS) {}
+      : table_(result, budget), separators_(WORD_SEPARATORS) {}
   Builder(const Builder&) = delete;
   Builder& operator=(const Builder&) = delete;
   ~Builder() {
@@ -39,7 +39,7 @@ class Builder {
   /// Why the build failed, once a step has returned false.
   BuildStatus status() const { return status_; }
   /// The slots of the index looked at so far.
-  std::uint64_t probes() const { return index_.probes; }
+  std::uint64_t probes() const { return table_.index.probes; }
 
  private:
   // The text is taken in pieces whose separator masks and folded bytes fit
@@ -55,8 +55,12 @@ class Builder {
 
   bool fail(BuildStatus status) {
     status_ = status;
-    release_dictionary(dictionary_);
+    release_dictionary(table_.dictionary);
     return false;
+  }
+  bool count_word(const unsigned char* key, std::size_t length, std::uint32_t hash) {
+    const BuildStatus counted = table_.count(key, length, hash);
+    return counted == BUILD_DONE || fail(counted);
   }
   bool add_piece(const unsigned char* text, std::size_t size);
   std::size_t find_whole_words(const std::uint64_t* masks, std::size_t from, std::size_t size, bool zero_free);
@@ -64,15 +68,10 @@ class Builder {
   bool append(const unsigned char* bytes, std::size_t count);
   bool grow_buffer();
   bool end_word();
-  bool count_word(const unsigned char* key, std::size_t length, std::uint32_t hash);
-  bool add_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash);
-  bool grow_arrays();
 
-  Dictionary& dictionary_;
-  AllocationBudget* budget_;
+  EntryTable table_;
   ByteClass separators_;
   BuildStatus status_ = BUILD_DONE;
-  WordIndex index_;
   // The well-formed sequences and ill-formed bytes of the words read so far
   // (separators are ASCII, so no sequence reaches past a word), and the
   // decision once the text has ended.
@@ -89,7 +88,6 @@ class Builder {
   std::size_t length_ = 0;
   bool zero_in_word_ = false;
   bool high_in_word_ = false;      // a byte from 0x80 up
-  std::size_t entry_block_ = 0;    // the entries of the blocks behind the arrays, at least their capacity
   std::size_t whole_count_ = 0;    // the words whole in the piece
   unsigned char folded_[PIECE + 16] = {};
   // The separator masks of a piece lie half a page away from the text they

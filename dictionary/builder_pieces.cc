@@ -71,7 +71,7 @@ std::size_t Builder::find_whole_words(const std::uint64_t* masks, std::size_t fr
         const void* zero = std::memchr(folded_ + start, 0, length);
         if (zero != nullptr) length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - (folded_ + start));
       }
-      const std::uint32_t hash = hash_word(folded_ + start, length, index_.key);
+      const std::uint32_t hash = hash_word(folded_ + start, length, table_.index.key);
       whole_[whole_count_++] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(stop - start),
                                 static_cast<std::uint32_t>(length), hash};
     }
@@ -88,9 +88,10 @@ std::size_t Builder::find_whole_words(const std::uint64_t* masks, std::size_t fr
 // may come in between); the look-up itself decides.
 bool Builder::count_whole_words() {
   constexpr std::size_t AHEAD = 6;
-  const Dictionary& d = dictionary_;
-  auto slot_of = [this](std::size_t i) -> const WordIndex::Slot& {
-    return index_.slots[whole_[i].hash & index_.mask];
+  const Dictionary& d = table_.dictionary;
+  const WordIndex& index = table_.index;
+  auto slot_of = [this, &index](std::size_t i) -> const WordIndex::Slot& {
+    return index.slots[whole_[i].hash & index.mask];
   };
   for (std::size_t i = 0; i < whole_count_; ++i) {
     if (i + 3 * AHEAD < whole_count_) __builtin_prefetch(&slot_of(i + 3 * AHEAD));

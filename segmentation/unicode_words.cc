@@ -36,9 +36,9 @@ UnicodeStatus unicode_build_dictionary(const unsigned char*, std::size_t, Unicod
 #include <cstring>
 #include <memory>
 
+#include "dictionary/entry_table.h"
 #include "dictionary/word_hash.h"
 #include "dictionary/windows_1251.h"
-#include "dictionary/word_index.h"
 #include "host/host.h"
 
 namespace {
@@ -427,21 +427,14 @@ int32_t write_with_room(Scratch<T>& out, int32_t wanted, UnicodeStatus* result, 
 class UnicodeDictionary {
  public:
   UnicodeDictionary(Dictionary& result, AllocationBudget* budget, UnicodeEncoding encoding)
-      : dictionary_(result), budget_(budget), encoding_(encoding), tables_(tables()) {}
+      : table_(result, budget), encoding_(encoding), tables_(tables()) {}
 
   UnicodeStatus start() {
     UErrorCode status = U_ZERO_ERROR;
     nfc_ = unorm2_getNFCInstance(&status);
     if (U_FAILURE(status)) return UNICODE_FAILED;
-    Dictionary& d = dictionary_;
-    d.words = static_cast<char**>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(char*)));
-    if (d.words == nullptr || !index_.create(random_seed())) return UNICODE_NO_MEMORY;
-    d.counts = static_cast<std::int64_t*>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(std::int64_t)));
-    if (d.counts == nullptr) return UNICODE_NO_MEMORY;
-    std::memset(d.counts, 0, Dictionary::GROWTH_STEP * sizeof(std::int64_t));
-    d.capacity = Dictionary::GROWTH_STEP;
-    entry_block_ = Dictionary::GROWTH_STEP;
-    return UNICODE_DONE;
+    const bool started = table_.start(random_seed()) == BUILD_DONE && table_.start_counts() == BUILD_DONE;
+    return started ? UNICODE_DONE : UNICODE_NO_MEMORY;
   }
 
   UnicodeStatus add(const unsigned char* word, std::size_t bytes) {
@@ -460,7 +453,9 @@ class UnicodeDictionary {
         if (result != UNICODE_DONE) return result;
       }
     }
-    return count(folded_.data, length);
+    // No word holds a zero byte: U+0000 is no letter, so it ends a word.
+    const std::uint32_t hash = hash_word(folded_.data, length, table_.index.key);
+    return table_.count(folded_.data, length, hash) == BUILD_DONE ? UNICODE_DONE : UNICODE_NO_MEMORY;
   }
 
  private:
@@ -527,70 +522,10 @@ class UnicodeDictionary {
     return folded_bytes < 0 ? 0 : static_cast<std::size_t>(folded_bytes);
   }
 
-  // Counts one more of the folded word of `length` bytes at `key` (readable
-  // eight bytes past every whole eight), adding it if it is new. Equal first
-  // eight bytes of a word under eight bytes are equal words: the index keeps
-  // zeros after a shorter word, and no word holds a zero byte (U+0000 is no
-  // letter, so it ends a word).
-  UnicodeStatus count(const unsigned char* key, std::size_t length) {
-    const std::uint32_t hash = hash_word(key, length, index_.key);
-    const std::uint64_t prefix = prefix_of(key, length);
-    for (std::size_t at = hash & index_.mask;; at = (at + 1) & index_.mask) {
-      const WordIndex::Slot& slot = index_.slots[at];
-      if (slot.entry_plus_one == 0) break;
-      const std::size_t entry = slot.entry_plus_one - 1;
-      if (slot.prefix() != prefix) continue;
-      if (length < 8 || same_rest(dictionary_.words[entry], key, length)) {
-        ++dictionary_.counts[entry];
-        return UNICODE_DONE;
-      }
-    }
-    return add_entry(key, length, prefix, hash);
-  }
-
-  UnicodeStatus add_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash) {
-    const std::size_t stored_size = stored_size_of(length);
-    auto* copy = static_cast<char*>(allocate(budget_, stored_size));
-    if (copy == nullptr) return UNICODE_NO_MEMORY;
-    std::memcpy(copy, key, length);
-    std::memset(copy + length, 0, stored_size - length);
-    std::unique_ptr<char, decltype(&std::free)> pending(copy, &std::free);
-    Dictionary& d = dictionary_;
-    if (d.size == d.capacity && !grow_arrays()) return UNICODE_NO_MEMORY;
-    if (!index_.make_room(d.size + 1, d)) return UNICODE_NO_MEMORY;
-    index_.insert(hash, prefix, d.size);
-    d.words[d.size] = pending.release();
-    d.counts[d.size] += 1;
-    ++d.size;
-    return UNICODE_DONE;
-  }
-
-  // The capacity grows by 100 entries, the blocks behind it at least double.
-  bool grow_arrays() {
-    Dictionary& d = dictionary_;
-    const std::size_t capacity = d.capacity + Dictionary::GROWTH_STEP;
-    if (capacity > entry_block_) {
-      const std::size_t block = std::max(capacity, 2 * entry_block_);
-      auto* words = static_cast<char**>(reallocate(budget_, d.words, block * sizeof(char*)));
-      if (words == nullptr) return false;
-      d.words = words;
-      auto* counts = static_cast<std::int64_t*>(reallocate(budget_, d.counts, block * sizeof(std::int64_t)));
-      if (counts == nullptr) return false;
-      d.counts = counts;
-      std::memset(d.counts + d.size, 0, (block - d.size) * sizeof(std::int64_t));
-      entry_block_ = block;
-    }
-    d.capacity = capacity;
-    return true;
-  }
-
-  Dictionary& dictionary_;
-  AllocationBudget* budget_;
+  EntryTable table_;
   UnicodeEncoding encoding_;
   const Tables& tables_;
   const UNormalizer2* nfc_ = nullptr;
-  WordIndex index_;
-  std::size_t entry_block_ = 0;
   Scratch<unsigned char> folded_;
   Scratch<UChar> utf16_;
   Scratch<UChar> normalized_;
