@@ -364,8 +364,10 @@ TEST(OtherAllocations, TheSortWithoutMemoryIsStableOnALargeVocabulary) {
   using Entry = std::pair<std::string, std::int64_t>;
   auto before = [](SortOrder order) -> bool (*)(const Entry&, const Entry&) {
     switch (order) {
-      case ALPHA_ASCENDING: return [](const Entry& a, const Entry& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) < 0; };
-      case ALPHA_DESCENDING: return [](const Entry& a, const Entry& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) > 0; };
+      case ALPHA_ASCENDING:
+        return [](const Entry& a, const Entry& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) < 0; };
+      case ALPHA_DESCENDING:
+        return [](const Entry& a, const Entry& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) > 0; };
       case COUNT_ASCENDING: return [](const Entry& a, const Entry& b) { return a.second < b.second; };
       default: return [](const Entry& a, const Entry& b) { return a.second > b.second; };
     }
