@@ -413,6 +413,22 @@ if ((have_bulgarian)); then
   if have wc; then build_jobs+=('peer:wc -w bulgarian.txt'); build_peers+=("wc -w;1x wc -w;1"); fi
   if have mawk; then build_jobs+=("peer:$mawk_words bulgarian.txt"); build_peers+=("mawk word frequencies;;"); fi
   build_rows "Bulgarian book: dictionary build (5)"
+  # The same book after a first word that holds a stray byte (a Latin-1
+  # "Café"), which says Windows-1251 where the whole text says UTF-8, beside
+  # the book after "Cafe": the build takes about the same time and memory.
+  if [[ ! stray.txt -nt bulgarian.txt || ! clean.txt -nt bulgarian.txt ]]; then
+    { printf 'Caf\xe9 '; cat bulgarian.txt; } > stray.txt
+    { printf 'Cafe '; cat bulgarian.txt; } > clean.txt
+  fi
+  session stray5.in stray.txt 5
+  session clean5.in clean.txt 5
+  alternate -m "$build_runs" textan:clean5.in textan:stray5.in
+  row "Bulgarian book after a first word with a stray byte: build (5)" "$(times_of 1)" "${peaks[1]}" \
+      "the same after one without" "$(times_of 0)" "at most 1.3x its time and peak" \
+      "$(awk -v t="${medians[1]}" -v c="${medians[0]}" -v p="${peaks[1]}" -v q="${peaks[0]}" \
+           'BEGIN { print (t <= 1.3 * c && p <= 1.3 * q ? "met" : "NOT met") }')" \
+      "$(awk -v t="${medians[1]}" -v c="${medians[0]}" -v p="${peaks[1]}" -v q="${peaks[0]}" \
+           'BEGIN { printf "%.2fx the time, %.2fx the peak", t / c, p / q }')"
   unicode_rows "Bulgarian book" bulgarian.txt
 fi
 
