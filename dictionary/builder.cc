@@ -40,11 +40,16 @@ bool Builder::add_text(const unsigned char* text, std::size_t size) {
 // would have grown for the entries that remain.
 bool Builder::finish() {
   if (length_ > 0 && !end_word()) return false;
-  utf8_ = decides_utf8(sequences_, marks_);
-  if (sequences_.well_formed + sequences_.ill_formed == 0) return true;
-  if (!settle_entries(table_.dictionary, table_.index, utf8_)) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
-  table_.trim();
-  return true;
+  const BuildStatus settled = settle_build(table_, sequences_, marks_, &utf8_);
+  return settled == BUILD_DONE || fail(settled);
+}
+
+BuildStatus settle_build(EntryTable& table, const Utf8Counts& votes, std::uint64_t marks, bool* utf8) {
+  *utf8 = decides_utf8(votes, marks);
+  if (votes.well_formed + votes.ill_formed == 0) return BUILD_DONE;
+  if (!settle_entries(table.dictionary, table.index, *utf8)) return BUILD_NO_MEMORY_WORDS_GROWTH;
+  table.trim();
+  return BUILD_DONE;
 }
 
 // Stores the bytes with A-Z folded; the buffer grows by 100 characters at a

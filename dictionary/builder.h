@@ -14,6 +14,12 @@
 #include "text_stats/char_classes.h"
 #include "text_stats/class_masks.h"
 
+/// The end of every build, once its entries are all in `table` as they came
+/// (A-Z folded): decides the encoding from the votes and the byte-order
+/// marks left out, and folds and merges the entries as the text turned out.
+/// BUILD_DONE, or the step that found no memory.
+BuildStatus settle_build(EntryTable& table, const Utf8Counts& votes, std::uint64_t marks, bool* utf8);
+
 class Builder {
  public:
   Builder(Dictionary& result, AllocationBudget* budget)
@@ -38,6 +44,8 @@ class Builder {
   bool is_utf8() const { return utf8_; }
   /// Why the build failed, once a step has returned false.
   BuildStatus status() const { return status_; }
+  /// The UTF-8 sequences of the words read so far: the text's votes.
+  const Utf8Counts& votes() const { return sequences_; }
   /// The slots of the index looked at so far.
   std::uint64_t probes() const { return table_.index.probes; }
 

@@ -28,8 +28,29 @@ BuildStatus EntryTable::add(const unsigned char* key, std::size_t length, std::u
   if (copy == nullptr) return BUILD_NO_MEMORY_WORD;
   std::memcpy(copy, key, length);
   std::memset(copy + length, 0, stored_size - length);
-  std::unique_ptr<char, decltype(&std::free)> pending(copy, &std::free);
+  return insert(copy, prefix, hash, 1);
+}
 
+BuildStatus EntryTable::take(char* word, std::size_t length, std::int64_t count) {
+  const auto* key = reinterpret_cast<const unsigned char*>(word);
+  const std::uint32_t hash = hash_word(key, length, index.key);
+  const std::uint64_t prefix = prefix_of(key, length);
+  for (std::size_t at = hash & index.mask;; at = (at + 1) & index.mask) {
+    const WordIndex::Slot& slot = index.slots[at];
+    if (slot.entry_plus_one == 0) break;
+    const std::size_t entry = slot.entry_plus_one - 1;
+    if (slot.prefix() == prefix && (length < 8 || same_rest(dictionary.words[entry], key, length))) {
+      dictionary.counts[entry] += count;
+      std::free(word);
+      return BUILD_DONE;
+    }
+  }
+  return insert(word, prefix, hash, count);
+}
+
+// Makes `stored` the next entry, with `count`; on failure frees it.
+BuildStatus EntryTable::insert(char* stored, std::uint64_t prefix, std::uint32_t hash, std::int64_t count) {
+  std::unique_ptr<char, decltype(&std::free)> pending(stored, &std::free);
   Dictionary& d = dictionary;
   if (d.size == d.capacity) {
     const BuildStatus grown = grow_arrays();
@@ -38,7 +59,7 @@ BuildStatus EntryTable::add(const unsigned char* key, std::size_t length, std::u
   if (!index.make_room(d.size + 1, d)) return BUILD_NO_MEMORY_WORDS_GROWTH;
   index.insert(hash, prefix, d.size);
   d.words[d.size] = pending.release();
-  d.counts[d.size] += 1;
+  d.counts[d.size] += count;
   last_entry = d.size;
   ++d.size;
   return BUILD_DONE;

@@ -55,11 +55,18 @@ struct EntryTable {
     return add(key, length, prefix, hash);
   }
 
+  /// Counts `count` more of the stored word `word` of `length` bytes (as an
+  /// entry keeps it, zeros up to a whole eight), which it takes: it becomes
+  /// a new entry, or is freed when the entry is there. BUILD_DONE, or the
+  /// step that found no memory, the word freed.
+  BuildStatus take(char* word, std::size_t length, std::int64_t count);
+
   /// After entries were merged: gives back the arrays' room past what the
   /// entries that remain would have grown to.
   void trim();
 
  private:
   BuildStatus add(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash);
+  BuildStatus insert(char* stored, std::uint64_t prefix, std::uint32_t hash, std::int64_t count);
   BuildStatus grow_arrays();
 };
