@@ -10,6 +10,7 @@
 #include "dictionary/export_formats.h"
 #include "dictionary/sort.h"
 #include "dictionary/texts.h"
+#include "host/processors.h"
 #include "io/saved_file.h"
 #include "io/text_source.h"
 #include "io/writer.h"
@@ -47,6 +48,8 @@ constexpr std::string_view USAGE = N_(
     "      --format=FORMAT    file (the menu's dictionary file), tsv, csv or json\n"
     "\n"
     "  -o, --output=FILE      write the result to FILE instead of standard output\n"
+    "  -j, --jobs=N           build the dictionary on N threads (the default: one\n"
+    "                         a processor, at most 32); the same result for any N\n"
     "      --unicode          words and sentences as a reader sees them, by the\n"
     "                         Unicode rules; alone, the menu reads them so too\n"
     "                         (not in the Windows build, which has no ICU)\n"
@@ -315,7 +318,8 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
     if (!build_unicode_dictionary(host, options, errors, dictionary)) return EXIT_FAILED;
   } else {
     InputFiles inputs(host, options.files, errors);
-    const BuildStatus status = build_dictionary(inputs, dictionary);
+    const unsigned jobs = options.jobs != 0 ? options.jobs : default_jobs();
+    const BuildStatus status = build_dictionary(inputs, dictionary, nullptr, jobs);
     if (status == BUILD_READ_ERROR) {
       errors.say(inputs.current_file(), translated(N_("read error")));
       return EXIT_FAILED;

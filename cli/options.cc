@@ -139,7 +139,7 @@ class Reader {
     } else if (name == "--unicode") {
       flag([&] { options_.unicode = true; });
     } else if (name == "--sort" || name == "--min-count" || name == "--top" || name == "--format" ||
-               name == "--output") {
+               name == "--output" || name == "--jobs") {
       if (value_of(name, value_given, &value)) valued(name, value);
     } else {
       fail(N_("unrecognized option '%s'"), argument);
@@ -153,11 +153,15 @@ class Reader {
         case 's': count(&Options::sentences); break;
         case 'r': ask_for(ANALYSIS_REPORT); break;
         case 'd': ask_for(ANALYSIS_DICTIONARY); break;
-        case 'o': {
-          // -oFILE or -o FILE: the rest of the argument is the name.
+        case 'o':
+        case 'j': {
+          // -oFILE or -o FILE, -jN or -j N: the rest of the argument is the value.
           const std::string rest = argument.substr(i + 1);
+          const std::string option = argument[i] == 'o' ? "-o" : "-j";
           std::string value;
-          if (value_of("-o", rest.empty() ? nullptr : &rest, &value)) valued("--output", value);
+          if (value_of(option, rest.empty() ? nullptr : &rest, &value)) {
+            valued(argument[i] == 'o' ? "--output" : "--jobs", value);
+          }
           return;
         }
         default:
@@ -194,6 +198,17 @@ class Reader {
         options_.min_count = number > INT64_MAX ? INT64_MAX : static_cast<std::int64_t>(number);
       }
       dictionary_option_ = name;
+    } else if (name == "--jobs") {
+      // Any number of threads from 1 up; past MOST_JOBS, that many.
+      if (!read_count(value, &number) || number == 0) {
+        std::size_t digits = 0;
+        while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') ++digits;
+        if (value.empty() || digits < value.size() || value.find_first_not_of('0') == std::string::npos) {
+          return fail(N_("invalid number '%s' for --jobs"), value);
+        }
+        number = MOST_JOBS;
+      }
+      options_.jobs = number > MOST_JOBS ? MOST_JOBS : static_cast<unsigned>(number);
     } else {
       if (value.empty()) return fail(N_("the output file's name is empty"));
       options_.output = value;

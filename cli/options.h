@@ -31,6 +31,9 @@ enum OptionsAction {
   ACTION_MENU = 4,         // --unicode alone: the menu, reading words as a reader sees them
 };
 
+/// The most threads -j takes.
+inline constexpr unsigned MOST_JOBS = 256;
+
 struct Options {
   OptionsAction action = ACTION_RUN;
   const char* error = "";      // English, with one %s for error_argument
@@ -44,6 +47,7 @@ struct Options {
   std::uint64_t top = UINT64_MAX;
   DictionaryFormat format = FORMAT_FILE;
   std::string output;              // empty: standard output
+  unsigned jobs = 0;               // the build's threads, at most MOST_JOBS; 0: as many as the processors
   std::vector<std::string> files;  // "-" is standard input; none at all is too
 };
 

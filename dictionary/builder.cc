@@ -146,7 +146,7 @@ BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, Allocation
   return BUILD_DONE;
 }
 
-BuildStatus build_dictionary(TextSource& source, Dictionary& result, AllocationBudget* budget) {
+BuildStatus build_dictionary(TextSource& source, Dictionary& result, AllocationBudget* budget, unsigned jobs) {
   OneText text(source);
-  return build_dictionary(text, result, budget);
+  return build_dictionary(text, result, budget, jobs);
 }

@@ -82,13 +82,14 @@ class TextSequence {
 /// a text is left out. The words are folded as UTF-8 when the texts are
 /// UTF-8 (dictionary/utf8.h says when), as Windows-1251 otherwise.
 BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, AllocationBudget* budget = nullptr);
-/// The same for one text.
-BuildStatus build_dictionary(TextSource& source, Dictionary& result, AllocationBudget* budget = nullptr);
 /// The same on `jobs` threads: the texts are read once, as ever, and cut
 /// into parts between words, whose words the threads collect; the parts are
 /// then merged in the order of the text, so the dictionary is byte for byte
 /// that of one thread. One thread, or a text of one part, takes no thread.
 BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, AllocationBudget* budget, unsigned jobs);
+/// The same for one text.
+BuildStatus build_dictionary(TextSource& source, Dictionary& result, AllocationBudget* budget = nullptr,
+                             unsigned jobs = 1);
 
 /// The bytes of text a part holds at least, but for a text's last: a part
 /// ends after the first separator past them. Tests make it small.
