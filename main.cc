@@ -12,17 +12,16 @@
 #include "cli/options.h"
 #include "console/main_loop.h"
 #include "host/host.h"
-#include "host/processors.h"
 #include "language/language.h"
 #include "segmentation/unicode_words.h"
 
 int main(int argc, char** argv) {
   start_language();
-  if (argc <= 1) return run_main_loop(system_host(), WORDS_BETWEEN_SEPARATORS, default_jobs());
+  if (argc <= 1) return run_main_loop(system_host());
   const Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
   // The Windows build has no ICU: the command line says so.
   if (options.action == ACTION_MENU && unicode_available()) {
-    return run_main_loop(system_host(), WORDS_AS_A_READER_SEES, default_jobs());
+    return run_main_loop(system_host(), WORDS_AS_A_READER_SEES);
   }
   return run_command_line(system_host(HOST_COMMAND_LINE), options);
 }

@@ -48,8 +48,8 @@ constexpr std::string_view USAGE = N_(
     "      --format=FORMAT    file (the menu's dictionary file), tsv, csv or json\n"
     "\n"
     "  -o, --output=FILE      write the result to FILE instead of standard output\n"
-    "  -j, --jobs=N           build the dictionary on N threads (the default: one\n"
-    "                         a processor, at most 32); the same result for any N\n"
+    "  -j, --jobs=N           build the dictionary on N threads (1; 0: one a\n"
+    "                         processor, at most 32); the same result for any N\n"
     "      --unicode          words and sentences as a reader sees them, by the\n"
     "                         Unicode rules; alone, the menu reads them so too\n"
     "                         (not in the Windows build, which has no ICU)\n"
@@ -318,7 +318,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
     if (!build_unicode_dictionary(host, options, errors, dictionary)) return EXIT_FAILED;
   } else {
     InputFiles inputs(host, options.files, errors);
-    const unsigned jobs = options.jobs != 0 ? options.jobs : default_jobs();
+    const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
     const BuildStatus status = build_dictionary(inputs, dictionary, nullptr, jobs);
     if (status == BUILD_READ_ERROR) {
       errors.say(inputs.current_file(), translated(N_("read error")));

@@ -199,15 +199,11 @@ class Reader {
       }
       dictionary_option_ = name;
     } else if (name == "--jobs") {
-      // Any number of threads from 1 up; past MOST_JOBS, that many.
-      if (!read_count(value, &number) || number == 0) {
-        std::size_t digits = 0;
-        while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') ++digits;
-        if (value.empty() || digits < value.size() || value.find_first_not_of('0') == std::string::npos) {
-          return fail(N_("invalid number '%s' for --jobs"), value);
-        }
-        number = MOST_JOBS;
+      // Any number of threads, in decimal digits; past MOST_JOBS, that many.
+      if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
+        return fail(N_("invalid number '%s' for --jobs"), value);
       }
+      if (!read_count(value, &number)) number = MOST_JOBS;
       options_.jobs = number > MOST_JOBS ? MOST_JOBS : static_cast<unsigned>(number);
     } else {
       if (value.empty()) return fail(N_("the output file's name is empty"));

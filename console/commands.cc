@@ -209,8 +209,7 @@ void run_dictionary_build(Session& session) {
   Dictionary built;
   const BuildStatus status = state.word_rule == WORDS_AS_A_READER_SEES
                                  ? build_dictionary_as_a_reader(*source, built, session.allocation_budget)
-                                 : build_dictionary(*source, built, session.allocation_budget,
-                                                    state.input_mode == INPUT_FILE ? session.jobs : 1);
+                                 : build_dictionary(*source, built, session.allocation_budget);
   if (status == BUILD_DONE) {
     state.dictionary = std::move(built);
     state.has_dictionary = true;

@@ -99,12 +99,11 @@ void exit_program(Session& session) {
 
 }  // namespace
 
-int run_main_loop(Host& host, WordRule word_rule, unsigned jobs) {
+int run_main_loop(Host& host, WordRule word_rule) {
   try {
     Console console(host.console_input(), host.console_is_terminal(), host.console_output());
     Session session(host, console);
     session.state.word_rule = word_rule;
-    session.jobs = jobs;
     return run_session(session);
   } catch (const std::bad_alloc&) {
     // Not even the console's buffer could be had.

@@ -6,7 +6,7 @@
 
 /// Runs the program on `host` until command 9, or until no reply can come;
 /// returns the exit status: 0, or 1 if standard output could not be written.
-int run_main_loop(Host& host, WordRule word_rule = WORDS_BETWEEN_SEPARATORS, unsigned jobs = 1);
+int run_main_loop(Host& host, WordRule word_rule = WORDS_BETWEEN_SEPARATORS);
 
 /// Runs the main loop of an existing session (tests give it an in-memory console).
 int run_session(Session& session);

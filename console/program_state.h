@@ -38,7 +38,6 @@ struct Session {
   Console& console;
   ProgramState state;
   AllocationBudget* allocation_budget = nullptr;  // tests: make a build's allocation fail
-  unsigned jobs = 1;                               // the threads of command 5's build on a file
 };
 
 /// Releases the dictionary and resets what depends on it.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 BuildStatus EntryTable::start(std::uint64_t hash_seed) {
   Dictionary& d = dictionary;
@@ -28,12 +27,15 @@ BuildStatus EntryTable::add(const unsigned char* key, std::size_t length, std::u
   if (copy == nullptr) return BUILD_NO_MEMORY_WORD;
   std::memcpy(copy, key, length);
   std::memset(copy + length, 0, stored_size - length);
-  return insert(copy, prefix, hash, 1);
+  const BuildStatus status = append(copy, prefix, hash, 1);
+  if (status != BUILD_DONE) std::free(copy);
+  return status;
 }
 
-BuildStatus EntryTable::take(char* word, std::size_t length, std::int64_t count) {
+BuildStatus EntryTable::take(char* word, std::size_t length, std::int64_t count, std::uint32_t hash,
+                             bool* taken) {
+  *taken = false;
   const auto* key = reinterpret_cast<const unsigned char*>(word);
-  const std::uint32_t hash = hash_word(key, length, index.key);
   const std::uint64_t prefix = prefix_of(key, length);
   for (std::size_t at = hash & index.mask;; at = (at + 1) & index.mask) {
     const WordIndex::Slot& slot = index.slots[at];
@@ -41,16 +43,16 @@ BuildStatus EntryTable::take(char* word, std::size_t length, std::int64_t count)
     const std::size_t entry = slot.entry_plus_one - 1;
     if (slot.prefix() == prefix && (length < 8 || same_rest(dictionary.words[entry], key, length))) {
       dictionary.counts[entry] += count;
-      std::free(word);
       return BUILD_DONE;
     }
   }
-  return insert(word, prefix, hash, count);
+  const BuildStatus status = append(word, prefix, hash, count);
+  *taken = status == BUILD_DONE;
+  return status;
 }
 
-// Makes `stored` the next entry, with `count`; on failure frees it.
-BuildStatus EntryTable::insert(char* stored, std::uint64_t prefix, std::uint32_t hash, std::int64_t count) {
-  std::unique_ptr<char, decltype(&std::free)> pending(stored, &std::free);
+// Makes `stored` the next entry, with `count`; on failure it stays the caller's.
+BuildStatus EntryTable::append(char* stored, std::uint64_t prefix, std::uint32_t hash, std::int64_t count) {
   Dictionary& d = dictionary;
   if (d.size == d.capacity) {
     const BuildStatus grown = grow_arrays();
@@ -58,7 +60,7 @@ BuildStatus EntryTable::insert(char* stored, std::uint64_t prefix, std::uint32_t
   }
   if (!index.make_room(d.size + 1, d)) return BUILD_NO_MEMORY_WORDS_GROWTH;
   index.insert(hash, prefix, d.size);
-  d.words[d.size] = pending.release();
+  d.words[d.size] = stored;
   d.counts[d.size] += count;
   last_entry = d.size;
   ++d.size;

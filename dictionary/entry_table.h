@@ -56,10 +56,11 @@ struct EntryTable {
   }
 
   /// Counts `count` more of the stored word `word` of `length` bytes (as an
-  /// entry keeps it, zeros up to a whole eight), which it takes: it becomes
-  /// a new entry, or is freed when the entry is there. BUILD_DONE, or the
-  /// step that found no memory, the word freed.
-  BuildStatus take(char* word, std::size_t length, std::int64_t count);
+  /// entry keeps it, zeros up to a whole eight), whose hash under this
+  /// table's key is `hash`. A new word becomes an entry, which takes it, and
+  /// `*taken` says so; one that is there stays the caller's. BUILD_DONE, or
+  /// the step that found no memory, the word then the caller's.
+  BuildStatus take(char* word, std::size_t length, std::int64_t count, std::uint32_t hash, bool* taken);
 
   /// After entries were merged: gives back the arrays' room past what the
   /// entries that remain would have grown to.
@@ -67,6 +68,6 @@ struct EntryTable {
 
  private:
   BuildStatus add(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash);
-  BuildStatus insert(char* stored, std::uint64_t prefix, std::uint32_t hash, std::int64_t count);
+  BuildStatus append(char* stored, std::uint64_t prefix, std::uint32_t hash, std::int64_t count);
   BuildStatus grow_arrays();
 };

@@ -1,8 +1,7 @@
 // The dictionary on several threads through the real program: -j 1, 2, 3, 7
 // and 16 on random corpora and on one large text give byte for byte the
-// output of -j 1, sorted or not, in every format; the menu's command 5 on a
-// file, which takes as many threads as there are processors, saves what
-// -j 1 writes; a -j that is no number is refused.
+// output of -j 1, sorted or not, in every format, and so does -j 0, one
+// thread a processor; a -j that is no number is refused.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -15,7 +14,7 @@
 
 namespace {
 
-const char* const JOBS[] = {"1", "2", "3", "7", "16"};
+const char* const JOBS[] = {"1", "2", "3", "7", "16", "0"};
 
 // A text of about `bytes` bytes made of what lies awkwardly at a part's
 // edge: CR LF, a byte-order mark, a stray byte, UTF-8 and Windows-1251
@@ -69,7 +68,8 @@ TEST_F(Jobs, RandomCorporaGiveTheOutputOfOneThread) {
     std::vector<std::string> files;
     for (std::size_t n = 1 + random() % 50; n > 0; --n) {
       const std::size_t kind = random() % 8;
-      const std::size_t bytes = kind == 0 ? 0 : kind == 1 ? (std::size_t{3} << 20) + random() % 100000 : random() % 20000;
+      const std::size_t bytes =
+          kind == 0 ? 0 : kind == 1 ? (std::size_t{3} << 20) + random() % 100000 : random() % 20000;
       const std::string name = "f" + std::to_string(files.size()) + ".txt";
       work.write(name, awkward_text(random, bytes, utf8));
       files.push_back(name);
@@ -98,24 +98,10 @@ TEST_F(Jobs, OneLargeTextGivesTheOutputOfOneThread) {
   }
 }
 
-// Command 5 on a file takes the processors' threads: the dictionary it
-// saves is what -d -j 1 writes.
-TEST_F(Jobs, TheMenusBuildOnAFileGivesTheOutputOfOneThread) {
-  std::mt19937 random(11);
-  work.write("in.txt", awkward_text(random, 5 << 20, true));
-  const ProgramResult menu = run_program(work.path(), "1\n2\nin.txt\n5\n8\n2\n6\nd.txt\n9\n");
-  ASSERT_EQ(menu.exit_status, 0);
-  const CommandLineResult one =
-      run_with_arguments(work.path(), {"-d", "-j", "1", "--sort=count-desc", "--format=file", "in.txt"}, "");
-  const std::optional<std::string> saved = work.read("d.txt");
-  ASSERT_TRUE(saved.has_value());
-  EXPECT_TRUE(*saved == one.output) << "the menu's dictionary differs from that of -j 1";
-}
-
 TEST_F(Jobs, AJobsValueThatIsNoCountIsRefused) {
   work.write("t.txt", "a b");
   for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"-d", "-j", "0", "t.txt"}, std::vector<std::string>{"-d", "--jobs=x", "t.txt"},
+       {std::vector<std::string>{"-d", "-j", "+2", "t.txt"}, std::vector<std::string>{"-d", "--jobs=x", "t.txt"},
         std::vector<std::string>{"-d", "-j-1", "t.txt"}, std::vector<std::string>{"-d", "--jobs=", "t.txt"}}) {
     SCOPED_TRACE(testing::PrintToString(arguments));
     const CommandLineResult result = run_with_arguments(work.path(), arguments, "");
@@ -125,6 +111,7 @@ TEST_F(Jobs, AJobsValueThatIsNoCountIsRefused) {
   }
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"-d", "-j4", "--format=tsv", "t.txt"},
+        std::vector<std::string>{"-d", "-j0", "--format=tsv", "t.txt"},
         std::vector<std::string>{"-d", "--jobs", "99999999999999999999999", "--format=tsv", "t.txt"}}) {
     const CommandLineResult result = run_with_arguments(work.path(), arguments, "");
     EXPECT_EQ(result.exit_status, 0) << result.errors;
