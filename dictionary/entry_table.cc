@@ -62,7 +62,6 @@ BuildStatus EntryTable::append(char* stored, std::uint64_t prefix, std::uint32_t
   index.insert(hash, prefix, d.size);
   d.words[d.size] = stored;
   d.counts[d.size] += count;
-  last_entry = d.size;
   ++d.size;
   return BUILD_DONE;
 }

@@ -18,8 +18,7 @@ struct EntryTable {
   Dictionary& dictionary;
   AllocationBudget* budget;  // the words and the arrays are taken through it
   WordIndex index;
-  std::size_t last_entry = 0;  // the entry that count counted last
-  std::size_t block = 0;       // the entries of the blocks behind the arrays, at least their capacity
+  std::size_t block = 0;  // the entries of the blocks behind the arrays, at least their capacity
 
   /// Takes the first memory in two steps, between which the builder takes
   /// its word buffer, so that a build's allocations come in one order and
@@ -47,7 +46,6 @@ struct EntryTable {
       if (length < 8 || same_rest(dictionary.words[entry], key, length)) {
         ++dictionary.counts[entry];
         index.probes += probes;
-        last_entry = entry;
         return BUILD_DONE;
       }
     }
