@@ -163,6 +163,19 @@ test-asan: build-asan/configured
 	if [ -n "$$(ls build-asan/sanitizer-reports)" ]; then cat build-asan/sanitizer-reports/*; status=1; fi; \
 	exit $$status
 
+# The tests of the threaded build (the unit tests PartSize.*, the end-to-end
+# Jobs.*) under ThreadSanitizer, in build-tsan; a report fails the run.
+.PHONY: test-tsan
+build-tsan/configured: CMakePresets.json
+	$(call configure,tsan)
+
+test-tsan: build-tsan/configured
+	cmake --build --preset tsan --target textan unit_tests e2e_tests
+	rm -rf build-tsan/sanitizer-reports && mkdir -p build-tsan/sanitizer-reports
+	status=0; ctest --preset tsan || status=1; \
+	if [ -n "$$(ls build-tsan/sanitizer-reports)" ]; then cat build-tsan/sanitizer-reports/*; status=1; fi; \
+	exit $$status
+
 fuzz:
 	bash fuzz/run.sh $(FUZZ_SECONDS)
 

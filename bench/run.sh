@@ -55,6 +55,7 @@ case $size in
   *) echo "BENCH_SIZE is full or small, not '$size'" >&2; exit 2 ;;
 esac
 runs=${BENCH_RUNS:-$runs}
+processors=$(nproc 2>/dev/null || echo 1)
 build_runs=${BENCH_BUILD_RUNS:-10}
 
 for program in "$textan" "$tool"; do
@@ -293,6 +294,15 @@ tsv_mawk() { echo "mawk -f tsv.awk $1 | sort -k1,1nr"; }
 # by which two runs of one program differ here.
 no_more() { awk -v limit="$1" -v t="$2" 'BEGIN { print (t <= 1.05 * limit ? "met" : "NOT met") }'; }
 
+# jobs_row LABEL FILE: the command line's build on one thread a processor
+# beside one thread, its time over that of -j 1 in the ratio's place.
+jobs_row() {
+  local label=$1 file=$2
+  alternate -m "$build_runs" "cli:-d -j 1 --format=tsv $file" "cli:-d -j 0 --format=tsv $file"
+  row "$label: textan -d -j 0 (${processors} processors)" "$(times_of 1)" "${peaks[1]}" "textan -d -j 1" "$(times_of 0)" \
+      "" "" "$(awk -v p="${medians[1]}" -v o="${medians[0]}" 'BEGIN { printf "%.2fx -j 1", p / o }')"
+}
+
 # command_line_rows LABEL FILE: textan's command line on FILE beside the
 # menu's commands on it and beside the peers. -w against command 3, -d against
 # command 5 (what -d adds is the writing of the dictionary, to /dev/null), and
@@ -314,6 +324,7 @@ command_line_rows() {
       "at most the menu's 5 and the writing" "$(awk -v c="${medians[0]}" -v m="${medians[1]}" 'BEGIN { printf "%+.4f s", c - m }')"
   row "$label: textan -d -o FILE" "$(times_of 2)" "${peaks[2]}" "menu: 5, 6" "$(times_of 3)" "at most the menu's 5 and 6" \
       "$(no_more "${medians[3]}" "${medians[2]}")"
+  jobs_row "$label" "$file"
   local jobs=("cli:-d --sort=count-desc --format=tsv $file") peers=()
   if have sort && have uniq && have tr; then jobs+=("peer:$(tsv_pipeline "$file")"); peers+=("tr \\| sort \\| uniq -c \\| sort -rn"); fi
   if have mawk && have sort; then jobs+=("peer:$(tsv_mawk "$file")"); peers+=("mawk \\| sort -rn"); fi
@@ -413,6 +424,23 @@ if ((have_bulgarian)); then
   if have wc; then build_jobs+=('peer:wc -w bulgarian.txt'); build_peers+=("wc -w;1x wc -w;1"); fi
   if have mawk; then build_jobs+=("peer:$mawk_words bulgarian.txt"); build_peers+=("mawk word frequencies;;"); fi
   build_rows "Bulgarian book: dictionary build (5)"
+  # The same book after a first word that holds a stray byte (a Latin-1
+  # "Café"), which says Windows-1251 where the whole text says UTF-8, beside
+  # the book after "Cafe": the build takes about the same time and memory.
+  if [[ ! stray.txt -nt bulgarian.txt || ! clean.txt -nt bulgarian.txt ]]; then
+    { printf 'Caf\xe9 '; cat bulgarian.txt; } > stray.txt
+    { printf 'Cafe '; cat bulgarian.txt; } > clean.txt
+  fi
+  session stray5.in stray.txt 5
+  session clean5.in clean.txt 5
+  alternate -m "$build_runs" textan:clean5.in textan:stray5.in
+  row "Bulgarian book after a first word with a stray byte: build (5)" "$(times_of 1)" "${peaks[1]}" \
+      "the same after one without" "$(times_of 0)" "at most 1.3x its time and peak" \
+      "$(awk -v t="${medians[1]}" -v c="${medians[0]}" -v p="${peaks[1]}" -v q="${peaks[0]}" \
+           'BEGIN { print (t <= 1.3 * c && p <= 1.3 * q ? "met" : "NOT met") }')" \
+      "$(awk -v t="${medians[1]}" -v c="${medians[0]}" -v p="${peaks[1]}" -v q="${peaks[0]}" \
+           'BEGIN { printf "%.2fx the time, %.2fx the peak", t / c, p / q }')"
+  jobs_row "Bulgarian book" bulgarian.txt
   unicode_rows "Bulgarian book" bulgarian.txt
 fi
 

@@ -13,6 +13,7 @@
 #include "formats/escaping.h"
 #include "formats/export_formats.h"
 #include "formats/texts.h"
+#include "host/processors.h"
 #include "io/saved_file.h"
 #include "io/text_source.h"
 #include "language/language.h"
@@ -264,7 +265,8 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
     if (inputs.open_failed()) return EXIT_FAILED;
     check_reader(status);
   } else {
-    const BuildStatus status = build_dictionary(inputs, dictionary);
+    const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
+    const BuildStatus status = build_dictionary(inputs, dictionary, nullptr, jobs);
     if (status == BUILD_READ_ERROR) {
       errors.say(inputs.current_file(), translated(CLI_READ_ERROR));
       return EXIT_FAILED;

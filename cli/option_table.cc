@@ -103,6 +103,14 @@ const char* set_output(Options& options, const std::string& value) {
   return nullptr;
 }
 
+// Any number of threads, in decimal digits; past MOST_JOBS, that many.
+const char* set_jobs(Options& options, const std::string& value) {
+  std::uint64_t number = 0;
+  if (!read_count(value, &number)) return CLI_INVALID_JOBS;
+  options.jobs = number > MOST_JOBS ? MOST_JOBS : static_cast<unsigned>(number);
+  return nullptr;
+}
+
 const char* set_unicode(Options& options, const std::string&) {
   options.unicode = true;
   return nullptr;
@@ -122,6 +130,7 @@ constexpr OptionRow OPTIONS[] = {
     {"top",          0,   VALUE, DICTIONARY, ACTION_RUN,     set_top},
     {"format",       0,   VALUE, DICTIONARY, ACTION_RUN,     set_format},
     {"output",       'o', VALUE, false,      ACTION_RUN,     set_output},
+    {"jobs",         'j', VALUE, false,      ACTION_RUN,     set_jobs},
     {"unicode",      0,   false, false,      ACTION_RUN,     set_unicode},
     {"help",         0,   false, false,      ACTION_HELP,    nullptr},
     {"version",      0,   false, false,      ACTION_VERSION, nullptr},

@@ -31,6 +31,9 @@ enum OptionsAction {
   ACTION_MENU = 4,         // --unicode alone: the menu, reading words as a reader sees them
 };
 
+/// The most threads -j takes.
+inline constexpr unsigned MOST_JOBS = 256;
+
 struct Options {
   OptionsAction action = ACTION_RUN;
   const char* error = "";  // English, with a %s for error_argument and one for error_candidates where it has two
@@ -45,6 +48,7 @@ struct Options {
   std::uint64_t top = UINT64_MAX;
   DictionaryFormat format = FORMAT_FILE;
   std::string output;              // empty: standard output
+  unsigned jobs = 1;               // the build's threads, at most MOST_JOBS; 0: one a processor
   std::vector<std::string> files;  // "-" is standard input; none at all is too
 };
 

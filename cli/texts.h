@@ -32,6 +32,8 @@ inline constexpr char CLI_USAGE[] = N_(
     "      --format=FORMAT    file (the menu's dictionary file), tsv, csv or json\n"
     "\n"
     "  -o, --output=FILE      write the result to FILE instead of standard output\n"
+    "  -j, --jobs=N           build the dictionary on N threads (1; 0: one a\n"
+    "                         processor, at most 32); the same result for any N\n"
     "      --unicode          words and sentences as a reader sees them, by the\n"
     "                         Unicode rules; alone, the menu reads them so too\n"
     "                         (not in the Windows build, which has no ICU)\n"
@@ -70,6 +72,7 @@ inline constexpr char CLI_INVALID_ORDER[] = N_("invalid ORDER '%s' for --sort");
 inline constexpr char CLI_INVALID_FORMAT[] = N_("invalid FORMAT '%s' for --format");
 inline constexpr char CLI_INVALID_TOP[] = N_("invalid number '%s' for --top");
 inline constexpr char CLI_INVALID_MIN_COUNT[] = N_("invalid number '%s' for --min-count");
+inline constexpr char CLI_INVALID_JOBS[] = N_("invalid number '%s' for --jobs");
 inline constexpr char CLI_EMPTY_OUTPUT[] = N_("the output file's name is empty");
 inline constexpr char CLI_NO_ANALYSIS[] = N_("no analysis asked for: give -w, -s, -r or -d");
 inline constexpr char CLI_NEEDS_DICTIONARY[] = N_("option '%s' needs -d");

@@ -12,21 +12,16 @@
 #include "host/host.h"
 
 bool Builder::start(std::uint64_t hash_seed) {
-  dictionary_.words = static_cast<char**>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(char*)));
+  const BuildStatus started = table_.start(hash_seed);
+  if (started != BUILD_DONE) return fail(started);
   mask_room_ = static_cast<unsigned char*>(std::calloc(PAGE + PIECE / 8, 1));
-  if (dictionary_.words == nullptr || !index_.create(hash_seed) || mask_room_ == nullptr) {
-    return fail(BUILD_NO_MEMORY_DICTIONARY);
-  }
-  word_ = static_cast<unsigned char*>(allocate(budget_, Dictionary::GROWTH_STEP + 1 + WORD_SLACK));
+  if (mask_room_ == nullptr) return fail(BUILD_NO_MEMORY_DICTIONARY);
+  word_ = static_cast<unsigned char*>(allocate(table_.budget, Dictionary::GROWTH_STEP + 1 + WORD_SLACK));
   if (word_ == nullptr) return fail(BUILD_NO_MEMORY_BUFFER);
   word_capacity_ = Dictionary::GROWTH_STEP;
   word_block_ = Dictionary::GROWTH_STEP + 1 + WORD_SLACK;
-  dictionary_.counts = static_cast<std::int64_t*>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(std::int64_t)));
-  if (dictionary_.counts == nullptr) return fail(BUILD_NO_MEMORY_COUNTS);
-  std::memset(dictionary_.counts, 0, Dictionary::GROWTH_STEP * sizeof(std::int64_t));
-  dictionary_.capacity = Dictionary::GROWTH_STEP;
-  entry_block_ = Dictionary::GROWTH_STEP;
-  return true;
+  const BuildStatus counts = table_.start_counts();
+  return counts == BUILD_DONE || fail(counts);
 }
 
 // The text comes in blocks, and a word may go on from one block into the next.
@@ -40,36 +35,21 @@ bool Builder::add_text(const unsigned char* text, std::size_t size) {
 }
 
 // The last word ends with the text. Only now is it known whether the text
-// was UTF-8. A text whose words have no byte from 0x80 up has its entries in
-// their final form already, and so has one whose first such word chose the
-// folding right; for any other the entries are taken back to their
-// spellings and folded again, and entries that become equal are merged,
-// which leaves the arrays no larger than they would have grown for the
-// entries that remain.
+// was UTF-8, and the entries take their final form; a text of ASCII alone
+// has them already. Merged entries leave the arrays no larger than they
+// would have grown for the entries that remain.
 bool Builder::finish() {
   if (length_ > 0 && !end_word()) return false;
-  utf8_ = well_formed_ + marks_ > ill_formed_;
-  if (folding_ == FOLD_LATIN) return true;
-  Dictionary& d = dictionary_;
-  const WordFolding folding = utf8_ ? FOLD_UTF8 : FOLD_WINDOWS_1251;
-  if (folding == folding_) {
-    for (std::size_t i = 0; i < d.size; ++i) d.counts[i] &= ENTRY_WORDS;
-    return true;
-  }
-  if (!respell_entries(d, log_, folding_, budget_)) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
-  entry_block_ = d.capacity;
-  if (!settle_entries(d, index_, utf8_)) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
-  const std::size_t needed = std::max<std::size_t>(1, (d.size + Dictionary::GROWTH_STEP - 1) / Dictionary::GROWTH_STEP) *
-                             Dictionary::GROWTH_STEP;
-  if (needed < d.capacity) {
-    if (auto* words = static_cast<char**>(std::realloc(d.words, needed * sizeof(char*)))) d.words = words;
-    if (auto* counts = static_cast<std::int64_t*>(std::realloc(d.counts, needed * sizeof(std::int64_t)))) {
-      d.counts = counts;
-    }
-    d.capacity = needed;
-    entry_block_ = needed;
-  }
-  return true;
+  const BuildStatus settled = settle_build(table_, sequences_, marks_, &utf8_);
+  return settled == BUILD_DONE || fail(settled);
+}
+
+BuildStatus settle_build(EntryTable& table, const Utf8Counts& votes, std::uint64_t marks, bool* utf8) {
+  *utf8 = decides_utf8(votes, marks);
+  if (votes.well_formed + votes.ill_formed == 0) return BUILD_DONE;
+  if (!settle_entries(table.dictionary, table.index, *utf8)) return BUILD_NO_MEMORY_WORDS_GROWTH;
+  table.trim();
+  return BUILD_DONE;
 }
 
 // Stores the bytes with A-Z folded; the buffer grows by 100 characters at a
@@ -95,7 +75,7 @@ bool Builder::grow_buffer() {
   const std::size_t capacity = word_capacity_ + Dictionary::GROWTH_STEP;
   if (capacity + 1 + WORD_SLACK > word_block_) {
     const std::size_t block = std::max(capacity + 1 + WORD_SLACK, 2 * word_block_);
-    auto* larger = static_cast<unsigned char*>(reallocate(budget_, word_, block));
+    auto* larger = static_cast<unsigned char*>(reallocate(table_.budget, word_, block));
     if (larger == nullptr) return fail(BUILD_NO_MEMORY_BUFFER_GROWTH);
     word_ = larger;
     word_block_ = block;
@@ -105,113 +85,20 @@ bool Builder::grow_buffer() {
 }
 
 // The word in the scratch buffer is complete; all its bytes count for the
-// decision, even those past a zero byte, which the entry leaves out. The
-// first word with a byte from 0x80 up chooses the folding, as the text so
-// far says.
+// decision, even those past a zero byte, which the entry leaves out.
 bool Builder::end_word() {
   word_[length_] = '\0';
   std::size_t key_length = length_;
   if (zero_in_word_) key_length = std::strlen(reinterpret_cast<const char*>(word_));
-  const bool high = high_in_word_;
-  if (high) {
+  if (high_in_word_) {
     const Utf8Counts counts = count_utf8(word_, length_);
-    well_formed_ += counts.well_formed;
-    ill_formed_ += counts.ill_formed;
-    if (folding_ == FOLD_LATIN) choose_folding();
+    sequences_.well_formed += counts.well_formed;
+    sequences_.ill_formed += counts.ill_formed;
   }
   length_ = 0;
   zero_in_word_ = false;
   high_in_word_ = false;
-  const std::size_t mark_words = (key_length + 63) / 64;
-  SpellingKind kind = OWN_SPELLING;
-  if (high && folding_ != FOLD_LATIN) {
-    if (mark_words > word_marks_capacity_) {
-      auto* larger = static_cast<std::uint64_t*>(std::realloc(word_marks_, mark_words * sizeof(std::uint64_t)));
-      if (larger == nullptr) return fail(BUILD_NO_MEMORY_BUFFER_GROWTH);
-      word_marks_ = larger;
-      word_marks_capacity_ = mark_words;
-    }
-    fold_word(folding_, word_, key_length, word_marks_);
-    kind = SpellingLog::kind_of(word_marks_, mark_words, folding_);
-  }
-  if (!count_word(word_, key_length, hash_word(word_, key_length, index_.key), kind)) return false;
-  if (!spelling_to_note(kind)) return true;
-  return log_.note(dictionary_.counts[last_entry_], last_entry_, kind, word_marks_,
-                   kind == OWN_SPELLING ? 0 : mark_words, folding_) ||
-         fail(BUILD_NO_MEMORY_WORDS_GROWTH);
-}
-
-void Builder::choose_folding() {
-  folding_ = well_formed_ + marks_ > ill_formed_ ? FOLD_UTF8 : FOLD_WINDOWS_1251;
-  log_.start(dictionary_.size);
-}
-
-// Counts one more of the word of `length` bytes at `key`, adding it if it is
-// new, and notes its entry; `key` is readable eight bytes past every whole
-// eight of the word, and `kind` says what its folding changed. Equal first
-// eight bytes of a word shorter than eight bytes mean equal words, since the
-// index keeps zeros after a shorter word and no stored word holds a zero.
-bool Builder::count_word(const unsigned char* key, std::size_t length, std::uint32_t hash, SpellingKind kind) {
-  const std::uint64_t prefix = prefix_of(key, length);
-  std::size_t probes = 0;
-  for (std::size_t at = hash & index_.mask;; at = (at + 1) & index_.mask) {
-    const WordIndex::Slot& slot = index_.slots[at];
-    ++probes;
-    if (slot.entry_plus_one == 0) break;
-    const std::size_t entry = slot.entry_plus_one - 1;
-    if (slot.prefix() != prefix) continue;
-    if (length < 8 || same_rest(dictionary_.words[entry], key, length)) {
-      ++dictionary_.counts[entry];
-      index_.probes += probes;
-      last_entry_ = entry;
-      return true;
-    }
-  }
-  index_.probes += probes;
-  return add_entry(key, length, prefix, hash, kind);
-}
-
-bool Builder::add_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash,
-                        SpellingKind kind) {
-  const std::size_t stored_size = stored_size_of(length);
-  auto* copy = static_cast<char*>(allocate(budget_, stored_size));
-  if (copy == nullptr) return fail(BUILD_NO_MEMORY_WORD);
-  std::memcpy(copy, key, length);
-  std::memset(copy + length, 0, stored_size - length);
-  std::unique_ptr<char, decltype(&std::free)> pending(copy, &std::free);
-
-  Dictionary& d = dictionary_;
-  if (d.size == d.capacity && !grow_arrays()) return false;
-  if (!index_.make_room(d.size + 1, d) || (folding_ != FOLD_LATIN && !log_.entry_made(d.size))) {
-    return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
-  }
-  index_.insert(hash, prefix, d.size);
-  d.words[d.size] = pending.release();
-  d.counts[d.size] = folding_ == FOLD_LATIN ? 1 : new_entry_count(kind);
-  last_entry_ = d.size;
-  ++d.size;
-  return true;
-}
-
-// The arrays' capacity grows by 100 entries at a time, and the blocks behind
-// them at least double when they must grow, so that a large vocabulary is not
-// copied anew every 100 words. Counts beyond the size are zero.
-bool Builder::grow_arrays() {
-  Dictionary& d = dictionary_;
-  const std::size_t capacity = d.capacity + Dictionary::GROWTH_STEP;
-  if (capacity > entry_block_) {
-    const std::size_t block = std::max(capacity, 2 * entry_block_);
-    auto* words = static_cast<char**>(reallocate(budget_, d.words, block * sizeof(char*)));
-    if (words == nullptr) return fail(BUILD_NO_MEMORY_WORDS_GROWTH);
-    d.words = words;
-    auto* counts = static_cast<std::int64_t*>(reallocate(budget_, d.counts, block * sizeof(std::int64_t)));
-    if (counts == nullptr) return fail(BUILD_NO_MEMORY_COUNTS_GROWTH);
-    d.counts = counts;
-    std::memset(d.counts + d.size, 0, (block - d.size) * sizeof(std::int64_t));
-    entry_block_ = block;
-  }
-  d.capacity = capacity;
-  return true;
+  return count_word(word_, key_length, hash_word(word_, key_length, table_.index.key));
 }
 
 // A text of several ends its last word, and a UTF-8 sequence cut short by
@@ -259,7 +146,7 @@ BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, Allocation
   return BUILD_DONE;
 }
 
-BuildStatus build_dictionary(TextSource& source, Dictionary& result, AllocationBudget* budget) {
+BuildStatus build_dictionary(TextSource& source, Dictionary& result, AllocationBudget* budget, unsigned jobs) {
   OneText text(source);
-  return build_dictionary(text, result, budget);
+  return build_dictionary(text, result, budget, jobs);
 }

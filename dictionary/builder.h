@@ -8,23 +8,27 @@
 #include <cstdint>
 
 #include "dictionary/dictionary.h"
+#include "dictionary/entry_table.h"
 #include "dictionary/folding.h"
-#include "dictionary/spellings.h"
 #include "dictionary/utf8.h"
-#include "dictionary/word_index.h"
 #include "text_stats/char_classes.h"
 #include "text_stats/class_masks.h"
+
+/// The end of every build, once its entries are all in `table` as they came
+/// (A-Z folded): decides the encoding from the votes and the byte-order
+/// marks left out, and folds and merges the entries as the text turned out.
+/// BUILD_DONE, or the step that found no memory.
+BuildStatus settle_build(EntryTable& table, const Utf8Counts& votes, std::uint64_t marks, bool* utf8);
 
 class Builder {
  public:
   Builder(Dictionary& result, AllocationBudget* budget)
-      : dictionary_(result), budget_(budget), separators_(WORD_SEPARATORS) {}
+      : table_(result, budget), separators_(WORD_SEPARATORS) {}
   Builder(const Builder&) = delete;
   Builder& operator=(const Builder&) = delete;
   ~Builder() {
     std::free(word_);
     std::free(mask_room_);
-    std::free(word_marks_);
   }
 
   /// Takes the first memory, and keys the word hash with `hash_seed`.
@@ -40,8 +44,10 @@ class Builder {
   bool is_utf8() const { return utf8_; }
   /// Why the build failed, once a step has returned false.
   BuildStatus status() const { return status_; }
+  /// The UTF-8 sequences of the words read so far: the text's votes.
+  const Utf8Counts& votes() const { return sequences_; }
   /// The slots of the index looked at so far.
-  std::uint64_t probes() const { return index_.probes; }
+  std::uint64_t probes() const { return table_.index.probes; }
 
  private:
   // The text is taken in pieces whose separator masks and folded bytes fit
@@ -50,60 +56,36 @@ class Builder {
   // The words lying whole in a piece, found before they are looked up.
   struct WholeWord {
     std::uint32_t start;   // in folded_
-    std::uint16_t bytes;   // all its bytes
-    std::uint16_t length;  // the bytes up to a zero byte in it
+    std::uint32_t bytes;   // all its bytes
+    std::uint32_t length;  // the bytes up to a zero byte in it
     std::uint32_t hash;
-    SpellingKind kind;     // what the folding changed in it (changed_ says where)
   };
 
   bool fail(BuildStatus status) {
     status_ = status;
-    release_dictionary(dictionary_);
+    release_dictionary(table_.dictionary);
     return false;
   }
+  bool count_word(const unsigned char* key, std::size_t length, std::uint32_t hash) {
+    const BuildStatus counted = table_.count(key, length, hash);
+    return counted == BUILD_DONE || fail(counted);
+  }
   bool add_piece(const unsigned char* text, std::size_t size);
-  static std::size_t last_word_start(const std::uint64_t* masks, std::size_t from, std::size_t size);
-  template <bool FOLDS>
-  void find_whole_words(const std::uint64_t* masks, std::size_t from, std::size_t end, bool zero_free);
-  template <bool FOLDS>
+  std::size_t find_whole_words(const std::uint64_t* masks, std::size_t from, std::size_t size, bool zero_free);
   bool count_whole_words();
-  std::size_t marks_of(std::size_t start, std::size_t length, std::uint64_t* marks) const;
-  SpellingKind word_kind(std::size_t start, std::size_t length) const;
-  bool note_whole_word(const WholeWord& word);
   bool append(const unsigned char* bytes, std::size_t count);
   bool grow_buffer();
   bool end_word();
-  void choose_folding();
-  // After count_word: the kind of the word it counted goes into its entry's
-  // count, which is all that most words need; true when the log must note it.
-  bool spelling_to_note(SpellingKind kind) {
-    std::int64_t& count = dictionary_.counts[last_entry_];
-    count += SPELLING_ADDS[kind];
-    return (count & SPELLING_NOTED_WHEN[kind]) != 0;
-  }
-  bool count_word(const unsigned char* key, std::size_t length, std::uint32_t hash, SpellingKind kind);
-  bool add_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash,
-                 SpellingKind kind);
-  bool grow_arrays();
 
-  Dictionary& dictionary_;
-  AllocationBudget* budget_;
+  EntryTable table_;
   ByteClass separators_;
   BuildStatus status_ = BUILD_DONE;
-  WordIndex index_;
   // The well-formed sequences and ill-formed bytes of the words read so far
   // (separators are ASCII, so no sequence reaches past a word), and the
   // decision once the text has ended.
-  std::uint64_t well_formed_ = 0;
-  std::uint64_t ill_formed_ = 0;
+  Utf8Counts sequences_;
   std::uint64_t marks_ = 0;
   bool utf8_ = false;
-  // How the words are folded: chosen by the first word with a byte from
-  // 0x80 up, as the text so far says, and kept. For the rare text that
-  // turns out otherwise, the spellings are logged (dictionary/spellings.h).
-  WordFolding folding_ = FOLD_LATIN;
-  SpellingLog log_;
-  std::size_t last_entry_ = 0;     // the entry that count_word counted last
   // The word being read, as it came with A-Z folded: room for
   // word_capacity_ + 1 bytes, and eight more, so that it is read eight
   // bytes at a time like any other.
@@ -114,18 +96,12 @@ class Builder {
   std::size_t length_ = 0;
   bool zero_in_word_ = false;
   bool high_in_word_ = false;      // a byte from 0x80 up
-  std::uint64_t* word_marks_ = nullptr;  // the bytes folding changed in the scratch buffer's word
-  std::size_t word_marks_capacity_ = 0;
-  std::size_t entry_block_ = 0;    // the entries of the blocks behind the arrays, at least their capacity
   std::size_t whole_count_ = 0;    // the words whole in the piece
   unsigned char folded_[PIECE + 16] = {};
-  std::uint64_t changed_[PIECE / 64 + 1] = {};  // the bytes folding changed in the piece, and a word of zeros
-  // The separator masks of a piece lie on the heap, half a page away from
-  // the text they are made from, as addresses go modulo a page. The
-  // processor takes a store for a load from the same place when their
-  // addresses agree in their last twelve bits; with the masks on the stack,
-  // where they fell in that sense changed from run to run with the stack's
-  // place, and one build in three took half as long again.
+  // The separator masks of a piece lie half a page away from the text they
+  // are made from, as addresses go modulo a page: the processor takes a
+  // store for a load from the same place when their addresses agree in
+  // their last twelve bits, and waits for it.
   static constexpr std::size_t PAGE = 4096;
   std::uint64_t* masks_for(const unsigned char* text);
   unsigned char* mask_room_ = nullptr;  // a page, and room for the masks past it

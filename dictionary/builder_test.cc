@@ -244,11 +244,9 @@ std::string in_1251(const std::string& utf8) {
   return out;
 }
 
-// The builder folds every word as the text up to its first byte from 0x80
-// up says, and where the whole text says otherwise, takes its entries back
-// to the spellings they came in: each spelling keeps its count and the place
-// where it first came among the entries, and the rest of the text decides how
-// they are folded and merged.
+// Texts whose first words say another encoding than the whole text: each
+// spelling keeps its count and the place where it first came among the
+// entries, and the whole text decides how they are folded and merged.
 TEST_P(BuildLoops, TextsThatTurnOutOtherThanTheirFirstWordsSay) {
   const std::string many_1251 = in_1251(std::string(300, ' ') + "\xD0\xB4\xD0\xBE\xD0\xBC \xD0\x94\xD0\xBE\xD0\xBC ") +
                                 in_1251("\xD0\xB5\xD0\xB4\xD0\xB8\xD0\xBD \xD0\xB4\xD0\xB2\xD0\xB0 ");
@@ -364,8 +362,7 @@ TEST(BuildStrayBytes, AnAsciiByteCutsASequenceWhateverTheReads) {
   }
 }
 
-// An entry's count holds up to 2^19 - 1 words of its first-capital spelling
-// ("Той" for "той"); past that they are logged. Over a million such words in
+// Over a million words of one first-capital spelling ("Той" for "той") in
 // UTF-8, then more Windows-1251: all of them are counted.
 TEST(BuildSpellings, FirstCapitalsPastWhatACountHoldsAreAllCounted) {
   std::string raw;
@@ -417,7 +414,7 @@ TEST(BuildUtf8, EachFailedAllocationIsReportedAndTheNextBuildSucceeds) {
 }
 
 // The same for a text that turns out Windows-1251 after UTF-8 words, whose
-// entries are spelt again at its end.
+// entries are folded and merged at its end.
 TEST(BuildSpellings, EachFailedAllocationOfARespellingIsReported) {
   std::string raw;
   for (int i = 0; i < 300; ++i) {

@@ -2,6 +2,7 @@
 // often each occurs, in the order of their first occurrence until sorted.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -46,7 +47,7 @@ void keep_entries(Dictionary& dictionary, std::int64_t min_count, std::size_t to
 /// from 1 (0: none fails).
 struct AllocationBudget {
   long fail_at = 0;
-  long made = 0;
+  std::atomic<long> made = 0;  // the threads of a build count together
 };
 
 /// malloc and realloc for a build's words and arrays, through `budget` when
@@ -81,5 +82,15 @@ class TextSequence {
 /// a text is left out. The words are folded as UTF-8 when the texts are
 /// UTF-8 (dictionary/utf8.h says when), as Windows-1251 otherwise.
 BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, AllocationBudget* budget = nullptr);
+/// The same on `jobs` threads: the texts are read once, as ever, and cut
+/// into parts between words, whose words the threads collect; the parts are
+/// then merged in the order of the text, so the dictionary is byte for byte
+/// that of one thread. One thread, or a text of one part, takes no thread.
+BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, AllocationBudget* budget, unsigned jobs);
 /// The same for one text.
-BuildStatus build_dictionary(TextSource& source, Dictionary& result, AllocationBudget* budget = nullptr);
+BuildStatus build_dictionary(TextSource& source, Dictionary& result, AllocationBudget* budget = nullptr,
+                             unsigned jobs = 1);
+
+/// The bytes of text a part holds at least, but for a text's last: a part
+/// ends after the first separator past them. Tests make it small.
+extern std::size_t dictionary_part_size;

@@ -24,20 +24,110 @@ bool more_frequent(const Entry& a, const Entry& b) { return a.count > b.count; }
 
 using Before = bool (*)(const Entry&, const Entry&);
 
-// The exchange sort itself: slow, but it needs no storage, so it is what is
-// left when the storage for the fast sort cannot be had.
-void exchange_sort(Dictionary& d, Before before) {
-  for (bool exchanged = true; exchanged;) {
-    exchanged = false;
-    for (std::size_t i = 0; i + 1 < d.size; ++i) {
-      if (before({d.words[i + 1], d.counts[i + 1]}, {d.words[i], d.counts[i]})) {
-        std::swap(d.words[i], d.words[i + 1]);
-        std::swap(d.counts[i], d.counts[i + 1]);
-        exchanged = true;
-      }
+// The sort that needs no storage, for when the storage for the fast sorts
+// cannot be had: a stable merge sort in place. Runs of 20 entries are sorted
+// by insertion, then merged pairwise, each merge by symmetric rotations
+// (Kim and Kutzner's SymMerge): O(n log n) comparisons and O(n log^2 n)
+// moves, and recursion O(log n) deep. Being stable, it gives the exchange
+// sort's order.
+class InPlaceSort {
+ public:
+  InPlaceSort(Dictionary& d, Before before) : d_(d), before_(before) {}
+
+  void run() {
+    constexpr std::size_t RUN = 20;
+    const std::size_t n = d_.size;
+    for (std::size_t a = 0; a < n; a += RUN) insertion_sort(a, std::min(a + RUN, n));
+    for (std::size_t block = RUN; block < n; block *= 2) {
+      for (std::size_t a = 0; a + block < n; a += 2 * block) merge(a, a + block, std::min(a + 2 * block, n));
     }
   }
-}
+
+ private:
+  bool less(std::size_t i, std::size_t j) const {
+    return before_({d_.words[i], d_.counts[i]}, {d_.words[j], d_.counts[j]});
+  }
+  void swap(std::size_t i, std::size_t j) {
+    std::swap(d_.words[i], d_.words[j]);
+    std::swap(d_.counts[i], d_.counts[j]);
+  }
+  void swap_ranges(std::size_t a, std::size_t b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) swap(a + i, b + i);
+  }
+
+  void insertion_sort(std::size_t a, std::size_t b) {
+    for (std::size_t i = a + 1; i < b; ++i) {
+      for (std::size_t j = i; j > a && less(j, j - 1); --j) swap(j, j - 1);
+    }
+  }
+
+  // [a, m) and [m, b) become [m, b) and [a, m), by block exchanges.
+  void rotate(std::size_t a, std::size_t m, std::size_t b) {
+    std::size_t i = m - a;
+    std::size_t j = b - m;
+    while (i != j) {
+      if (i > j) {
+        swap_ranges(m - i, m, j);
+        i -= j;
+      } else {
+        swap_ranges(m - i, m + j - i, i);
+        j -= i;
+      }
+    }
+    swap_ranges(m - i, m, i);
+  }
+
+  // Merges the sorted [a, m) and [m, b), each not empty, keeping equal
+  // entries in their order, the first range's before the second's.
+  void merge(std::size_t a, std::size_t m, std::size_t b) {
+    if (m - a == 1) {
+      // The one entry goes after every entry of the second range that is before it.
+      std::size_t i = m;
+      for (std::size_t j = b; i < j;) {
+        const std::size_t h = i + (j - i) / 2;
+        if (less(h, a)) {
+          i = h + 1;
+        } else {
+          j = h;
+        }
+      }
+      for (std::size_t k = a; k + 1 < i; ++k) swap(k, k + 1);
+      return;
+    }
+    if (b - m == 1) {
+      // The one entry goes before every entry of the first range that is after it.
+      std::size_t i = a;
+      for (std::size_t j = m; i < j;) {
+        const std::size_t h = i + (j - i) / 2;
+        if (!less(m, h)) {
+          i = h + 1;
+        } else {
+          j = h;
+        }
+      }
+      for (std::size_t k = m; k > i; --k) swap(k, k - 1);
+      return;
+    }
+    const std::size_t mid = a + (b - a) / 2;
+    const std::size_t n = mid + m;
+    std::size_t start = m > mid ? n - b : a;
+    for (std::size_t r = m > mid ? mid : m; start < r;) {
+      const std::size_t c = start + (r - start) / 2;
+      if (!less(n - 1 - c, c)) {
+        start = c + 1;
+      } else {
+        r = c;
+      }
+    }
+    const std::size_t end = n - start;
+    if (start < m && m < end) rotate(start, m, end);
+    if (a < start && start < mid) merge(a, start, mid);
+    if (mid < end && end < b) merge(mid, end, b);
+  }
+
+  Dictionary& d_;
+  Before before_;
+};
 
 // Alphabetically: an array of (key, entry number) pairs, where the key is the
 // first eight bytes of the word read as a big-endian number, so that comparing
@@ -156,7 +246,7 @@ void sort_entries(Dictionary& d, SortBy by, Before before) {
   bool sorted = by == BY_COUNT_ASCENDING || by == BY_COUNT_DESCENDING
                     ? radix_sort_by_count(d, by == BY_COUNT_DESCENDING)
                     : sort_alphabetically(d, by == BY_WORD_DESCENDING);
-  if (!sorted) exchange_sort(d, before);
+  if (!sorted) InPlaceSort(d, before).run();
 }
 
 }  // namespace

@@ -10,11 +10,7 @@
 #include "dictionary/folding.h"
 #include "dictionary/word_hash.h"
 #include "dictionary/word_index.h"
-#include "text_stats/class_masks.h"
-
-#ifdef TEXTAN_AVX2_LOOPS
-#include <immintrin.h>
-#endif
+#include "text_stats/vectors.h"
 
 std::size_t well_formed_length(const unsigned char* text, std::size_t size) {
   if (size < 2) return 0;
@@ -153,11 +149,6 @@ struct Utf8Bits {
   std::uint64_t f0 = 0;
   std::uint64_t f4 = 0;
 };
-
-TEXTAN_AVX2 inline std::uint64_t top_bits(__m256i first, __m256i second) {
-  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(first))} |
-         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(second))} << 32;
-}
 
 TEXTAN_AVX2 inline std::uint64_t equal_bits(__m256i first, __m256i second, unsigned char value) {
   const __m256i wanted = _mm256_set1_epi8(static_cast<char>(value));

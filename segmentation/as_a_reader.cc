@@ -17,28 +17,30 @@ ReaderStatus reader_status(UnicodeStatus status) {
   return READER_ICU_FAILED;
 }
 
-const unsigned char* bytes_of(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+const unsigned char* bytes_of(const WholeText& text) {
+  return reinterpret_cast<const unsigned char*>(text.bytes.data());
+}
 
-ReaderStatus build_from(const std::string& text, Dictionary& result, AllocationBudget* budget) {
-  return reader_status(unicode_build_dictionary(bytes_of(text), text.size(), encoding_of(text), result, budget));
+ReaderStatus build_from(const WholeText& text, Dictionary& result, AllocationBudget* budget) {
+  return reader_status(unicode_build_dictionary(bytes_of(text), text.bytes.size(), encoding_of(text), result, budget));
 }
 
 }  // namespace
 
 ReaderStatus count_as_a_reader(TextSource& source, bool words, bool sentences, TextCounts* counts) {
-  std::string text;
+  WholeText text;
   if (!read_whole_text(source, text)) return READER_READ_ERROR;
   const UnicodeEncoding encoding = encoding_of(text);
   UnicodeStatus status = UNICODE_DONE;
-  if (words) status = unicode_count_words(bytes_of(text), text.size(), encoding, &counts->words);
+  if (words) status = unicode_count_words(bytes_of(text), text.bytes.size(), encoding, &counts->words);
   if (sentences && status == UNICODE_DONE) {
-    status = unicode_count_sentences(bytes_of(text), text.size(), encoding, &counts->sentences);
+    status = unicode_count_sentences(bytes_of(text), text.bytes.size(), encoding, &counts->sentences);
   }
   return reader_status(status);
 }
 
 ReaderStatus build_dictionary_as_a_reader(TextSequence& texts, Dictionary& result, AllocationBudget* budget) {
-  std::string text;
+  WholeText text;
   while (TextSource* source = texts.next()) {
     if (!read_whole_text(*source, text)) return READER_READ_ERROR;
   }
@@ -46,7 +48,7 @@ ReaderStatus build_dictionary_as_a_reader(TextSequence& texts, Dictionary& resul
 }
 
 ReaderStatus build_dictionary_as_a_reader(TextSource& source, Dictionary& result, AllocationBudget* budget) {
-  std::string text;
+  WholeText text;
   if (!read_whole_text(source, text)) return READER_READ_ERROR;
   return build_from(text, result, budget);
 }

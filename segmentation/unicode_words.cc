@@ -36,16 +36,13 @@ UnicodeStatus unicode_build_dictionary(const unsigned char*, std::size_t, Unicod
 #include <cstring>
 #include <memory>
 
+#include "dictionary/entry_table.h"
 #include "dictionary/word_hash.h"
 #include "dictionary/windows_1251.h"
-#include "dictionary/word_index.h"
+#include "segmentation/windows_1251_text.h"
 #include "host/host.h"
 
 namespace {
-
-// ---- Windows-1251 ----------------------------------------------------------
-
-constexpr UChar unicode_of_1251(unsigned char byte) { return windows_1251_code_point(byte); }
 
 // ---- What ICU says of single characters, asked once ------------------------
 
@@ -98,12 +95,12 @@ Tables make_tables() {
   }
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<unsigned char>(b);
-    const UChar c = unicode_of_1251(byte);
+    const UChar c = windows_1251_code_point(byte);
     t.letter_or_digit_1251[b] = is_letter_or_digit(c);
     t.fold_1251[b] = byte;
     if (fold_character(c, folded, 8) != 1) continue;  // none, or more than one character: kept
     for (int other = 0; other < 256; ++other) {
-      if (unicode_of_1251(static_cast<unsigned char>(other)) == folded[0]) {
+      if (windows_1251_code_point(static_cast<unsigned char>(other)) == folded[0]) {
         t.fold_1251[b] = static_cast<unsigned char>(other);
         break;
       }
@@ -119,128 +116,6 @@ const Tables& tables() {
 }
 
 constexpr unsigned char ascii_lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 0x20 : c; }
-
-// ---- A Windows-1251 text for ICU ---------------------------------------------
-//
-// ICU reads a text through a UText, a chunk of UTF-16 at a time. Every
-// Windows-1251 byte is one UTF-16 unit, so a chunk is its bytes looked up
-// one by one, and the positions ICU reports are byte offsets in the text.
-
-constexpr int32_t CHUNK_UNITS = 1024;
-
-int64_t windows_1251_length(UText* ut) { return ut->a; }
-
-UBool windows_1251_access(UText* ut, int64_t index, UBool forward) {
-  const int64_t length = ut->a;
-  index = std::clamp<int64_t>(index, 0, length);
-  if (forward) {
-    if (index >= ut->chunkNativeStart && index < ut->chunkNativeLimit) {
-      ut->chunkOffset = static_cast<int32_t>(index - ut->chunkNativeStart);
-      return true;
-    }
-    if (index == length && ut->chunkNativeLimit == length) {
-      ut->chunkOffset = ut->chunkLength;
-      return false;
-    }
-  } else {
-    if (index > ut->chunkNativeStart && index <= ut->chunkNativeLimit) {
-      ut->chunkOffset = static_cast<int32_t>(index - ut->chunkNativeStart);
-      return true;
-    }
-    if (index == 0 && ut->chunkNativeStart == 0) {
-      ut->chunkOffset = 0;
-      return false;
-    }
-  }
-  int64_t start;
-  int64_t limit;
-  if (forward) {
-    start = std::min(index, std::max<int64_t>(0, length - CHUNK_UNITS));
-    limit = std::min(length, start + CHUNK_UNITS);
-  } else {
-    limit = std::max(index, std::min<int64_t>(length, CHUNK_UNITS));
-    start = std::max<int64_t>(0, limit - CHUNK_UNITS);
-  }
-  const auto* text = static_cast<const unsigned char*>(ut->context);
-  auto* chunk = static_cast<UChar*>(ut->pExtra);
-  for (int64_t i = start; i < limit; ++i) chunk[i - start] = unicode_of_1251(text[i]);
-  ut->chunkContents = chunk;
-  ut->chunkNativeStart = start;
-  ut->chunkNativeLimit = limit;
-  ut->chunkLength = static_cast<int32_t>(limit - start);
-  ut->nativeIndexingLimit = ut->chunkLength;
-  ut->chunkOffset = static_cast<int32_t>(index - start);
-  return forward ? index < length : index > 0;
-}
-
-UText* windows_1251_clone(UText* dest, const UText* src, UBool deep, UErrorCode* status) {
-  if (U_FAILURE(*status)) return dest;
-  if (deep) {
-    *status = U_UNSUPPORTED_ERROR;
-    return dest;
-  }
-  dest = utext_setup(dest, src->extraSize, status);
-  if (U_FAILURE(*status)) return dest;
-  dest->pFuncs = src->pFuncs;
-  dest->providerProperties = src->providerProperties;
-  dest->context = src->context;
-  dest->a = src->a;
-  std::memcpy(dest->pExtra, src->pExtra, static_cast<std::size_t>(src->extraSize));
-  dest->chunkContents = static_cast<UChar*>(dest->pExtra);
-  dest->chunkNativeStart = src->chunkNativeStart;
-  dest->chunkNativeLimit = src->chunkNativeLimit;
-  dest->chunkLength = src->chunkLength;
-  dest->chunkOffset = src->chunkOffset;
-  dest->nativeIndexingLimit = src->nativeIndexingLimit;
-  return dest;
-}
-
-int32_t windows_1251_extract(UText* ut, int64_t native_start, int64_t native_limit, UChar* dest,
-                             int32_t capacity, UErrorCode* status) {
-  if (U_FAILURE(*status)) return 0;
-  if (capacity < 0 || (dest == nullptr && capacity > 0) || native_start > native_limit) {
-    *status = U_ILLEGAL_ARGUMENT_ERROR;
-    return 0;
-  }
-  const int64_t start = std::clamp<int64_t>(native_start, 0, ut->a);
-  const int64_t limit = std::clamp<int64_t>(native_limit, 0, ut->a);
-  const auto* text = static_cast<const unsigned char*>(ut->context);
-  const auto length = static_cast<int32_t>(std::min<int64_t>(limit - start, INT32_MAX));
-  for (int32_t i = 0; i < std::min(length, capacity); ++i) dest[i] = unicode_of_1251(text[start + i]);
-  windows_1251_access(ut, limit, true);
-  if (length < capacity) {
-    dest[length] = 0;
-  } else {
-    *status = length == capacity ? U_STRING_NOT_TERMINATED_WARNING : U_BUFFER_OVERFLOW_ERROR;
-  }
-  return length;
-}
-
-int64_t windows_1251_offset_to_native(const UText* ut) { return ut->chunkNativeStart + ut->chunkOffset; }
-
-int32_t windows_1251_native_to_offset(const UText* ut, int64_t index) {
-  return static_cast<int32_t>(index - ut->chunkNativeStart);
-}
-
-void windows_1251_close(UText*) {}
-
-const UTextFuncs WINDOWS_1251_FUNCTIONS = {
-    sizeof(UTextFuncs), 0, 0, 0,
-    windows_1251_clone, windows_1251_length, windows_1251_access, windows_1251_extract,
-    nullptr, nullptr,  // replace, copy: the text is read only
-    windows_1251_offset_to_native, windows_1251_native_to_offset, windows_1251_close,
-    nullptr, nullptr, nullptr,
-};
-
-UText* open_windows_1251(const unsigned char* text, int64_t length, UErrorCode* status) {
-  UText* ut = utext_setup(nullptr, CHUNK_UNITS * sizeof(UChar), status);
-  if (U_FAILURE(*status)) return ut;
-  ut->pFuncs = &WINDOWS_1251_FUNCTIONS;
-  ut->context = text;
-  ut->a = length;
-  ut->chunkContents = static_cast<UChar*>(ut->pExtra);
-  return ut;
-}
 
 // A buffer of the program's own that grows as needed.
 template <typename T>
@@ -427,21 +302,14 @@ int32_t write_with_room(Scratch<T>& out, int32_t wanted, UnicodeStatus* result, 
 class UnicodeDictionary {
  public:
   UnicodeDictionary(Dictionary& result, AllocationBudget* budget, UnicodeEncoding encoding)
-      : dictionary_(result), budget_(budget), encoding_(encoding), tables_(tables()) {}
+      : table_(result, budget), encoding_(encoding), tables_(tables()) {}
 
   UnicodeStatus start() {
     UErrorCode status = U_ZERO_ERROR;
     nfc_ = unorm2_getNFCInstance(&status);
     if (U_FAILURE(status)) return UNICODE_FAILED;
-    Dictionary& d = dictionary_;
-    d.words = static_cast<char**>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(char*)));
-    if (d.words == nullptr || !index_.create(random_seed())) return UNICODE_NO_MEMORY;
-    d.counts = static_cast<std::int64_t*>(allocate(budget_, Dictionary::GROWTH_STEP * sizeof(std::int64_t)));
-    if (d.counts == nullptr) return UNICODE_NO_MEMORY;
-    std::memset(d.counts, 0, Dictionary::GROWTH_STEP * sizeof(std::int64_t));
-    d.capacity = Dictionary::GROWTH_STEP;
-    entry_block_ = Dictionary::GROWTH_STEP;
-    return UNICODE_DONE;
+    const bool started = table_.start(random_seed()) == BUILD_DONE && table_.start_counts() == BUILD_DONE;
+    return started ? UNICODE_DONE : UNICODE_NO_MEMORY;
   }
 
   UnicodeStatus add(const unsigned char* word, std::size_t bytes) {
@@ -460,7 +328,9 @@ class UnicodeDictionary {
         if (result != UNICODE_DONE) return result;
       }
     }
-    return count(folded_.data, length);
+    // No word holds a zero byte: U+0000 is no letter, so it ends a word.
+    const std::uint32_t hash = hash_word(folded_.data, length, table_.index.key);
+    return table_.count(folded_.data, length, hash) == BUILD_DONE ? UNICODE_DONE : UNICODE_NO_MEMORY;
   }
 
  private:
@@ -527,70 +397,10 @@ class UnicodeDictionary {
     return folded_bytes < 0 ? 0 : static_cast<std::size_t>(folded_bytes);
   }
 
-  // Counts one more of the folded word of `length` bytes at `key` (readable
-  // eight bytes past every whole eight), adding it if it is new. Equal first
-  // eight bytes of a word under eight bytes are equal words: the index keeps
-  // zeros after a shorter word, and no word holds a zero byte (U+0000 is no
-  // letter, so it ends a word).
-  UnicodeStatus count(const unsigned char* key, std::size_t length) {
-    const std::uint32_t hash = hash_word(key, length, index_.key);
-    const std::uint64_t prefix = prefix_of(key, length);
-    for (std::size_t at = hash & index_.mask;; at = (at + 1) & index_.mask) {
-      const WordIndex::Slot& slot = index_.slots[at];
-      if (slot.entry_plus_one == 0) break;
-      const std::size_t entry = slot.entry_plus_one - 1;
-      if (slot.prefix() != prefix) continue;
-      if (length < 8 || same_rest(dictionary_.words[entry], key, length)) {
-        ++dictionary_.counts[entry];
-        return UNICODE_DONE;
-      }
-    }
-    return add_entry(key, length, prefix, hash);
-  }
-
-  UnicodeStatus add_entry(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash) {
-    const std::size_t stored_size = stored_size_of(length);
-    auto* copy = static_cast<char*>(allocate(budget_, stored_size));
-    if (copy == nullptr) return UNICODE_NO_MEMORY;
-    std::memcpy(copy, key, length);
-    std::memset(copy + length, 0, stored_size - length);
-    std::unique_ptr<char, decltype(&std::free)> pending(copy, &std::free);
-    Dictionary& d = dictionary_;
-    if (d.size == d.capacity && !grow_arrays()) return UNICODE_NO_MEMORY;
-    if (!index_.make_room(d.size + 1, d)) return UNICODE_NO_MEMORY;
-    index_.insert(hash, prefix, d.size);
-    d.words[d.size] = pending.release();
-    d.counts[d.size] += 1;
-    ++d.size;
-    return UNICODE_DONE;
-  }
-
-  // The capacity grows by 100 entries, the blocks behind it at least double.
-  bool grow_arrays() {
-    Dictionary& d = dictionary_;
-    const std::size_t capacity = d.capacity + Dictionary::GROWTH_STEP;
-    if (capacity > entry_block_) {
-      const std::size_t block = std::max(capacity, 2 * entry_block_);
-      auto* words = static_cast<char**>(reallocate(budget_, d.words, block * sizeof(char*)));
-      if (words == nullptr) return false;
-      d.words = words;
-      auto* counts = static_cast<std::int64_t*>(reallocate(budget_, d.counts, block * sizeof(std::int64_t)));
-      if (counts == nullptr) return false;
-      d.counts = counts;
-      std::memset(d.counts + d.size, 0, (block - d.size) * sizeof(std::int64_t));
-      entry_block_ = block;
-    }
-    d.capacity = capacity;
-    return true;
-  }
-
-  Dictionary& dictionary_;
-  AllocationBudget* budget_;
+  EntryTable table_;
   UnicodeEncoding encoding_;
   const Tables& tables_;
   const UNormalizer2* nfc_ = nullptr;
-  WordIndex index_;
-  std::size_t entry_block_ = 0;
   Scratch<unsigned char> folded_;
   Scratch<UChar> utf16_;
   Scratch<UChar> normalized_;

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <string>
 
-#include "text_stats/class_masks.h"
+#include "text_stats/vectors.h"
 
 enum class Loop { VECTOR, TABLE };
 

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -326,7 +328,7 @@ TEST(OtherAllocations, NoReadBufferEndsEachTextCommandWithAMessage) {
   EXPECT_EQ(host.written(REPORT_DOS_NAME), "<none>");
 }
 
-TEST(OtherAllocations, TheSortFallsBackToTheExchangeSortWithTheSameOrder) {
+TEST(OtherAllocations, TheSortWithoutMemoryGivesTheSameOrder) {
   auto build = [](const std::string& text) {
     Dictionary d;
     EXPECT_TRUE(build_from_file(text, d));
@@ -345,6 +347,47 @@ TEST(OtherAllocations, TheSortFallsBackToTheExchangeSortWithTheSameOrder) {
         sort_dictionary(slow, second);
       }
       EXPECT_EQ(entries_of(slow), entries_of(fast));
+    }
+  }
+}
+
+// Without memory for the fast sorts, a vocabulary of 60000 words, their
+// counts from a few values so that most compare equal by count: each order
+// is the stable one (std::stable_sort, against the exchange sort's
+// definition), from the order of first occurrence and after another sort.
+TEST(OtherAllocations, TheSortWithoutMemoryIsStableOnALargeVocabulary) {
+  std::mt19937 random(29);
+  std::string text;
+  for (int i = 0; i < 60000; ++i) {
+    const std::string word = "w" + std::to_string(random() % 1000000) + "x" + std::to_string(i);
+    for (unsigned n = random() % 4 == 0 ? 1 + random() % 5 : 1; n > 0; --n) text += word + " ";
+  }
+  using Entry = std::pair<std::string, std::int64_t>;
+  auto before = [](SortOrder order) -> bool (*)(const Entry&, const Entry&) {
+    switch (order) {
+      case ALPHA_ASCENDING:
+        return [](const Entry& a, const Entry& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) < 0; };
+      case ALPHA_DESCENDING:
+        return [](const Entry& a, const Entry& b) { return std::strcmp(a.first.c_str(), b.first.c_str()) > 0; };
+      case COUNT_ASCENDING: return [](const Entry& a, const Entry& b) { return a.second < b.second; };
+      default: return [](const Entry& a, const Entry& b) { return a.second > b.second; };
+    }
+  };
+  for (SortOrder first : {UNSORTED, ALPHA_ASCENDING, ALPHA_DESCENDING}) {
+    for (SortOrder second : {COUNT_ASCENDING, COUNT_DESCENDING, ALPHA_ASCENDING, ALPHA_DESCENDING}) {
+      SCOPED_TRACE(testing::Message() << "sorts " << first << " then " << second);
+      Dictionary d;
+      ASSERT_TRUE(build_from_file(text, d));
+      auto expected = entries_of(d);
+      ASSERT_EQ(expected.size(), 60000u);
+      if (first != UNSORTED) std::stable_sort(expected.begin(), expected.end(), before(first));
+      std::stable_sort(expected.begin(), expected.end(), before(second));
+      {
+        FailingAllocations nothing_at_all({.fail_all = true});
+        sort_dictionary(d, first);
+        sort_dictionary(d, second);
+      }
+      ASSERT_EQ(entries_of(d), expected);
     }
   }
 }

@@ -3,10 +3,6 @@
 #include <array>
 #include <bit>
 
-#ifdef TEXTAN_AVX2_LOOPS
-#include <immintrin.h>
-#endif
-
 namespace {
 
 // The plain loops: one table look-up per byte.
@@ -72,18 +68,10 @@ inline std::uint64_t sentence_starts_64(std::uint64_t separators, std::uint64_t 
   return sum & ~separators;
 }
 
-// Bit i is set when byte i of the 32 at `p` is a member.
-TEXTAN_AVX2 inline std::uint32_t members_32(const unsigned char* p, __m256i low, __m256i high) {
-  const __m256i half_bytes = _mm256_set1_epi8(0x0F);
-  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  __m256i low_bits = _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, half_bytes));
-  __m256i high_bits = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), half_bytes));
-  __m256i outside = _mm256_cmpeq_epi8(_mm256_and_si256(low_bits, high_bits), _mm256_setzero_si256());
-  return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(outside));
-}
-
-TEXTAN_AVX2 inline __m256i both_lanes(const std::array<std::uint8_t, 16>& table) {
-  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+// The members among the 64 bytes at `p`, one bit a byte.
+TEXTAN_AVX2 inline std::uint64_t members_64(const unsigned char* p, __m256i low, __m256i high) {
+  const __m256i any = _mm256_set1_epi8(-1);
+  return class_bits_32(p, low, high, any) | std::uint64_t{class_bits_32(p + 32, low, high, any)} << 32;
 }
 
 TEXTAN_AVX2 void mark_members_avx2(const ByteClass& members, const unsigned char* text, std::size_t size,
@@ -92,7 +80,7 @@ TEXTAN_AVX2 void mark_members_avx2(const ByteClass& members, const unsigned char
   const __m256i high = both_lanes(members.nibbles.high);
   std::size_t i = 0;
   for (; i + 64 <= size; i += 64) {
-    masks[i / 64] = members_32(text + i, low, high) | std::uint64_t{members_32(text + i + 32, low, high)} << 32;
+    masks[i / 64] = members_64(text + i, low, high);
   }
   if (i < size) mark_members_by_table(*members.table, text + i, size - i, masks + i / 64);
 }
@@ -105,7 +93,7 @@ TEXTAN_AVX2 std::uint64_t count_run_starts_avx2(const ByteClass& members, const 
   std::uint64_t starts = 0;
   std::size_t i = 0;
   for (; i + 64 <= size; i += 64) {
-    std::uint64_t bits = members_32(text + i, low, high) | std::uint64_t{members_32(text + i + 32, low, high)} << 32;
+    const std::uint64_t bits = members_64(text + i, low, high);
     starts += static_cast<std::uint64_t>(_mm_popcnt_u64(~bits & ((bits << 1) | last_member)));
     last_member = bits >> 63;
   }
@@ -113,27 +101,6 @@ TEXTAN_AVX2 std::uint64_t count_run_starts_avx2(const ByteClass& members, const 
   starts += count_run_starts_by_table(*members.table, text + i, size - i, &was_member);
   *after_member = was_member;
   return starts;
-}
-
-// Bit i of each is set when byte i of the 32 at `p` is in the class whose
-// bits in the two tables are `first_bits`, and in the one of `second_bits`:
-// two classes told apart by one pair of look-ups.
-struct TwoClasses32 {
-  std::uint32_t first;
-  std::uint32_t second;
-};
-TEXTAN_AVX2 inline TwoClasses32 members_of_two_32(const unsigned char* p, __m256i low, __m256i high,
-                                                   __m256i first_bits, __m256i second_bits) {
-  const __m256i half_bytes = _mm256_set1_epi8(0x0F);
-  const __m256i zero = _mm256_setzero_si256();
-  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  __m256i low_bits = _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, half_bytes));
-  __m256i high_bits = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), half_bytes));
-  __m256i both = _mm256_and_si256(low_bits, high_bits);
-  __m256i outside_first = _mm256_cmpeq_epi8(_mm256_and_si256(both, first_bits), zero);
-  __m256i outside_second = _mm256_cmpeq_epi8(_mm256_and_si256(both, second_bits), zero);
-  return {~static_cast<std::uint32_t>(_mm256_movemask_epi8(outside_first)),
-          ~static_cast<std::uint32_t>(_mm256_movemask_epi8(outside_second))};
 }
 
 // The separators and the sentence ends share one pair of tables: the ends'
@@ -165,10 +132,10 @@ TEXTAN_AVX2 std::uint64_t count_sentence_starts_avx2(const ByteClass& separators
   std::uint64_t starts = 0;
   std::size_t i = 0;
   for (; i + 64 <= size; i += 64) {
-    const TwoClasses32 a = members_of_two_32(text + i, low_table, high_table, separator_mask, end_mask);
-    const TwoClasses32 b = members_of_two_32(text + i + 32, low_table, high_table, separator_mask, end_mask);
-    const std::uint64_t s = a.first | std::uint64_t{b.first} << 32;
-    const std::uint64_t e = a.second | std::uint64_t{b.second} << 32;
+    const std::uint64_t s = class_bits_32(text + i, low_table, high_table, separator_mask) |
+                            std::uint64_t{class_bits_32(text + i + 32, low_table, high_table, separator_mask)} << 32;
+    const std::uint64_t e = class_bits_32(text + i, low_table, high_table, end_mask) |
+                            std::uint64_t{class_bits_32(text + i + 32, low_table, high_table, end_mask)} << 32;
     starts += static_cast<std::uint64_t>(_mm_popcnt_u64(sentence_starts_64(s, e, &carry)));
   }
   bool pending = carry != 0;
@@ -177,27 +144,13 @@ TEXTAN_AVX2 std::uint64_t count_sentence_starts_avx2(const ByteClass& separators
   return starts;
 }
 
-bool cpu_has_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-}
-
-#else
-
-bool cpu_has_avx2() { return false; }
-
 #endif
-
-bool vector_loops = cpu_has_avx2();
 
 }  // namespace
 
-bool vector_loops_enabled() { return vector_loops; }
-void enable_vector_loops(bool enabled) { vector_loops = enabled && cpu_has_avx2(); }
-
 void mark_members(const ByteClass& members, const unsigned char* text, std::size_t size, std::uint64_t* masks) {
 #ifdef TEXTAN_AVX2_LOOPS
-  if (vector_loops && members.nibbles.exact) {
+  if (vector_loops_enabled() && members.nibbles.exact) {
     mark_members_avx2(members, text, size, masks);
     return;
   }
@@ -208,7 +161,7 @@ void mark_members(const ByteClass& members, const unsigned char* text, std::size
 std::uint64_t count_run_starts(const ByteClass& members, const unsigned char* text, std::size_t size,
                                bool* after_member) {
 #ifdef TEXTAN_AVX2_LOOPS
-  if (vector_loops && members.nibbles.exact) return count_run_starts_avx2(members, text, size, after_member);
+  if (vector_loops_enabled() && members.nibbles.exact) return count_run_starts_avx2(members, text, size, after_member);
 #endif
   return count_run_starts_by_table(*members.table, text, size, after_member);
 }
@@ -216,7 +169,7 @@ std::uint64_t count_run_starts(const ByteClass& members, const unsigned char* te
 std::uint64_t count_sentence_starts(const ByteClass& separators, const ByteClass& ends, const unsigned char* text,
                                     std::size_t size, bool* after_end) {
 #ifdef TEXTAN_AVX2_LOOPS
-  if (vector_loops && separators.nibbles.exact && ends.nibbles.exact) {
+  if (vector_loops_enabled() && separators.nibbles.exact && ends.nibbles.exact) {
     return count_sentence_starts_avx2(separators, ends, text, size, after_end);
   }
 #endif

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "text_stats/char_classes.h"
+#include "text_stats/vectors.h"
 
 /// A byte class as two 16-entry tables: byte b is a member when
 /// low[b & 15] & high[b >> 4] is not zero. Each high half-byte that occurs
@@ -85,16 +86,3 @@ std::uint64_t count_run_starts(const ByteClass& members, const unsigned char* te
 /// `ends`, or since the start.
 std::uint64_t count_sentence_starts(const ByteClass& separators, const ByteClass& ends, const unsigned char* text,
                                     std::size_t size, bool* after_end);
-
-/// Where the AVX2 loops are compiled (GCC and clang on x86-64), a function
-/// that holds one is marked TEXTAN_AVX2; which of them runs is decided at
-/// run time.
-#if defined(__GNUC__) && defined(__x86_64__)
-#define TEXTAN_AVX2_LOOPS 1
-#define TEXTAN_AVX2 __attribute__((target("avx2,popcnt")))
-#endif
-
-/// True when this processor runs the AVX2 loops; false makes every loop take
-/// the table (for tests that compare the two).
-bool vector_loops_enabled();
-void enable_vector_loops(bool enabled);

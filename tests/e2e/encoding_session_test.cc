@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -473,6 +474,62 @@ TEST_F(PipeEncoding, StrayBytesOnTheCommandLine) {
     EXPECT_EQ(result.output, expected);
     result = run_with_arguments(work.path(), {"-d", "--format=tsv"}, c.raw);
     EXPECT_EQ(result.output, expected) << "from standard input";
+  }
+}
+
+// A byte-order mark left out before a text counts for UTF-8 as a
+// well-formed sequence, in the menu's build, in -d and in --unicode -d
+// alike: the mark and one well-formed sequence outvote one stray byte, and
+// tie with two, which makes the text Windows-1251. The stray byte of a UTF-8
+// text is U+FFFD in the JSON form, and no word for a reader.
+TEST_F(PipeEncoding, AByteOrderMarkVotesForUtf8InEveryReading) {
+  struct Case {
+    const char* what;
+    std::string raw;
+    bool utf8;
+    std::string json;          // -d --format=json
+    std::string unicode_json;  // --unicode -d --format=json
+  };
+  const std::string a = "\xD0\xB0";              // а
+  const std::string r_dje = "\xD1\x80\xD1\x92";  // рђ, D0 90 as Windows-1251
+  const std::string i_short = "\xD0\xB9";        // й, E9 as Windows-1251
+  auto json = [](const std::vector<std::pair<std::string, int>>& entries) {
+    std::string out = "[\n";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      out += "  {\"word\": \"" + entries[i].first + "\", \"count\": " + std::to_string(entries[i].second) + "}";
+      out += i + 1 < entries.size() ? ",\n" : "\n";
+    }
+    return out + "]\n";
+  };
+  const Case cases[] = {
+      {"the mark, D0 90 and one stray byte", MARK + "\xD0\x90 \xE9\n", true, json({{a, 1}, {"\xEF\xBF\xBD", 1}}),
+       json({{a, 1}})},
+      {"the mark, D0 90 and two stray bytes apart", MARK + "\xD0\x90 \xE9 \xE9\n", false,
+       json({{r_dje, 1}, {i_short, 2}}), json({{r_dje, 1}, {i_short, 2}})},
+      {"the mark, D0 90 and two stray bytes in one word", MARK + "\xD0\x90 \xE9\xE9\n", false,
+       json({{r_dje, 1}, {i_short + i_short, 1}}), json({{r_dje, 1}, {i_short + i_short, 1}})},
+      {"no mark, D0 90 and one stray byte", "\xD0\x90 \xE9\n", false, json({{r_dje, 1}, {i_short, 1}}),
+       json({{r_dje, 1}, {i_short, 1}})},
+      {"the mark and D0 90", MARK + "\xD0\x90\n", true, json({{a, 1}}), json({{a, 1}})},
+      {"the mark and one stray byte", MARK + "\xE9\n", false, json({{i_short, 1}}), json({{i_short, 1}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string text = reference::file_text(c.raw);
+    ASSERT_EQ(reference::is_utf8(text), c.utf8) << "the reference disagrees";
+    const Outcome outcome = expect_plain_session(c.raw);
+    EXPECT_EQ(outcome.files[UNSORTED_FILE],
+              reference::dictionary_file("t.txt", ORDER_LINES[0], reference::dictionary_of(text)));
+    const CommandLineResult plain = run_with_arguments(work.path(), {"-d", "--format=json", "t.txt"}, "");
+    EXPECT_EQ(plain.exit_status, 0);
+    EXPECT_EQ(plain.output, c.json);
+    const CommandLineResult unicode = run_with_arguments(work.path(), {"--unicode", "-d", "--format=json", "t.txt"}, "");
+    if (unicode.exit_status == 2 && unicode.errors.find("ICU") != std::string::npos) {
+      std::cout << "this build has no ICU and refuses --unicode: its reading is not compared\n";
+      continue;
+    }
+    EXPECT_EQ(unicode.exit_status, 0) << unicode.errors;
+    EXPECT_EQ(unicode.output, c.unicode_json);
   }
 }
 

@@ -1,0 +1,71 @@
+// The entries of a dictionary being built: its words and counts, in the order
+// of their first occurrence, and the index that finds a word among them. The
+// dictionary's build and the Unicode module's both count their words here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dictionary/dictionary.h"
+#include "dictionary/word_hash.h"
+#include "dictionary/word_index.h"
+
+struct EntryTable {
+  EntryTable(Dictionary& result, AllocationBudget* allocations) : dictionary(result), budget(allocations) {}
+  EntryTable(const EntryTable&) = delete;
+  EntryTable& operator=(const EntryTable&) = delete;
+
+  Dictionary& dictionary;
+  AllocationBudget* budget;  // the words and the arrays are taken through it
+  WordIndex index;
+  std::size_t block = 0;  // the entries of the blocks behind the arrays, at least their capacity
+
+  /// Takes the first memory in two steps, between which the builder takes
+  /// its word buffer, so that a build's allocations come in one order and
+  /// each step's failure has its place: the word array of the first 100
+  /// entries and the first slots of the index, keyed with `hash_seed`; then
+  /// the count array. BUILD_DONE, or the step that found no memory.
+  BuildStatus start(std::uint64_t hash_seed);
+  BuildStatus start_counts();
+
+  /// Counts one more of the word of `length` bytes at `key`, hashed as
+  /// `hash`, adding it if it is new: BUILD_DONE, or the step that found no
+  /// memory. `key` is readable eight bytes past every whole eight of the
+  /// word, and holds no zero byte. Equal first eight bytes of a word shorter
+  /// than eight bytes mean equal words, since the index keeps zeros after a
+  /// shorter word and no stored word holds a zero.
+  BuildStatus count(const unsigned char* key, std::size_t length, std::uint32_t hash) {
+    const std::uint64_t prefix = prefix_of(key, length);
+    std::size_t probes = 0;
+    for (std::size_t at = hash & index.mask;; at = (at + 1) & index.mask) {
+      const WordIndex::Slot& slot = index.slots[at];
+      ++probes;
+      if (slot.entry_plus_one == 0) break;
+      const std::size_t entry = slot.entry_plus_one - 1;
+      if (slot.prefix() != prefix) continue;
+      if (length < 8 || same_rest(dictionary.words[entry], key, length)) {
+        ++dictionary.counts[entry];
+        index.probes += probes;
+        return BUILD_DONE;
+      }
+    }
+    index.probes += probes;
+    return add(key, length, prefix, hash);
+  }
+
+  /// Counts `count` more of the stored word `word` of `length` bytes (as an
+  /// entry keeps it, zeros up to a whole eight), whose hash under this
+  /// table's key is `hash`. A new word becomes an entry, which takes it, and
+  /// `*taken` says so; one that is there stays the caller's. BUILD_DONE, or
+  /// the step that found no memory, the word then the caller's.
+  BuildStatus take(char* word, std::size_t length, std::int64_t count, std::uint32_t hash, bool* taken);
+
+  /// After entries were merged: gives back the arrays' room past what the
+  /// entries that remain would have grown to.
+  void trim();
+
+ private:
+  BuildStatus add(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash);
+  BuildStatus append(char* stored, std::uint64_t prefix, std::uint32_t hash, std::int64_t count);
+  BuildStatus grow_arrays();
+};

@@ -1,0 +1,191 @@
+// The build on several threads against the build on one: the same entries in
+// the same order, the same counts and the same encoding, for random texts
+// and random sequences of texts, with the parts forced small so that their
+// edges fall everywhere; each failed allocation reported as on one thread.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "awkward_text.h"
+#include "dictionaries.h"
+#include "dictionary/dictionary.h"
+#include "reference.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+const unsigned JOBS[] = {1, 2, 3, 7, 16};
+const std::size_t PART_SIZES[] = {1, 2, 5, 64, 4096, std::size_t{1} << 20};
+
+// The texts of a build, each read from a file of its bytes in reads of
+// `max_read` bytes.
+class Files : public TextSequence {
+ public:
+  Files(const std::vector<std::string>& raws, std::size_t max_read) {
+    for (const std::string& raw : raws) {
+      sources_.push_back(std::make_unique<TextSource>(
+          std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, max_read), TextReader::DEFAULT_BLOCK_SIZE));
+    }
+  }
+  TextSource* next() override { return next_ < sources_.size() ? sources_[next_++].get() : nullptr; }
+
+ private:
+  std::vector<std::unique_ptr<TextSource>> sources_;
+  std::size_t next_ = 0;
+};
+
+struct Built {
+  BuildStatus status;
+  Entries entries;
+  bool utf8;
+  bool operator==(const Built&) const = default;
+};
+
+Built build(const std::vector<std::string>& raws, unsigned jobs, std::size_t max_read = 1 << 20,
+            AllocationBudget* budget = nullptr) {
+  Files files(raws, max_read);
+  Dictionary dictionary;
+  const BuildStatus status = build_dictionary(files, dictionary, budget, jobs);
+  return {status, entries_of(dictionary), dictionary.utf8};
+}
+
+class PartSize : public testing::Test {
+ protected:
+  void TearDown() override { dictionary_part_size = saved_; }
+  std::size_t saved_ = dictionary_part_size;
+};
+
+// What lies at a part's edge: CR LF, a byte-order mark, a stray byte, a
+// UTF-8 sequence, a word of one byte, a zero byte, an empty text, one long
+// word; in UTF-8 and in Windows-1251.
+std::string awkward_pieces(std::mt19937& random, std::size_t words) {
+  const std::string pieces[] = {"\r\n", "\xEF\xBB\xBF", "\xE9", "\xD0\x94\xD0\xBE\xD0\xBC", "\xD0\xB4\xD0\xBE\xD0\xBC",
+                                "a", "A", "\xC4\xEE\xEC", "\xE4\xEE\xEC", std::string(1, '\0'), "word", "WORD",
+                                std::string(300, 'q'), "\xD0", "\x90"};
+  const char separators[] = " \n.,!?";
+  std::string text;
+  for (std::size_t i = 0; i < words; ++i) {
+    text += pieces[random() % std::size(pieces)];
+    if (random() % 3 != 0) text += separators[random() % (sizeof separators - 1)];
+  }
+  return text;
+}
+
+// One text and several, each against the one-thread build and the plain
+// reading, with parts from one byte up.
+TEST_F(PartSize, EveryNumberOfThreadsGivesTheOneThreadDictionary) {
+  std::mt19937 random(29);
+  std::vector<std::vector<std::string>> corpora;
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) corpora.push_back({make_text(seed, 3000 * seed, 61, true)});
+  for (int round = 0; round < 12; ++round) {
+    std::vector<std::string> texts;
+    for (std::size_t n = 1 + random() % 6; n > 0; --n) {
+      const unsigned kind = random() % 6;
+      texts.push_back(kind == 0   ? ""s
+                      : kind == 1 ? "\xEF\xBB\xBF"s + awkward_pieces(random, random() % 50)
+                      : kind == 2 ? std::string(2000, 'x')
+                                  : awkward_pieces(random, random() % 400));
+    }
+    corpora.push_back(texts);
+  }
+  for (const std::vector<std::string>& texts : corpora) {
+    dictionary_part_size = std::size_t{1} << 20;
+    const Built one = build(texts, 1);
+    ASSERT_EQ(one.status, BUILD_DONE);
+    if (texts.size() == 1) {
+      EXPECT_EQ(one.entries, reference::dictionary_of(reference::file_text(texts[0])));
+    }
+    for (std::size_t part_size : PART_SIZES) {
+      dictionary_part_size = part_size;
+      for (unsigned jobs : JOBS) {
+        for (std::size_t max_read : {std::size_t{7}, std::size_t{1} << 20}) {
+          SCOPED_TRACE(testing::Message() << texts.size() << " texts, parts of " << part_size << ", " << jobs
+                                          << " threads, reads of " << max_read);
+          ASSERT_EQ(build(texts, jobs, max_read), one);
+        }
+      }
+    }
+  }
+}
+
+// A text whose encoding the votes of all its parts decide, whichever part
+// holds them: UTF-8 with a byte-order mark against as many stray bytes as
+// its letters and one more.
+TEST_F(PartSize, TheEncodingIsDecidedOverAllTheParts) {
+  const std::string utf8 = "\xD0\x94\xD0\xBE\xD0\xBC \xD0\xB4\xD0\xBE\xD0\xBC ";  // Дом дом: six sequences
+  const std::vector<std::vector<std::string>> cases = {
+      {"\xEF\xBB\xBF" + utf8, std::string(6, '\xE9') + " a"},          // 6 + 1 against 6: UTF-8
+      {"\xEF\xBB\xBF" + utf8, std::string(7, '\xE9') + " a"},          // 7 against 7: Windows-1251
+      {utf8 + std::string(100, 'z') + " " + std::string(5, '\xE9')},   // UTF-8
+      {std::string(6, '\xE9') + " " + std::string(100, 'z') + " " + utf8},  // Windows-1251
+  };
+  for (const auto& texts : cases) {
+    dictionary_part_size = std::size_t{1} << 20;
+    const Built one = build(texts, 1);
+    for (std::size_t part_size : PART_SIZES) {
+      dictionary_part_size = part_size;
+      for (unsigned jobs : JOBS) ASSERT_EQ(build(texts, jobs), one) << "parts of " << part_size << ", " << jobs;
+    }
+  }
+}
+
+// Each allocation of a build on three threads failing in turn: a failure of
+// the build's steps, nothing left, and the next build into the same
+// dictionary whole.
+TEST_F(PartSize, EachFailedAllocationOnThreadsIsReportedAndLeavesNothing) {
+  dictionary_part_size = 512;
+  std::mt19937 random(7);
+  const std::vector<std::string> texts = {awkward_pieces(random, 600), awkward_pieces(random, 300)};
+  const Built one = build(texts, 1);
+  AllocationBudget counting;
+  ASSERT_EQ(build(texts, 3, 1 << 20, &counting), one);
+  ASSERT_GT(counting.made, 50);
+  for (long k = 1; k <= counting.made; ++k) {
+    SCOPED_TRACE(testing::Message() << "allocation " << k << " of " << counting.made);
+    AllocationBudget budget{k, 0};
+    Files files(texts, 1 << 20);
+    Dictionary dictionary;
+    const BuildStatus status = build_dictionary(files, dictionary, &budget, 3);
+    if (budget.made < k) {
+      ASSERT_EQ(status, BUILD_DONE);  // the threads took another way to the same dictionary
+      continue;
+    }
+    ASSERT_GE(status, BUILD_NO_MEMORY_DICTIONARY);
+    ASSERT_EQ(dictionary.words, nullptr);
+    ASSERT_EQ(dictionary.counts, nullptr);
+    ASSERT_EQ(dictionary.size, 0u);
+    Files again(texts, 1 << 20);
+    ASSERT_EQ(build_dictionary(again, dictionary, nullptr, 3), BUILD_DONE);
+    ASSERT_EQ(entries_of(dictionary), one.entries);
+  }
+}
+
+// A read error in any text ends the build with nothing, on any number of
+// threads.
+TEST_F(PartSize, AReadErrorLeavesNothing) {
+  dictionary_part_size = 16;
+  for (unsigned jobs : JOBS) {
+    auto failing = std::make_unique<ScriptedInput>(std::vector<std::string>{std::string(5000, 'a') + " b c d"}, 100);
+    failing->fail_after = 3000;
+    TextSource first(std::make_unique<ScriptedInput>(std::vector<std::string>{"one two three "}), 4096);
+    TextSource second(std::move(failing), 256);
+    struct Two : TextSequence {
+      TextSource* texts[2];
+      int next_text = 0;
+      TextSource* next() override { return next_text < 2 ? texts[next_text++] : nullptr; }
+    } two;
+    two.texts[0] = &first;
+    two.texts[1] = &second;
+    Dictionary dictionary;
+    EXPECT_EQ(build_dictionary(two, dictionary, nullptr, jobs), BUILD_READ_ERROR) << jobs << " threads";
+    EXPECT_EQ(dictionary.words, nullptr);
+    EXPECT_EQ(dictionary.size, 0u);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// The dictionary on several threads through the real program: -j 1, 2, 3, 7
+// and 16 on random corpora and on one large text give byte for byte the
+// output of -j 1, sorted or not, in every format, and so does -j 0, one
+// thread a processor; a -j that is no number is refused.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "reference.h"
+#include "scratch_dir.h"
+
+namespace {
+
+const char* const JOBS[] = {"1", "2", "3", "7", "16", "0"};
+
+// A text of about `bytes` bytes made of what lies awkwardly at a part's
+// edge: CR LF, a byte-order mark, a stray byte, UTF-8 and Windows-1251
+// letters, one-byte words, a zero byte, long words; with every separator.
+std::string awkward_text(std::mt19937& random, std::size_t bytes, bool utf8) {
+  const std::vector<std::string> pieces = {
+      "\r\n", "\xEF\xBB\xBF", "\xE9", "a", "A", "The", "the", std::string(1, '\0'), std::string(500, 'w'),
+      utf8 ? "\xD0\x94\xD0\xBE\xD0\xBC" : "\xC4\xEE\xEC", utf8 ? "\xD0\xB4\xD0\xBE\xD0\xBC" : "\xE4\xEE\xEC",
+      utf8 ? "\xD0\xA2\xD0\xBE\xD0\xB9" : "\xD2\xEE\xE9", "word" + std::to_string(random() % 100000)};
+  const char separators[] = " \n.,;:!?()[]{}/\\\t";
+  std::string text;
+  while (text.size() < bytes) {
+    text += pieces[random() % pieces.size()];
+    if (random() % 4 != 0) text += separators[random() % (sizeof separators - 1)];
+    if (random() % 50 == 0) text += "word" + std::to_string(random());
+  }
+  return text;
+}
+
+class Jobs : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(work.path().empty()) << "no scratch directory"; }
+
+  // The output of -d with `options` and -j each of JOBS against -j 1's.
+  void expect_the_same_for_every_job(const std::vector<std::string>& files, const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {"-d", "-j", "1"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const CommandLineResult one = run_with_arguments(work.path(), arguments, "");
+    ASSERT_EQ(one.exit_status, 0) << one.errors;
+    ASSERT_FALSE(one.output.empty());
+    for (const char* jobs : JOBS) {
+      arguments[2] = jobs;
+      SCOPED_TRACE(testing::PrintToString(arguments));
+      const CommandLineResult many = run_with_arguments(work.path(), arguments, "");
+      EXPECT_EQ(many.exit_status, 0) << many.errors;
+      EXPECT_EQ(many.errors, "");
+      EXPECT_TRUE(many.output == one.output) << "the output differs from that of -j 1";
+    }
+  }
+
+  ScratchDir work;
+};
+
+// Corpora of up to fifty files, some empty, some large enough for several
+// parts, in UTF-8 and in Windows-1251, each file a text of its own.
+TEST_F(Jobs, RandomCorporaGiveTheOutputOfOneThread) {
+  std::mt19937 random(2029);
+  for (int round = 0; round < 4; ++round) {
+    const bool utf8 = round % 2 == 0;
+    std::vector<std::string> files;
+    for (std::size_t n = 1 + random() % 50; n > 0; --n) {
+      const std::size_t kind = random() % 8;
+      const std::size_t bytes =
+          kind == 0 ? 0 : kind == 1 ? (std::size_t{3} << 20) + random() % 100000 : random() % 20000;
+      const std::string name = "f" + std::to_string(files.size()) + ".txt";
+      work.write(name, awkward_text(random, bytes, utf8));
+      files.push_back(name);
+    }
+    SCOPED_TRACE(testing::Message() << "round " << round << ", " << files.size() << " files");
+    expect_the_same_for_every_job(files, {"--format=tsv"});
+    expect_the_same_for_every_job(files, {"--sort=count-desc", "--format=file"});
+  }
+}
+
+// One text of 9 MB, in many parts: the dictionary in first-occurrence
+// order, then sorted, in each format; and the same text from standard input.
+TEST_F(Jobs, OneLargeTextGivesTheOutputOfOneThread) {
+  std::mt19937 random(7);
+  work.write("big.txt", "\xEF\xBB\xBF" + awkward_text(random, 9 << 20, true) + "\xE9\xE9");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--format=tsv"}, std::vector<std::string>{"--format=json"},
+        std::vector<std::string>{"--sort=alpha", "--sort=count", "--format=csv"}}) {
+    expect_the_same_for_every_job({"big.txt"}, options);
+  }
+  const CommandLineResult one = run_with_arguments(work.path(), {"-d", "-j", "1", "--format=tsv", "big.txt"}, "");
+  const std::string text = *work.read("big.txt");
+  for (const char* jobs : {"3", "16"}) {
+    const CommandLineResult piped = run_with_arguments(work.path(), {"-d", "-j", jobs, "--format=tsv"}, text);
+    EXPECT_TRUE(piped.output == one.output) << "standard input, -j " << jobs;
+  }
+}
+
+TEST_F(Jobs, AJobsValueThatIsNoCountIsRefused) {
+  work.write("t.txt", "a b");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-d", "-j", "+2", "t.txt"}, std::vector<std::string>{"-d", "--jobs=x", "t.txt"},
+        std::vector<std::string>{"-d", "-j-1", "t.txt"}, std::vector<std::string>{"-d", "--jobs=", "t.txt"}}) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const CommandLineResult result = run_with_arguments(work.path(), arguments, "");
+    EXPECT_EQ(result.exit_status, 2);
+    EXPECT_EQ(result.output, "");
+    EXPECT_NE(result.errors.find("for --jobs"), std::string::npos) << result.errors;
+  }
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-d", "-j4", "--format=tsv", "t.txt"},
+        std::vector<std::string>{"-d", "-j0", "--format=tsv", "t.txt"},
+        std::vector<std::string>{"-d", "--jobs", "99999999999999999999999", "--format=tsv", "t.txt"}}) {
+    const CommandLineResult result = run_with_arguments(work.path(), arguments, "");
+    EXPECT_EQ(result.exit_status, 0) << result.errors;
+    EXPECT_EQ(result.output, "1\ta\n1\tb\n");
+  }
+}
+
+}  // namespace
