@@ -7,6 +7,7 @@
 
 #include "cli/reader_analyses.h"
 #include "cli/run_parts.h"
+#include "cli/sequence_analyses.h"
 #include "cli/texts.h"
 #include "dictionary/sort.h"
 #include "formats/byte_table.h"
@@ -181,8 +182,8 @@ class InputFiles : public TextSequence {
 bool write_dictionary(const Dictionary& dictionary, const Options& options, SortOrder last_order, OutputStream& out) {
   switch (options.format) {
     case FORMAT_TSV: return write_tsv(dictionary, out);
-    case FORMAT_CSV: return write_csv(dictionary, out);
-    case FORMAT_JSON: return write_json(dictionary, out);
+    case FORMAT_CSV: return write_csv(dictionary, out, options.ngrams != 0 ? "ngram" : "word");
+    case FORMAT_JSON: return write_json(dictionary, out, options.ngrams != 0 ? "ngram" : "word");
     case FORMAT_FILE: break;
   }
   // The header names the files as given, or the keyboard for standard input.
@@ -200,7 +201,9 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
   if (!load_stop_words(host, options, errors, &stop_words)) return EXIT_FAILED;
   Dictionary dictionary;
   InputFiles inputs(host, options.files, errors);
-  if (options.unicode) {
+  if (options.ngrams != 0) {
+    if (!build_ngrams_of_files(host, options, errors, dictionary)) return EXIT_FAILED;
+  } else if (options.unicode) {
     const ReaderStatus status = build_dictionary_as_a_reader(inputs, dictionary);
     if (status == READER_READ_ERROR) {
       errors.say(inputs.current_file(), translated(CLI_READ_ERROR));
@@ -225,7 +228,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
     // Every other failure of a build is memory that ran out.
     if (status != BUILD_DONE) throw std::bad_alloc();
   }
-  stop_words.remove_from(dictionary);
+  stop_words.remove_from(dictionary, options.ngrams != 0);
   std::vector<SortOrder> orders = options.orders;
   // The most frequent words first when only their number is given.
   if (orders.empty() && options.top != UINT64_MAX) orders.push_back(COUNT_DESCENDING);
@@ -286,6 +289,8 @@ int run_command_line(Host& host, const Options& given) {
       case ANALYSIS_REPORT: return run_report(host, options, errors);
       case ANALYSIS_CHARS: return run_chars(host, options, errors);
       case ANALYSIS_SUMMARY: return run_summary(host, options, errors);
+      case ANALYSIS_CONCORDANCE: return run_concordance(host, options, errors);
+      case ANALYSIS_KEYWORDS: return run_keywords(host, options, errors);
       default: return run_dictionary(host, options, errors);
     }
   } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "cli/texts.h"
+#include "ngrams/ngrams.h"
 
 namespace {
 
@@ -71,8 +72,17 @@ const char* set_report(Options& options, const std::string&) { return ask_for(op
 
 const char* set_dictionary(Options& options, const std::string&) { return ask_for(options, ANALYSIS_DICTIONARY); }
 
+constexpr Named CONTEXT_ORDERS[] = {
+    {"left", CONTEXT_LEFT},
+    {"right", CONTEXT_RIGHT},
+};
+
 const char* set_sort(Options& options, const std::string& value) {
   int order = 0;
+  if (look_up(CONTEXT_ORDERS, value, &order)) {
+    options.context_order = static_cast<ContextOrder>(order);
+    return nullptr;
+  }
   if (!look_up(ORDERS, value, &order)) return CLI_INVALID_ORDER;
   options.orders.push_back(static_cast<SortOrder>(order));
   return nullptr;
@@ -137,6 +147,44 @@ const char* set_stop_words(Options& options, const std::string& value) {
   return nullptr;
 }
 
+const char* set_ngrams(Options& options, const std::string& value) {
+  std::uint64_t number = 0;
+  if (!read_count(value, &number) || number < FEWEST_NGRAM_WORDS || number > MOST_NGRAM_WORDS) {
+    return CLI_INVALID_NGRAMS;
+  }
+  options.ngrams = static_cast<unsigned>(number);
+  return ask_for(options, ANALYSIS_DICTIONARY);
+}
+
+const char* set_kwic(Options& options, const std::string& value) {
+  if (value.empty() || value == "*") return CLI_EMPTY_KWIC;
+  options.kwic.push_back(value);
+  return ask_for(options, ANALYSIS_CONCORDANCE);
+}
+
+const char* set_context(Options& options, const std::string& value) {
+  std::uint64_t number = 0;
+  if (!read_count(value, &number)) return CLI_INVALID_CONTEXT;
+  options.context = number > MOST_CONTEXT_WORDS ? MOST_CONTEXT_WORDS : static_cast<unsigned>(number);
+  return nullptr;
+}
+
+const char* set_keywords(Options& options, const std::string&) {
+  options.keywords = true;
+  return ask_for(options, ANALYSIS_KEYWORDS);
+}
+
+const char* set_reference(Options& options, const std::string& value) {
+  if (value.empty()) return CLI_EMPTY_REFERENCE;
+  options.references.push_back(value);
+  return nullptr;
+}
+
+const char* set_negative(Options& options, const std::string&) {
+  options.negative = true;
+  return nullptr;
+}
+
 constexpr bool VALUE = true;
 constexpr bool DICTIONARY = true;
 
@@ -148,10 +196,16 @@ constexpr OptionRow OPTIONS[] = {
     {"dictionary",   'd', false, false,      ACTION_RUN,     set_dictionary},
     {"chars",        0,   false, false,      ACTION_RUN,     set_chars},
     {"summary",      0,   false, false,      ACTION_RUN,     set_summary},
+    {"ngrams",       0,   VALUE, false,      ACTION_RUN,     set_ngrams},
+    {"kwic",         0,   VALUE, false,      ACTION_RUN,     set_kwic},
+    {"keywords",     0,   false, false,      ACTION_RUN,     set_keywords},
     {"sort",         0,   VALUE, DICTIONARY, ACTION_RUN,     set_sort},
     {"min-count",    0,   VALUE, DICTIONARY, ACTION_RUN,     set_min_count},
     {"top",          0,   VALUE, DICTIONARY, ACTION_RUN,     set_top},
     {"stop-words",   0,   VALUE, false,      ACTION_RUN,     set_stop_words},
+    {"context",      0,   VALUE, false,      ACTION_RUN,     set_context},
+    {"reference",    0,   VALUE, false,      ACTION_RUN,     set_reference},
+    {"negative",     0,   false, false,      ACTION_RUN,     set_negative},
     {"format",       0,   VALUE, false,      ACTION_RUN,     set_format},
     {"output",       'o', VALUE, false,      ACTION_RUN,     set_output},
     {"jobs",         'j', VALUE, false,      ACTION_RUN,     set_jobs},

@@ -106,6 +106,14 @@ class Reader {
   void apply(const OptionRow& row, const std::string& value) {
     if (const char* error = row.set(options_, value); error != nullptr) fail(error, value);
     if (row.needs_dictionary) dictionary_option_ = std::string("--") + row.long_name;
+    given_.emplace_back(row.long_name);
+  }
+
+  bool given(std::string_view name) const {
+    for (const std::string& option : given_) {
+      if (option == name) return true;
+    }
+    return false;
   }
 
   void long_option(const std::string& argument) {
@@ -155,13 +163,29 @@ class Reader {
       fail(CLI_TWO_WORD_RULES);
     } else if (options_.digits && !options_.letters) {
       fail(CLI_NEEDS_LETTERS, "--digits");
-    } else if (!dictionary_option_.empty() && analysis != ANALYSIS_DICTIONARY && analysis != ANALYSIS_CHARS) {
+    } else if (!dictionary_option_.empty() && analysis != ANALYSIS_DICTIONARY && analysis != ANALYSIS_CHARS &&
+               !(analysis == ANALYSIS_CONCORDANCE && dictionary_option_ == "--sort") &&
+               !(analysis == ANALYSIS_KEYWORDS && dictionary_option_ != "--sort")) {
       fail(CLI_NEEDS_DICTIONARY_OR_CHARS, dictionary_option_);
+    } else if ((options_.context_order != CONTEXT_IN_TEXT) != (analysis == ANALYSIS_CONCORDANCE && given("sort"))) {
+      // left and right order a concordance, and only they do.
+      fail(CLI_ORDER_HERE, analysis == ANALYSIS_CONCORDANCE ? "alpha" : "left");
+    } else if (given("context") && analysis != ANALYSIS_CONCORDANCE) {
+      fail(CLI_NEEDS_KWIC, "--context");
+    } else if ((given("reference") || given("negative")) && analysis != ANALYSIS_KEYWORDS) {
+      fail(CLI_NEEDS_KEYWORDS, given("reference") ? "--reference" : "--negative");
+    } else if (analysis == ANALYSIS_KEYWORDS && options_.references.empty()) {
+      fail(CLI_KEYWORDS_NEED_REFERENCE);
+    } else if (options_.unicode && (options_.ngrams != 0 || analysis == ANALYSIS_CONCORDANCE)) {
+      fail(CLI_UNICODE_NO_SEQUENCES);
     } else if (!options_.stop_words.empty() && analysis != ANALYSIS_DICTIONARY) {
       fail(CLI_NEEDS_DICTIONARY, "--stop-words");
     } else if (options_.format_given && analysis == ANALYSIS_COUNTS) {
       fail(CLI_FORMAT_NEEDS_ANALYSIS, "--format");
-    } else if (options_.format_given && ((analysis == ANALYSIS_CHARS && format == FORMAT_FILE) ||
+    } else if (options_.format_given && (((analysis == ANALYSIS_CHARS || options_.ngrams != 0 ||
+                                           analysis == ANALYSIS_KEYWORDS) && format == FORMAT_FILE) ||
+                                         (analysis == ANALYSIS_CONCORDANCE && format != FORMAT_TSV &&
+                                          format != FORMAT_JSON) ||
                                          (options_.analysis == ANALYSIS_SUMMARY && format != FORMAT_TSV &&
                                           format != FORMAT_JSON))) {
       fail(CLI_INVALID_FORMAT_HERE, format_name(format));
@@ -172,6 +196,7 @@ class Reader {
   std::size_t next_ = 0;
   Options options_;
   std::string dictionary_option_;  // the last option that only -d takes
+  std::vector<std::string> given_;  // the long names of the options given
 };
 
 }  // namespace

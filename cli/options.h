@@ -15,6 +15,15 @@ enum Analysis {
   ANALYSIS_DICTIONARY = 3,  // -d
   ANALYSIS_CHARS = 4,       // --chars
   ANALYSIS_SUMMARY = 5,     // --summary, or files and no analysis
+  ANALYSIS_CONCORDANCE = 6, // --kwic
+  ANALYSIS_KEYWORDS = 7,    // --keywords
+};
+
+/// How --sort orders a concordance's lines.
+enum ContextOrder {
+  CONTEXT_IN_TEXT = 0,
+  CONTEXT_LEFT = 1,   // by the words just before the word, the nearest first
+  CONTEXT_RIGHT = 2,  // by the words just after it
 };
 
 enum DictionaryFormat {
@@ -32,6 +41,9 @@ enum OptionsAction {
   ACTION_USAGE_ERROR = 3,  // `error` and `error_argument` say what is wrong
   ACTION_MENU = 4,         // --unicode or --letters alone: the menu, reading words as a reader sees them
 };
+
+/// The most words of context --context takes.
+inline constexpr unsigned MOST_CONTEXT_WORDS = 1000;
 
 /// The most threads -j takes.
 inline constexpr unsigned MOST_JOBS = 256;
@@ -54,6 +66,16 @@ struct Options {
   bool letters = false;
   bool digits = false;                  // with letters: 0-9 are letters too
   std::vector<std::string> stop_words;  // each a file, or "bg" or "en"
+  unsigned ngrams = 0;                  // -d of sequences of this many words; 0: of words
+  // The concordance: the words sought, as given, and the words around each.
+  std::vector<std::string> kwic;
+  unsigned context = 5;
+  ContextOrder context_order = CONTEXT_IN_TEXT;
+  // The keywords: the reference corpus, and whether the words less frequent
+  // than there are shown too.
+  bool keywords = false;
+  std::vector<std::string> references;
+  bool negative = false;
   std::string output;              // empty: standard output
   unsigned jobs = 1;               // the build's threads, at most MOST_JOBS; 0: one a processor
   std::vector<std::string> files;  // "-" is standard input; none at all is too

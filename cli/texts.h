@@ -28,6 +28,13 @@ inline constexpr char CLI_USAGE[] = N_(
     "  -r, --report           print the character report of the text\n"
     "  -d, --dictionary       print the dictionary of the text's words\n"
     "      --chars            print how often each character of the text occurs\n"
+    "      --ngrams=N         print the dictionary of the sequences of N words\n"
+    "                         (2 to 9) of one sentence\n"
+    "      --kwic=WORD        print every occurrence of WORD in its context (a\n"
+    "                         concordance); WORD* for the words that begin so;\n"
+    "                         may be repeated\n"
+    "      --keywords         print the words more frequent in the text than\n"
+    "                         in the reference corpus, by their log-likelihood\n"
     "\n"
     "The options of the dictionary and of --chars:\n"
     "      --sort=ORDER       sort by ORDER: alpha, alpha-desc, count or\n"
@@ -41,6 +48,13 @@ inline constexpr char CLI_USAGE[] = N_(
     "      --stop-words=LIST  leave the words of LIST out of the dictionary: a\n"
     "                         file, one word a line, or bg or en, the lists\n"
     "                         that come with textan; may be repeated\n"
+    "\n"
+    "The options of --kwic and --keywords:\n"
+    "      --context=N        N words before and after each occurrence (5)\n"
+    "      --sort=left        --kwic's lines by the words before (right: after)\n"
+    "      --reference=FILE   the reference corpus: a text, a directory, or a\n"
+    "                         dictionary saved as tsv or json; may be repeated\n"
+    "      --negative         the words less frequent than in the reference too\n"
     "\n"
     "The word rule of every analysis:\n"
     "      --letters          a word is a run of letters of any script, joined\n"
@@ -80,7 +94,8 @@ inline constexpr char CLI_NO_MEMORY[] = N_("memory exhausted");
 
 // The usage errors: English with a %s for the argument at fault, as
 // getopt_long words them, and then the hint.
-inline constexpr char CLI_ONLY_ONE_ANALYSIS[] = N_("only one of -w/-s, -r, -d, --chars and --summary may be given");
+inline constexpr char CLI_ONLY_ONE_ANALYSIS[] =
+    N_("only one of -w/-s, -r, -d, --chars, --summary, --kwic and --keywords may be given");
 inline constexpr char CLI_NEEDS_ARGUMENT[] = N_("option '%s' requires an argument");
 inline constexpr char CLI_ALLOWS_NO_ARGUMENT[] = N_("option '%s' doesn't allow an argument");
 inline constexpr char CLI_UNRECOGNIZED[] = N_("unrecognized option '%s'");
@@ -91,6 +106,16 @@ inline constexpr char CLI_INVALID_FORMAT[] = N_("invalid FORMAT '%s' for --forma
 inline constexpr char CLI_INVALID_TOP[] = N_("invalid number '%s' for --top");
 inline constexpr char CLI_INVALID_MIN_COUNT[] = N_("invalid number '%s' for --min-count");
 inline constexpr char CLI_INVALID_JOBS[] = N_("invalid number '%s' for --jobs");
+inline constexpr char CLI_INVALID_NGRAMS[] = N_("invalid number '%s' for --ngrams: give 2 to 9");
+inline constexpr char CLI_INVALID_CONTEXT[] = N_("invalid number '%s' for --context");
+inline constexpr char CLI_EMPTY_KWIC[] = N_("the word '%s' for --kwic is empty");
+inline constexpr char CLI_EMPTY_REFERENCE[] = N_("the reference's name is empty");
+inline constexpr char CLI_NEEDS_KWIC[] = N_("option '%s' needs --kwic");
+inline constexpr char CLI_NEEDS_KEYWORDS[] = N_("option '%s' needs --keywords");
+inline constexpr char CLI_KEYWORDS_NEED_REFERENCE[] = N_("--keywords needs --reference=FILE");
+inline constexpr char CLI_UNICODE_NO_SEQUENCES[] =
+    N_("--ngrams and --kwic read words by the plain rule or --letters, not --unicode");
+inline constexpr char CLI_ORDER_HERE[] = N_("invalid ORDER '%s' for this analysis");
 inline constexpr char CLI_EMPTY_OUTPUT[] = N_("the output file's name is empty");
 inline constexpr char CLI_EMPTY_STOP_WORDS[] = N_("the stop-word list's name is empty");
 inline constexpr char CLI_TWO_WORD_RULES[] = N_("--letters and --unicode are two word rules: give one");

@@ -9,13 +9,11 @@
 #include "formats/escaping.h"
 #include "io/writer.h"
 
-namespace {
-
-void write_json_string(BufferedWriter& out, const char* word, bool utf8) {
+void write_json_string(BufferedWriter& out, std::string_view text, bool utf8) {
   static constexpr char HEX[] = "0123456789abcdef";
   out.write("\"");
-  const auto* at = reinterpret_cast<const unsigned char*>(word);
-  const auto* const end = at + std::strlen(word);
+  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = at + text.size();
   while (at < end) {
     const unsigned char byte = *at;
     if (byte == '"' || byte == '\\') {
@@ -44,8 +42,6 @@ void write_json_string(BufferedWriter& out, const char* word, bool utf8) {
   out.write("\"");
 }
 
-}  // namespace
-
 bool write_tsv(const Dictionary& dictionary, OutputStream& out) {
   BufferedWriter tsv(out, LINE_ENDS_AS_IS);
   for (std::size_t i = 0; i < dictionary.size; ++i) {
@@ -57,9 +53,10 @@ bool write_tsv(const Dictionary& dictionary, OutputStream& out) {
   return tsv.flush();
 }
 
-bool write_csv(const Dictionary& dictionary, OutputStream& out) {
+bool write_csv(const Dictionary& dictionary, OutputStream& out, const char* key) {
   BufferedWriter csv(out, LINE_ENDS_AS_IS);
-  csv.write("word,count\r\n");
+  csv.write(key);
+  csv.write(",count\r\n");
   for (std::size_t i = 0; i < dictionary.size; ++i) {
     const char* word = dictionary.words[i];
     if (std::strpbrk(word, ",\"\r\n") == nullptr) {
@@ -74,7 +71,7 @@ bool write_csv(const Dictionary& dictionary, OutputStream& out) {
   return csv.flush();
 }
 
-bool write_json(const Dictionary& dictionary, OutputStream& out) {
+bool write_json(const Dictionary& dictionary, OutputStream& out, const char* key) {
   BufferedWriter json(out, LINE_ENDS_AS_IS);
   if (dictionary.size == 0) {
     json.write("[]\n");
@@ -82,7 +79,9 @@ bool write_json(const Dictionary& dictionary, OutputStream& out) {
   }
   json.write("[\n");
   for (std::size_t i = 0; i < dictionary.size; ++i) {
-    json.write("  {\"word\": ");
+    json.write("  {\"");
+    json.write(key);
+    json.write("\": ");
     write_json_string(json, dictionary.words[i], dictionary.utf8);
     json.write_format(", \"count\": %d}", {dictionary.counts[i]});
     json.write(i + 1 < dictionary.size ? ",\n" : "\n");

@@ -54,11 +54,19 @@ void StopWords::add_list(std::string_view list) {
   }
 }
 
-void StopWords::remove_from(Dictionary& dictionary) const {
+bool StopWords::listed(std::string_view entry, bool sequences, bool utf8) const {
+  if (!sequences) return has(fold_for_stop_words(entry, utf8));
+  const std::size_t first_end = entry.find(' ');
+  const std::size_t last_start = entry.rfind(' ');
+  return has(fold_for_stop_words(entry.substr(0, first_end), utf8)) ||
+         (last_start != std::string_view::npos && has(fold_for_stop_words(entry.substr(last_start + 1), utf8)));
+}
+
+void StopWords::remove_from(Dictionary& dictionary, bool sequences) const {
   if (words_.empty()) return;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < dictionary.size; ++i) {
-    if (has(fold_for_stop_words(dictionary.words[i], dictionary.utf8))) {
+    if (listed(dictionary.words[i], sequences, dictionary.utf8)) {
       std::free(dictionary.words[i]);
       continue;
     }

@@ -26,10 +26,13 @@ class StopWords {
   /// True when the folded word (in UTF-8) is listed.
   bool has(const std::string& folded) const { return words_.count(folded) != 0; }
   /// Leaves the listed words out of the dictionary, the others keeping their
-  /// order.
-  void remove_from(Dictionary& dictionary) const;
+  /// order; of a dictionary of `sequences` of words joined by blanks, those
+  /// that start or end with a listed word.
+  void remove_from(Dictionary& dictionary, bool sequences = false) const;
 
  private:
+  bool listed(std::string_view entry, bool sequences, bool utf8) const;
+
   std::unordered_set<std::string> words_;
 };
 

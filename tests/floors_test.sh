@@ -25,7 +25,7 @@ root=${1:?usage: floors_test.sh SOURCE_DIR}
 cd "$root" || exit 1
 
 declare -A floor=([host]=0 [io]=1 [language]=1 [text_stats]=2 [dictionary]=3 [segmentation]=4 [letters]=4 [summary]=4
-  [stop_words]=5 [formats]=6 [console]=7 [cli]=7 [main]=8)
+  [stop_words]=5 [ngrams]=5 [concordance]=5 [keywords]=5 [formats]=6 [console]=7 [cli]=7 [main]=8)
 
 folder_of() {
   case $1 in

@@ -1,0 +1,331 @@
+#include "ngrams/ngrams.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <system_error>
+#include <thread>
+
+#include "dictionary/folding.h"
+#include "dictionary/utf8.h"
+#include "text_stats/char_classes.h"
+
+std::size_t ngram_part_size = std::size_t{1} << 20;
+
+namespace {
+
+constexpr std::uint64_t MIX = 0x9E3779B97F4A7C15ULL;
+
+// Eight bytes at a time: the sequences are short and many.
+std::uint64_t hash_bytes(const unsigned char* bytes, std::size_t length) {
+  std::uint64_t hash = length * MIX;
+  std::uint64_t chunk = 0;
+  for (; length >= 8; bytes += 8, length -= 8) {
+    std::memcpy(&chunk, bytes, 8);
+    hash = (hash ^ chunk) * MIX;
+    hash ^= hash >> 29;
+  }
+  chunk = 0;
+  std::memcpy(&chunk, bytes, length);
+  hash = (hash ^ chunk) * MIX;
+  return hash ^ (hash >> 32);
+}
+
+std::uint64_t hash_numbers(const std::uint32_t* numbers, unsigned n) {
+  std::uint64_t hash = n;
+  for (unsigned k = 0; k < n; ++k) {
+    hash = (hash ^ numbers[k]) * MIX;
+    hash ^= hash >> 29;
+  }
+  return hash ^ (hash >> 32);
+}
+
+}  // namespace
+
+NgramCounter::NgramCounter(unsigned n) : n_(n < 1 ? 1 : std::min(n, MOST_NGRAM_WORDS)) {
+  word_slots_.assign(1024, Slot{});
+  word_mask_ = word_slots_.size() - 1;
+  slots_.assign(1024, Slot{});
+  mask_ = slots_.size() - 1;
+}
+
+// The slots hold the keys, and the entries' hashes are kept apart: the
+// slots are made anew from them.
+void NgramCounter::grow(std::vector<Slot>& slots, std::size_t& mask, const std::vector<std::uint64_t>& hashes) {
+  std::vector<Slot> old(slots.size() * 2, Slot{});
+  old.swap(slots);
+  mask = slots.size() - 1;
+  for (const Slot& held : old) {
+    if (held.entry == 0) continue;
+    std::size_t slot = hashes[held.entry - 1] & mask;
+    while (slots[slot].entry != 0) slot = (slot + 1) & mask;
+    slots[slot] = held;
+  }
+}
+
+namespace {
+
+std::uint64_t prefix_of(const unsigned char* word, std::size_t length) {
+  std::uint64_t prefix = 0;
+  std::memcpy(&prefix, word, length < 8 ? length : 8);
+  return prefix;
+}
+
+}  // namespace
+
+std::uint32_t NgramCounter::word_number(const unsigned char* word, std::size_t length, std::uint64_t hash) {
+  const std::uint64_t prefix = prefix_of(word, length);
+  for (std::size_t slot = hash & word_mask_;; slot = (slot + 1) & word_mask_) {
+    const Slot held = word_slots_[slot];
+    if (held.entry == 0) {
+      if (words_.size() >= UINT32_MAX - 1) throw std::bad_alloc();
+      words_.push_back({hash, word_text_.size(), length});
+      word_hashes_.push_back(hash);
+      word_text_.insert(word_text_.end(), word, word + length);
+      word_slots_[slot] = {prefix, static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(words_.size())};
+      if (words_.size() * 2 > word_slots_.size()) grow(word_slots_, word_mask_, word_hashes_);
+      return static_cast<std::uint32_t>(words_.size() - 1);
+    }
+    // A word too long for the slot's length is told by the rest of its bytes.
+    if (held.key == prefix && held.length == static_cast<std::uint32_t>(length)) {
+      const Word& known = words_[held.entry - 1];
+      if (length <= 8 || (known.length == length && std::memcmp(word_text_.data() + known.at + 8, word + 8, length - 8) == 0)) {
+        return held.entry - 1;
+      }
+    }
+  }
+}
+
+void NgramCounter::add_word(const unsigned char* word, std::size_t length) {
+  const std::uint32_t number = word_number(word, length, hash_bytes(word, length));
+  if (held_ == n_) {
+    for (unsigned k = 1; k < n_; ++k) window_[k - 1] = window_[k];
+    --held_;
+  }
+  window_[held_++] = number;
+  if (held_ < n_) return;
+  const Key key = key_of(window_);
+  __builtin_prefetch(&slots_[key.hash & mask_]);
+  std::memcpy(pending_numbers_ + pending_ * n_, window_, n_ * sizeof window_[0]);
+  pending_keys_[pending_++] = key;
+  if (pending_ == PENDING) flush();
+}
+
+void NgramCounter::flush() {
+  for (unsigned k = 0; k < pending_; ++k) count(pending_numbers_ + k * n_, 1, pending_keys_[k]);
+  pending_ = 0;
+}
+
+// Two words are their own key; more are told by their hash, and then by
+// their numbers.
+NgramCounter::Key NgramCounter::key_of(const std::uint32_t* numbers) const {
+  if (n_ != 2) {
+    const std::uint64_t hash = hash_numbers(numbers, n_);
+    return {hash, hash};
+  }
+  const std::uint64_t key = std::uint64_t{numbers[0]} << 32 | numbers[1];
+  std::uint64_t hash = key * MIX;
+  return {key, hash ^ (hash >> 32)};
+}
+
+void NgramCounter::count(const std::uint32_t* numbers, std::int64_t times, Key keyed) {
+  const bool pair = n_ == 2;
+  const std::uint64_t key = keyed.key;
+  const std::uint64_t hash = keyed.hash;
+  for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
+    const Slot held = slots_[slot];
+    if (held.entry == 0) {
+      if (counts_.size() >= UINT32_MAX - 1) throw std::bad_alloc();
+      numbers_.insert(numbers_.end(), numbers, numbers + n_);
+      counts_.push_back(times);
+      hashes_.push_back(hash);
+      slots_[slot] = {key, 0, static_cast<std::uint32_t>(counts_.size())};
+      if (counts_.size() * 2 > slots_.size()) grow(slots_, mask_, hashes_);
+      return;
+    }
+    if (held.key == key &&
+        (pair || std::memcmp(numbers_.data() + std::size_t{held.entry - 1} * n_, numbers, n_ * sizeof numbers[0]) == 0)) {
+      counts_[held.entry - 1] += times;
+      return;
+    }
+  }
+}
+
+void NgramCounter::merge(NgramCounter& later) {
+  flush();
+  later.flush();
+  std::vector<std::uint32_t> renumbered(later.words_.size());
+  for (std::size_t i = 0; i < later.words_.size(); ++i) {
+    const Word& word = later.words_[i];
+    renumbered[i] = word_number(later.word_text_.data() + word.at, word.length, word.hash);
+  }
+  std::uint32_t numbers[MOST_NGRAM_WORDS];
+  for (std::size_t k = 0; k < later.counts_.size(); ++k) {
+    for (unsigned j = 0; j < n_; ++j) numbers[j] = renumbered[later.numbers_[k * n_ + j]];
+    count(numbers, later.counts_[k]);
+  }
+}
+
+void NgramCounter::take(Dictionary& result, bool utf8) {
+  flush();
+  release_dictionary(result);
+  const std::size_t size = counts_.size();
+  const std::size_t capacity = (size / Dictionary::GROWTH_STEP + 1) * Dictionary::GROWTH_STEP;
+  Dictionary made;
+  made.words = static_cast<char**>(std::calloc(capacity, sizeof(char*)));
+  made.counts = static_cast<std::int64_t*>(std::calloc(capacity, sizeof(std::int64_t)));
+  made.capacity = capacity;
+  made.utf8 = utf8;
+  if (made.words == nullptr || made.counts == nullptr) throw std::bad_alloc();
+  for (std::size_t k = 0; k < size; ++k) {
+    const std::uint32_t* numbers = numbers_.data() + k * n_;
+    std::size_t length = n_ - 1;
+    for (unsigned j = 0; j < n_; ++j) length += words_[numbers[j]].length;
+    auto* sequence = static_cast<char*>(std::malloc(length + 1));
+    if (sequence == nullptr) throw std::bad_alloc();
+    char* at = sequence;
+    for (unsigned j = 0; j < n_; ++j) {
+      if (j > 0) *at++ = ' ';
+      const Word& word = words_[numbers[j]];
+      if (word.length > 0) std::memcpy(at, word_text_.data() + word.at, word.length);
+      at += word.length;
+    }
+    *at = '\0';
+    made.words[made.size] = sequence;
+    made.counts[made.size++] = counts_[k];
+  }
+  result = std::move(made);
+}
+
+namespace {
+
+struct Part {
+  const unsigned char* data;
+  std::size_t size;
+};
+
+// Each text in parts of at least `least` bytes, cut after a sentence end.
+std::vector<Part> parts_of(const std::vector<NgramText>& texts, std::size_t least) {
+  std::vector<Part> parts;
+  for (const NgramText& text : texts) {
+    std::size_t from = 0;
+    while (from < text.size) {
+      std::size_t to = text.size;
+      if (text.size - from > least) {
+        to = from + least;
+        while (to < text.size && !SENTENCE_ENDS[text.data[to]]) ++to;
+        if (to < text.size) ++to;
+      }
+      parts.push_back({text.data + from, to - from});
+      from = to;
+    }
+  }
+  return parts;
+}
+
+// The words of a part, folded, and its sentence ends, into the counter.
+void count_part(const Part& part, bool utf8, NgramCounter& counter) {
+  std::vector<unsigned char> folded(part.data, part.data + part.size);
+  if (utf8) {
+    for (unsigned char& c : folded) c = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 0x20) : c;
+    fold_utf8_word(folded.data(), folded.size());
+  } else {
+    for (unsigned char& c : folded) c = fold_byte(c);
+  }
+  const unsigned char* text = folded.data();
+  std::size_t start = 0;
+  bool inside = false;
+  for (std::size_t i = 0; i <= part.size; ++i) {
+    const bool ends = i == part.size || WORD_SEPARATORS[text[i]];
+    if (!ends) {
+      if (!inside) start = i;
+      inside = true;
+      continue;
+    }
+    if (inside) {
+      // A zero byte cuts a word short, as it does in the dictionary.
+      const void* zero = std::memchr(text + start, 0, i - start);
+      const std::size_t length = zero != nullptr ? static_cast<const unsigned char*>(zero) - (text + start) : i - start;
+      counter.add_word(text + start, length);
+      inside = false;
+    }
+    if (i < part.size && SENTENCE_ENDS[text[i]]) counter.end_sentence();
+  }
+}
+
+// Runs task(k) for every k below `tasks` on up to `jobs` threads, the
+// calling thread among them; an exception of a task is thrown again here.
+template <typename Task>
+void run_tasks(std::size_t tasks, unsigned jobs, Task task) {
+  const std::size_t threads = std::min<std::size_t>(tasks, jobs == 0 ? 1 : jobs);
+  std::vector<std::exception_ptr> failures(threads);
+  auto work = [&](std::size_t index) {
+    try {
+      for (std::size_t k = index; k < tasks; k += threads) task(k);
+    } catch (...) {
+      failures[index] = std::current_exception();
+    }
+  };
+  std::vector<std::thread> started;
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      started.emplace_back(work, t);
+    } catch (const std::system_error&) {
+      // A thread that cannot start leaves its share to the calling thread.
+      work(t);
+    }
+  }
+  work(0);
+  for (std::thread& thread : started) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+}  // namespace
+
+void build_ngrams(const std::vector<NgramText>& texts, unsigned n, unsigned jobs, Dictionary& result) {
+  std::size_t total = 0;
+  for (const NgramText& text : texts) total += text.size;
+  const std::size_t share = jobs > 1 ? total / jobs + 1 : total + 1;
+  const std::vector<Part> parts = parts_of(texts, std::max(share, ngram_part_size));
+
+  // The parts are cut at ASCII bytes, which no UTF-8 sequence holds, so
+  // their sequences add up to those of the whole.
+  std::vector<Utf8Counts> votes(parts.size());
+  run_tasks(parts.size(), jobs, [&](std::size_t k) { votes[k] = count_utf8(parts[k].data, parts[k].size); });
+  Utf8Counts all;
+  for (const Utf8Counts& part : votes) {
+    all.well_formed += part.well_formed;
+    all.ill_formed += part.ill_formed;
+  }
+  const bool utf8 = decides_utf8(all, 0);
+
+  std::vector<std::unique_ptr<NgramCounter>> counters(parts.size());
+  for (auto& counter : counters) counter = std::make_unique<NgramCounter>(n);
+  // A sequence ends with its part: parts end at sentence ends or texts' ends.
+  run_tasks(parts.size(), jobs, [&](std::size_t k) { count_part(parts[k], utf8, *counters[k]); });
+  if (counters.empty()) {
+    NgramCounter none(n);
+    none.take(result, utf8);
+    return;
+  }
+  for (std::size_t k = 1; k < counters.size(); ++k) {
+    counters[0]->merge(*counters[k]);
+    counters[k].reset();
+  }
+  counters[0]->take(result, utf8);
+}
+
+void count_reader_ngrams(const unsigned char* text, std::size_t size, LetterRule rule, NgramCounter& counter) {
+  ReaderWords words(text, size, rule);
+  ReaderWord word;
+  counter.end_sentence();
+  while (words.next(&word)) {
+    if (word.starts_sentence) counter.end_sentence();
+    counter.add_word(word.folded, word.folded_length);
+  }
+  counter.end_sentence();
+}

@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""N-grams (--ngrams=N), held against a reference written here from the
+plain word rule as the manual states it: a word is a run of bytes other than
+tab, line end, blank and ! ( ) , . / : ; ? [ \\ ] { }; a sentence ends at
+. ! ? or :, and a sequence never crosses one, nor a file's end.
+
+    ngrams_test.py TEXTAN SCRATCH_DIR
+"""
+import collections
+import json
+import os
+import random
+import subprocess
+import sys
+import unittest
+
+TEXTAN = SCRATCH = ""
+SEPARATORS = set(b"\t\n !(),./:;?[\\]{}")
+ENDS = set(b".!?:")
+
+
+def is_utf8(texts):
+    """The dictionary's decision: well-formed sequences outnumber stray bytes."""
+    decoded = b"".join(texts).decode("utf-8", "surrogateescape")
+    stray = sum(1 for c in decoded if "\udc80" <= c <= "\udcff")
+    well_formed = sum(1 for c in decoded if c >= "\x80" and not "\udc80" <= c <= "\udcff")
+    return well_formed > stray
+
+
+def fold(word, utf8):
+    word = bytes(c + 32 if 65 <= c <= 90 else c for c in word)
+    if not utf8:
+        return bytes(c + 32 if 0xC0 <= c <= 0xDF else c for c in word)
+    out, i = bytearray(), 0
+    while i < len(word):
+        if word[i] == 0xD0 and i + 1 < len(word) and 0x90 <= word[i + 1] <= 0xAF:
+            nxt = word[i + 1]
+            out += bytes([0xD0, nxt + 0x20]) if nxt <= 0x9F else bytes([0xD1, nxt - 0x20])
+            i += 2
+        else:
+            out.append(word[i])
+            i += 1
+    return bytes(out)
+
+
+def sentences(text):
+    """The sentences of a text, each a list of its words as they came."""
+    result, words, word = [], [], bytearray()
+    for c in text + b"\n":
+        if c in SEPARATORS:
+            if word:
+                words.append(bytes(word).split(b"\0")[0])
+                word = bytearray()
+            if c in ENDS:
+                result.append(words)
+                words = []
+        else:
+            word.append(c)
+    result.append(words)
+    return result
+
+
+def reference(texts, n):
+    utf8 = is_utf8(texts)
+    counts = collections.OrderedDict()
+    for text in texts:
+        for sentence in sentences(text):
+            folded = [fold(w, utf8) for w in sentence]
+            for i in range(len(folded) - n + 1):
+                key = b" ".join(folded[i:i + n])
+                counts[key] = counts.get(key, 0) + 1
+    return list(counts.items())
+
+
+def run(*arguments, stdin=b""):
+    done = subprocess.run([TEXTAN, *arguments], input=stdin, capture_output=True)
+    return done.returncode, done.stdout, done.stderr
+
+
+def tsv(entries):
+    return b"".join(b"%d\t%s\n" % (count, words) for words, count in entries)
+
+
+class Ngrams(unittest.TestCase):
+    def write(self, name, data):
+        path = os.path.join(SCRATCH, name)
+        with open(path, "wb") as out:
+            out.write(data)
+        return path
+
+    def check(self, texts, n, *extra):
+        files = [self.write("text%d.txt" % i, t) for i, t in enumerate(texts)]
+        status, out, err = run("--ngrams=%d" % n, *extra, *files)
+        self.assertEqual((status, err), (0, b""))
+        self.assertEqual(out, tsv(reference(texts, n)))
+
+    def test_texts_against_the_reference(self):
+        rng = random.Random(32)
+        vocabulary = [b"the", b"The", b"son", b"SON", b"of", b"man", "Бог".encode(), "бог".encode(), b"lord"]
+        marks = [b" ", b" ", b"\n", b", ", b". ", b"! ", b": ", b"\t", b"...", b"; "]
+        text = b"".join(rng.choice(vocabulary) + rng.choice(marks) for _ in range(3000))
+        cases = [
+            ("every N", [text], range(2, 10)),
+            ("several files: no sequence crosses a file's end", [b"a b c", b"d e f. a b"], range(2, 4)),
+            ("N larger than any sentence", [b"one two. three four five: six"], [4, 9]),
+            ("Windows-1251", ["Той каза. ТОЙ КАЗА тихо".encode("cp1251")], [2, 3]),
+            ("a zero byte cuts a word short", [b"ab\0c d ab e"], [2]),
+            ("separators alone", [b" .,;:!?\n"], [2]),
+        ]
+        for name, texts, sizes in cases:
+            for n in sizes:
+                with self.subTest(name, n=n):
+                    self.check(texts, n)
+
+    def test_parts_on_threads_give_the_one_thread_result(self):
+        rng = random.Random(7)
+        words = [b"w%d" % rng.randrange(300) for _ in range(400000)]
+        text = b" ".join(w + (b"." if rng.random() < 0.1 else b"") for w in words)
+        for jobs in ("1", "3", "16"):
+            with self.subTest(jobs=jobs):
+                self.check([text, text[:1000]], 2, "-j", jobs)
+
+    def test_dictionary_options_apply(self):
+        path = self.write("options.txt", b"a b a b a b c. c d c d. e f")
+        cases = [
+            (["--top=1"], b"3\ta b\n"),
+            (["--min-count=2", "--sort=alpha"], b"3\ta b\n2\tb a\n2\tc d\n"),
+            (["--stop-words=en"], b"1\tb c\n2\tc d\n1\td c\n1\te f\n"),
+            (["--format=json", "--top=1"], b'[\n  {"ngram": "a b", "count": 3}\n]\n'),
+            (["--format=csv", "--top=1"], b"ngram,count\r\na b,3\r\n"),
+            (["--letters", "--top=1"], b"3\ta b\n"),
+        ]
+        for extra, expected in cases:
+            with self.subTest(extra=extra):
+                status, out, err = run("--ngrams=2", *extra, path)
+                self.assertEqual((status, out, err), (0, expected, b""))
+        stop = self.write("stop.txt", b"a\nf\n")
+        self.assertEqual(run("--ngrams=2", "--stop-words=" + stop, path)[1], b"1\tb c\n2\tc d\n1\td c\n")
+
+    def test_letters_rule(self):
+        # Words of letters alone, sentences by the reader's rule.
+        path = self.write("letters.txt", "Don't stop. Лека-полека 3 пъти!".encode())
+        self.assertEqual(run("--ngrams=2", "--letters", path)[1], "1\tdon't stop\n1\tлека-полека пъти\n".encode())
+
+    def test_usage_errors(self):
+        for arguments in (["--ngrams=1"], ["--ngrams=10"], ["--ngrams=x"], ["--ngrams=2", "--unicode"],
+                          ["--ngrams=2", "--format=file"], ["--ngrams=2", "-r"]):
+            with self.subTest(arguments=arguments):
+                status, out, err = run(*arguments, "-")
+                self.assertEqual((status, out), (2, b""))
+                self.assertTrue(err.startswith(b"textan: "), err)
+
+
+if __name__ == "__main__":
+    TEXTAN, SCRATCH = sys.argv[1], sys.argv[2]
+    os.makedirs(SCRATCH, exist_ok=True)
+    unittest.main(argv=sys.argv[:1], verbosity=1)
