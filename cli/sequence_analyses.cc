@@ -1,10 +1,14 @@
 #include "cli/sequence_analyses.h"
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "cli/reader_analyses.h"
+#include "concordance/concordance.h"
 #include "dictionary/utf8.h"
+#include "formats/concordance_lines.h"
 #include "host/processors.h"
 #include "letters/text_block.h"
 #include "ngrams/ngrams.h"
@@ -50,6 +54,57 @@ bool build_ngrams_of_files(Host& host, const Options& options, Errors& errors, D
   return true;
 }
 
-int run_concordance(Host&, const Options&, Errors&) { return EXIT_FAILED; }
+// Each file is read whole and searched in its own encoding; the lines keep
+// the order of the files and of the text, unless --sort orders them.
+int run_concordance(Host& host, const Options& options, Errors& errors) {
+  std::vector<std::unique_ptr<TextBlock>> texts;
+  if (!read_files(host, options, errors, &texts)) return EXIT_FAILED;
+  const ContextSide side = options.context_order == CONTEXT_LEFT    ? SIDE_LEFT
+                           : options.context_order == CONTEXT_RIGHT ? SIDE_RIGHT
+                                                                    : SIDE_NONE;
+  std::vector<Occurrence> all;
+  std::vector<std::size_t> file_of;
+  std::vector<bool> utf8_of;
+  for (std::size_t f = 0; f < texts.size(); ++f) {
+    const TextBlock& text = *texts[f];
+    const Utf8Counts counts = count_utf8(text.data(), text.size());
+    const ConcordanceRule rule{options.letters, options.digits, decides_utf8(counts, 0) || counts.ill_formed == 0};
+    utf8_of.push_back(rule.utf8);
+    std::vector<SoughtWord> sought;
+    for (const std::string& word : options.kwic) sought.push_back(sought_word(word, rule));
+    for (Occurrence& found : find_occurrences(text.data(), text.size(), sought, rule, options.context, side)) {
+      all.push_back(std::move(found));
+      file_of.push_back(f);
+    }
+  }
+  if (side != SIDE_NONE) {
+    // The files' order stays among equal contexts: the sort is stable.
+    std::vector<std::size_t> order(all.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return all[a].sort_words < all[b].sort_words; });
+    std::vector<Occurrence> sorted;
+    std::vector<std::size_t> sorted_files;
+    for (std::size_t i : order) {
+      sorted.push_back(std::move(all[i]));
+      sorted_files.push_back(file_of[i]);
+    }
+    all = std::move(sorted);
+    file_of = std::move(sorted_files);
+  }
+  std::vector<ConcordanceLine> lines;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const Occurrence& found = all[i];
+    const auto* bytes = reinterpret_cast<const char*>(texts[file_of[i]]->data());
+    const auto span = [&](std::size_t from, std::size_t to) { return std::string_view(bytes + from, to - from); };
+    // The context ends where its words do.
+    lines.push_back({options.files[file_of[i]], found.line, found.word, span(found.left, found.word),
+                     span(found.word, found.word_end), span(found.word_end, found.right), utf8_of[file_of[i]]});
+  }
+  return write_result(host, options, errors, [&](OutputStream& out) {
+    if (!options.format_given) return write_concordance_columns(lines, out);
+    return options.format == FORMAT_JSON ? write_concordance_json(lines, out) : write_concordance_tsv(lines, out);
+  });
+}
 
 int run_keywords(Host&, const Options&, Errors&) { return EXIT_FAILED; }

@@ -1,0 +1,36 @@
+// The concordance's lines: for a person, aligned on the word, and as
+// tab-separated values and JSON.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class OutputStream;
+
+/// One occurrence as the text spells it; the line ends and tabs of its
+/// context are written as blanks.
+struct ConcordanceLine {
+  std::string_view file;  // as given; "-" for standard input
+  std::uint64_t line;
+  std::size_t offset;     // of the word, in bytes from the text's start
+  std::string_view left;
+  std::string_view word;
+  std::string_view right;
+  bool utf8;              // the text's encoding; else Windows-1251
+};
+
+/// "file:line: left word right", the file and line padded to one width, the
+/// left context right-aligned to another, so that the words stand in one
+/// column; the word followed by the text after it as it is, punctuation
+/// and all; the text's own bytes.
+bool write_concordance_columns(const std::vector<ConcordanceLine>& lines, OutputStream& out);
+
+/// "file<TAB>line<TAB>left<TAB>word<TAB>right" a line; control bytes and
+/// backslashes written with C's escapes, as the dictionary's tsv writes them.
+bool write_concordance_tsv(const std::vector<ConcordanceLine>& lines, OutputStream& out);
+
+/// A JSON array of objects with "file", "line", "offset", "left", "word" and
+/// "right", in UTF-8.
+bool write_concordance_json(const std::vector<ConcordanceLine>& lines, OutputStream& out);
