@@ -7,8 +7,13 @@
 
 #include "cli/reader_analyses.h"
 #include "concordance/concordance.h"
+#include "cli/texts.h"
 #include "dictionary/utf8.h"
 #include "formats/concordance_lines.h"
+#include "formats/dictionary_reading.h"
+#include "formats/keyword_table.h"
+#include "keywords/keywords.h"
+#include "language/language.h"
 #include "host/processors.h"
 #include "letters/text_block.h"
 #include "ngrams/ngrams.h"
@@ -107,4 +112,60 @@ int run_concordance(Host& host, const Options& options, Errors& errors) {
   });
 }
 
-int run_keywords(Host&, const Options&, Errors&) { return EXIT_FAILED; }
+namespace {
+
+bool ends_with(const std::string& name, std::string_view ending) {
+  return name.size() >= ending.size() && name.compare(name.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// A reference: a dictionary textan saved as tsv or json, told by its name's
+// ending, or a text whose words the rule in use reads.
+bool read_reference(Host& host, const Options& options, Errors& errors, const std::string& file, Dictionary& result) {
+  TextBlock text;
+  if (is_standard_input(file)) {
+    errors.say(file, translated(CLI_REFERENCE_NOT_STDIN));
+    return false;
+  }
+  if (!read_text(host, file, errors, &text)) return false;
+  const std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size());
+  if (ends_with(file, ".tsv") || ends_with(file, ".json")) {
+    if (ends_with(file, ".tsv") ? read_tsv_dictionary(bytes, result) : read_json_dictionary(bytes, result)) return true;
+    errors.say(file, translated(CLI_NOT_A_DICTIONARY));
+    return false;
+  }
+  build_by_rule(options, text, result, nullptr);
+  return true;
+}
+
+}  // namespace
+
+// The files together are the text, as for -d; each reference is read on
+// its own and the counts of all of them added up.
+int run_keywords(Host& host, const Options& options, Errors& errors) {
+  std::vector<Dictionary> references;
+  for (const std::string& file : options.references) {
+    references.emplace_back();
+    if (!read_reference(host, options, errors, file, references.back())) return EXIT_FAILED;
+  }
+  TextBlock text;
+  for (const std::string& file : options.files) {
+    if (!read_text(host, file, errors, &text)) return EXIT_FAILED;
+  }
+  Dictionary dictionary;
+  build_by_rule(options, text, dictionary, nullptr);
+  std::vector<Keyword> keywords = find_keywords(dictionary, references, options.negative);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < keywords.size(); ++i) {
+    if (keywords[i].count < options.min_count || kept >= options.top) continue;
+    if (kept != i) keywords[kept] = std::move(keywords[i]);
+    ++kept;
+  }
+  keywords.resize(kept);
+  return write_result(host, options, errors, [&](OutputStream& out) {
+    switch (options.format) {
+      case FORMAT_CSV: return write_keywords_csv(keywords, out);
+      case FORMAT_JSON: return write_keywords_json(keywords, out);
+      default: return write_keywords_tsv(keywords, out);
+    }
+  });
+}

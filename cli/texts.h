@@ -82,6 +82,8 @@ inline constexpr char CLI_CANNOT_WRITE[] = N_("cannot write the file");
 inline constexpr char CLI_WRITE_ERROR[] = N_("write error");
 inline constexpr char CLI_READ_ERROR[] = N_("read error");
 inline constexpr char CLI_STOP_WORDS_NOT_STDIN[] = N_("a stop-word list is a file, not standard input");
+inline constexpr char CLI_REFERENCE_NOT_STDIN[] = N_("a reference is a file, not standard input");
+inline constexpr char CLI_NOT_A_DICTIONARY[] = N_("not a dictionary textan saved as tsv or json");
 inline constexpr char CLI_OUTPUT_IS_INPUT[] = N_("is one of the input files");
 inline constexpr char CLI_OWNER_NOT_KEPT[] =
     N_("owner and group could not be kept; its group and others cannot read it");

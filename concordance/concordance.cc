@@ -8,7 +8,6 @@
 #include "dictionary/folding.h"
 #include "dictionary/utf8.h"
 #include "dictionary/windows_1251.h"
-#include "io/utf8_encoding.h"
 #include "text_stats/char_classes.h"
 
 namespace {

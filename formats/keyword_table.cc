@@ -1,0 +1,98 @@
+#include "formats/keyword_table.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "formats/escaping.h"
+#include "formats/export_formats.h"
+#include "io/writer.h"
+
+namespace {
+
+constexpr const char* COLUMNS[] = {"word", "count", "reference_count", "per_million", "reference_per_million",
+                                   "log_likelihood", "log_ratio"};
+
+std::string figure(double value) {
+  if (value == 0) return "0";  // never "-0"
+  char digits[32];
+  const auto done = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, done.ptr);
+}
+
+// The figures after the word, each after `separator`.
+void write_figures(BufferedWriter& out, const Keyword& keyword, std::string_view separator) {
+  out.write(separator);
+  out.write_number(keyword.count);
+  out.write(separator);
+  out.write_number(keyword.reference_count);
+  for (double value : {keyword.per_million, keyword.reference_per_million, keyword.log_likelihood, keyword.log_ratio}) {
+    out.write(separator);
+    out.write(figure(value));
+  }
+}
+
+}  // namespace
+
+bool write_keywords_tsv(const std::vector<Keyword>& keywords, OutputStream& out) {
+  BufferedWriter tsv(out, LINE_ENDS_AS_IS);
+  for (const char* column : COLUMNS) {
+    if (column != COLUMNS[0]) tsv.write("\t");
+    tsv.write(column);
+  }
+  tsv.write("\n");
+  for (const Keyword& keyword : keywords) {
+    const std::string_view word = keyword.word;
+    const bool escape = has_control_byte(word) || word.find('\\') != std::string_view::npos;
+    tsv.write(escape ? std::string_view(c_escaped(word)) : word);
+    write_figures(tsv, keyword, "\t");
+    tsv.write("\n");
+  }
+  return tsv.flush();
+}
+
+bool write_keywords_csv(const std::vector<Keyword>& keywords, OutputStream& out) {
+  BufferedWriter csv(out, LINE_ENDS_AS_IS);
+  for (const char* column : COLUMNS) {
+    if (column != COLUMNS[0]) csv.write(",");
+    csv.write(column);
+  }
+  csv.write("\r\n");
+  for (const Keyword& keyword : keywords) {
+    const std::string& word = keyword.word;
+    if (word.find_first_of(",\"\r\n") == std::string::npos) {
+      csv.write(word);
+    } else {
+      csv.write("\"");
+      for (char c : word) csv.write(c == '"' ? std::string_view("\"\"") : std::string_view(&c, 1));
+      csv.write("\"");
+    }
+    write_figures(csv, keyword, ",");
+    csv.write("\r\n");
+  }
+  return csv.flush();
+}
+
+bool write_keywords_json(const std::vector<Keyword>& keywords, OutputStream& out) {
+  BufferedWriter json(out, LINE_ENDS_AS_IS);
+  if (keywords.empty()) {
+    json.write("[]\n");
+    return json.flush();
+  }
+  json.write("[\n");
+  for (std::size_t i = 0; i < keywords.size(); ++i) {
+    const Keyword& keyword = keywords[i];
+    json.write("  {\"word\": ");
+    write_json_string(json, keyword.word, true);
+    json.write_format(", \"count\": %d, \"reference_count\": %d", {keyword.count, keyword.reference_count});
+    json.write(", \"per_million\": " + figure(keyword.per_million));
+    json.write(", \"reference_per_million\": " + figure(keyword.reference_per_million));
+    json.write(", \"log_likelihood\": " + figure(keyword.log_likelihood));
+    json.write(", \"log_ratio\": " + figure(keyword.log_ratio));
+    json.write(i + 1 < keywords.size() ? "},\n" : "}\n");
+  }
+  json.write("]\n");
+  return json.flush();
+}
