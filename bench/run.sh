@@ -297,6 +297,31 @@ letters_rows() {
   done
 }
 
+# sequence_rows LABEL FILE: the n-grams, the concordance and the keywords on
+# FILE, in turns with the plain dictionary and the word count of the command
+# line: --ngrams=2 at most 2 times -d, --kwic at most the word count's time
+# and a half (it reads the text whole, as --letters does), --keywords against
+# the same text once, to set the figures' cost beside -d's.
+sequence_rows() {
+  local label=$1 file=$2
+  alternate -m "$build_runs" "cli:-d $file" "cli:-w $file" "cli:--ngrams=2 $file" "cli:--ngrams=3 $file" \
+    "cli:--kwic=lord --format=tsv $file" "cli:--keywords --reference=$file $file"
+  local plain=${medians[0]} words=${medians[1]}
+  row "$label: textan -d" "$(times_of 0)" "${peaks[0]}" "-" "-" "" ""
+  row "$label: textan -w" "$(times_of 1)" "${peaks[1]}" "-" "-" "" ""
+  local names=("" "" "$label: textan --ngrams=2" "$label: textan --ngrams=3")
+  for i in 2 3; do
+    row "${names[i]}" "$(times_of $i)" "${peaks[i]}" "textan -d" "$(times_of 0)" "at most 2x textan -d" \
+        "$(no_more "$(awk -v p="$plain" 'BEGIN { print 2 * p }')" "${medians[i]}")" \
+        "$(awk -v t="${medians[i]}" -v p="$plain" 'BEGIN { printf "%.2fx -d", t / p }')"
+  done
+  row "$label: textan --kwic=lord" "$(times_of 4)" "${peaks[4]}" "textan -w" "$(times_of 1)" "at most 1.5x textan -w" \
+      "$(no_more "$(awk -v w="$words" 'BEGIN { print 1.5 * w }')" "${medians[4]}")" \
+      "$(awk -v t="${medians[4]}" -v w="$words" 'BEGIN { printf "%.2fx -w", t / w }')"
+  row "$label: textan --keywords" "$(times_of 5)" "${peaks[5]}" "textan -d" "$(times_of 0)" "" "" \
+      "$(awk -v t="${medians[5]}" -v p="$plain" 'BEGIN { printf "%.2fx -d", t / p }')"
+}
+
 # The command line's table, textan -d --sort=count-desc --format=tsv FILE, as
 # the tools make it: "count<TAB>word" by count, most frequent first, the words
 # split at textan's separators and folded to lower case. The pipeline's lines
@@ -413,6 +438,7 @@ if ((have_book)); then
 
   unicode_rows "book" book.txt
   letters_rows "book" book.txt
+  sequence_rows "book" book.txt
 
   # The same text typed at the keyboard: replies 1 and 1, the command, then
   # the text, piped in; compared with the same command on the file.
