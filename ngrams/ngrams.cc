@@ -18,18 +18,32 @@ namespace {
 
 constexpr std::uint64_t MIX = 0x9E3779B97F4A7C15ULL;
 
-// Eight bytes at a time: the sequences are short and many.
+// The last bytes of a word, up to eight, in one number that tells apart any
+// two of one length: two loads of four that may overlap, or for fewer bytes
+// the first, the middle and the last. Loads of a fixed size, so that no
+// byte stored a moment ago is read back piecemeal.
+std::uint64_t tail_of(const unsigned char* bytes, std::size_t length) {
+  if (length >= 4) {
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
+    std::memcpy(&low, bytes, 4);
+    std::memcpy(&high, bytes + length - 4, 4);
+    return std::uint64_t{high} << 32 | low;
+  }
+  if (length == 0) return 0;
+  return std::uint64_t{bytes[0]} << 16 | std::uint64_t{bytes[length / 2]} << 8 | bytes[length - 1];
+}
+
+// Eight bytes at a time: the words are short and many.
 std::uint64_t hash_bytes(const unsigned char* bytes, std::size_t length) {
   std::uint64_t hash = length * MIX;
   std::uint64_t chunk = 0;
-  for (; length >= 8; bytes += 8, length -= 8) {
+  for (; length > 8; bytes += 8, length -= 8) {
     std::memcpy(&chunk, bytes, 8);
     hash = (hash ^ chunk) * MIX;
     hash ^= hash >> 29;
   }
-  chunk = 0;
-  std::memcpy(&chunk, bytes, length);
-  hash = (hash ^ chunk) * MIX;
+  hash = (hash ^ tail_of(bytes, length)) * MIX;
   return hash ^ (hash >> 32);
 }
 
@@ -67,11 +81,8 @@ void NgramCounter::grow(std::vector<Slot>& slots, std::size_t& mask, const std::
 
 namespace {
 
-std::uint64_t prefix_of(const unsigned char* word, std::size_t length) {
-  std::uint64_t prefix = 0;
-  std::memcpy(&prefix, word, length < 8 ? length : 8);
-  return prefix;
-}
+// What a slot keeps of a word: all of it, for a word of up to eight bytes.
+std::uint64_t prefix_of(const unsigned char* word, std::size_t length) { return tail_of(word, length < 8 ? length : 8); }
 
 }  // namespace
 
