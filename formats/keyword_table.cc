@@ -34,15 +34,19 @@ void write_figures(BufferedWriter& out, const Keyword& keyword, std::string_view
   }
 }
 
+void write_header(BufferedWriter& out, std::string_view separator, std::string_view line_end) {
+  for (const char* column : COLUMNS) {
+    if (column != COLUMNS[0]) out.write(separator);
+    out.write(column);
+  }
+  out.write(line_end);
+}
+
 }  // namespace
 
 bool write_keywords_tsv(const std::vector<Keyword>& keywords, OutputStream& out) {
   BufferedWriter tsv(out, LINE_ENDS_AS_IS);
-  for (const char* column : COLUMNS) {
-    if (column != COLUMNS[0]) tsv.write("\t");
-    tsv.write(column);
-  }
-  tsv.write("\n");
+  write_header(tsv, "\t", "\n");
   for (const Keyword& keyword : keywords) {
     const std::string_view word = keyword.word;
     const bool escape = has_control_byte(word) || word.find('\\') != std::string_view::npos;
@@ -55,11 +59,7 @@ bool write_keywords_tsv(const std::vector<Keyword>& keywords, OutputStream& out)
 
 bool write_keywords_csv(const std::vector<Keyword>& keywords, OutputStream& out) {
   BufferedWriter csv(out, LINE_ENDS_AS_IS);
-  for (const char* column : COLUMNS) {
-    if (column != COLUMNS[0]) csv.write(",");
-    csv.write(column);
-  }
-  csv.write("\r\n");
+  write_header(csv, ",", "\r\n");
   for (const Keyword& keyword : keywords) {
     const std::string& word = keyword.word;
     if (word.find_first_of(",\"\r\n") == std::string::npos) {

@@ -8,15 +8,13 @@ word to the last of the N words after it, within one file.
     concordance_test.py TEXTAN SCRATCH_DIR
 """
 import json
-import os
 import random
-import subprocess
-import sys
-import unittest
+
+import program
+from program import run
 
 from ngrams_test import SEPARATORS, fold, is_utf8
 
-TEXTAN = SCRATCH = ""
 BLANKS = bytes.maketrans(b"\n\r\t\v\f", b"     ")
 
 
@@ -48,18 +46,9 @@ def reference(name, text, sought, context):
     return lines
 
 
-def run(*arguments):
-    done = subprocess.run([TEXTAN, *arguments], capture_output=True)
-    return done.returncode, done.stdout, done.stderr
 
 
-class Concordance(unittest.TestCase):
-    def write(self, name, data):
-        path = os.path.join(SCRATCH, name)
-        with open(path, "wb") as out:
-            out.write(data)
-        return path
-
+class Concordance(program.Case):
     def tsv_of(self, lines):
         return b"".join(b"%s\t%d\t%s\t%s\t%s\n" % (f.encode(), line, l, w, r) for f, line, _, l, w, r in lines)
 
@@ -113,16 +102,10 @@ class Concordance(unittest.TestCase):
         self.assertEqual((status, out), (0, ("%s\t1\t\tБог\t и\n%s\t1\tи \tбог\t\n" % (path, path)).encode()))
 
     def test_usage_errors(self):
-        for arguments in (["--kwic="], ["--kwic=*"], ["--context=2"], ["--kwic=a", "--context=x"],
-                          ["--kwic=a", "--sort=alpha"], ["-d", "--sort=left"], ["--kwic=a", "--format=csv"],
-                          ["--kwic=a", "--unicode"]):
-            with self.subTest(arguments=arguments):
-                status, out, err = run(*arguments, "-")
-                self.assertEqual((status, out), (2, b""))
-                self.assertTrue(err.startswith(b"textan: "), err)
+        self.assert_usage_errors((["--kwic="], ["--kwic=*"], ["--context=2"], ["--kwic=a", "--context=x"],
+                                 ["--kwic=a", "--sort=alpha"], ["-d", "--sort=left"], ["--kwic=a", "--format=csv"],
+                                 ["--kwic=a", "--unicode"]))
 
 
 if __name__ == "__main__":
-    TEXTAN, SCRATCH = sys.argv[1], sys.argv[2]
-    os.makedirs(SCRATCH, exist_ok=True)
-    unittest.main(argv=sys.argv[:1], verbosity=1)
+    program.main()

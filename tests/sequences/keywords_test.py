@@ -17,15 +17,13 @@ import os
 import shutil
 import subprocess
 import sys
-import unittest
 
-TEXTAN = SOURCE = SCRATCH = ""
+import program
+from program import run
+
 HEADER = b"word\tcount\treference_count\tper_million\treference_per_million\tlog_likelihood\tlog_ratio\n"
 
 
-def run(*arguments):
-    done = subprocess.run([TEXTAN, *arguments], capture_output=True)
-    return done.returncode, done.stdout, done.stderr
 
 
 def dictionary(path):
@@ -65,13 +63,7 @@ def parse_tsv(out):
     return rows
 
 
-class Keywords(unittest.TestCase):
-    def write(self, name, data):
-        path = os.path.join(SCRATCH, name)
-        with open(path, "wb") as out:
-            out.write(data)
-        return path
-
+class Keywords(program.Case):
     def assert_rows(self, got, expected):
         self.assertEqual([r[:3] for r in got], [r[:3] for r in expected])
         for g, e in zip(got, expected):
@@ -128,7 +120,7 @@ class Keywords(unittest.TestCase):
         expected = run("--keywords", "--negative", "--reference=" + ref_text, text)
         self.assertEqual(expected[0], 0)
         for form in ("tsv", "json"):
-            saved = os.path.join(SCRATCH, "ref." + form)
+            saved = os.path.join(program.SCRATCH, "ref." + form)
             self.assertEqual(run("-d", "--format=" + form, "-o", saved, ref_text)[0], 0)
             with self.subTest(form):
                 self.assertEqual(run("--keywords", "--negative", "--reference=" + saved, text), expected)
@@ -161,13 +153,13 @@ class Keywords(unittest.TestCase):
         if shutil.which("bible") is None or not os.path.exists("/usr/share/hunspell/bg_BG.dic"):
             print("skipped: needs bible-kjv and hunspell-bg", file=sys.stderr)
             return
-        bible = os.path.join(SCRATCH, "kjv.txt")
+        bible = os.path.join(program.SCRATCH, "kjv.txt")
         if not os.path.exists(bible):
             with open(bible, "wb") as out:
                 subprocess.run(["bible", "-f", "gen1:1-rev22:21"], stdout=out, check=True)
-        bulgarian = os.path.join(SCRATCH, "bulgarian.txt")
+        bulgarian = os.path.join(program.SCRATCH, "bulgarian.txt")
         if not os.path.exists(bulgarian):
-            subprocess.run(["bash", os.path.join(SOURCE, "bench", "bulgarian_text.sh"), bulgarian, "utf8"], check=True)
+            subprocess.run(["bash", os.path.join(program.SOURCE, "bench", "bulgarian_text.sh"), bulgarian, "utf8"], check=True)
         # The Bulgarian book's digits and Latin words meet the Bible's.
         status, out, err = run("--keywords", "--negative", "--reference=" + bulgarian, bible)
         self.assertEqual((status, err), (0, b""))
@@ -175,6 +167,4 @@ class Keywords(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TEXTAN, SOURCE, SCRATCH = sys.argv[1], sys.argv[2], sys.argv[3]
-    os.makedirs(SCRATCH, exist_ok=True)
-    unittest.main(argv=sys.argv[:1], verbosity=1)
+    program.main()

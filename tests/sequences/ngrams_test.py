@@ -7,14 +7,11 @@ tab, line end, blank and ! ( ) , . / : ; ? [ \\ ] { }; a sentence ends at
     ngrams_test.py TEXTAN SCRATCH_DIR
 """
 import collections
-import json
-import os
 import random
-import subprocess
-import sys
-import unittest
 
-TEXTAN = SCRATCH = ""
+import program
+from program import run
+
 SEPARATORS = set(b"\t\n !(),./:;?[\\]{}")
 ENDS = set(b".!?:")
 
@@ -72,22 +69,13 @@ def reference(texts, n):
     return list(counts.items())
 
 
-def run(*arguments, stdin=b""):
-    done = subprocess.run([TEXTAN, *arguments], input=stdin, capture_output=True)
-    return done.returncode, done.stdout, done.stderr
 
 
 def tsv(entries):
     return b"".join(b"%d\t%s\n" % (count, words) for words, count in entries)
 
 
-class Ngrams(unittest.TestCase):
-    def write(self, name, data):
-        path = os.path.join(SCRATCH, name)
-        with open(path, "wb") as out:
-            out.write(data)
-        return path
-
+class Ngrams(program.Case):
     def check(self, texts, n, *extra):
         files = [self.write("text%d.txt" % i, t) for i, t in enumerate(texts)]
         status, out, err = run("--ngrams=%d" % n, *extra, *files)
@@ -143,15 +131,9 @@ class Ngrams(unittest.TestCase):
         self.assertEqual(run("--ngrams=2", "--letters", path)[1], "1\tdon't stop\n1\tлека-полека пъти\n".encode())
 
     def test_usage_errors(self):
-        for arguments in (["--ngrams=1"], ["--ngrams=10"], ["--ngrams=x"], ["--ngrams=2", "--unicode"],
-                          ["--ngrams=2", "--format=file"], ["--ngrams=2", "-r"]):
-            with self.subTest(arguments=arguments):
-                status, out, err = run(*arguments, "-")
-                self.assertEqual((status, out), (2, b""))
-                self.assertTrue(err.startswith(b"textan: "), err)
+        self.assert_usage_errors((["--ngrams=1"], ["--ngrams=10"], ["--ngrams=x"], ["--ngrams=2", "--unicode"],
+                                 ["--ngrams=2", "--format=file"], ["--ngrams=2", "-r"]))
 
 
 if __name__ == "__main__":
-    TEXTAN, SCRATCH = sys.argv[1], sys.argv[2]
-    os.makedirs(SCRATCH, exist_ok=True)
-    unittest.main(argv=sys.argv[:1], verbosity=1)
+    program.main()
