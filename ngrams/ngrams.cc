@@ -153,7 +153,7 @@ void NgramCounter::count(const std::uint32_t* numbers, std::int64_t times, Key k
       counts_.push_back(times);
       hashes_.push_back(hash);
       slots_[slot] = {key, 0, static_cast<std::uint32_t>(counts_.size())};
-      if (counts_.size() * 2 > slots_.size()) grow(slots_, mask_, hashes_);
+      if (counts_.size() * 4 > slots_.size() * 3) grow(slots_, mask_, hashes_);
       return;
     }
     if (held.key == key &&
@@ -236,33 +236,35 @@ std::vector<Part> parts_of(const std::vector<NgramText>& texts, std::size_t leas
   return parts;
 }
 
-// The words of a part, folded, and its sentence ends, into the counter.
+// The words of a part, folded one at a time, and its sentence ends, into
+// the counter.
 void count_part(const Part& part, bool utf8, NgramCounter& counter) {
-  std::vector<unsigned char> folded(part.data, part.data + part.size);
-  if (utf8) {
-    for (unsigned char& c : folded) c = (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 0x20) : c;
-    fold_utf8_word(folded.data(), folded.size());
-  } else {
-    for (unsigned char& c : folded) c = fold_byte(c);
-  }
-  const unsigned char* text = folded.data();
-  std::size_t start = 0;
-  bool inside = false;
-  for (std::size_t i = 0; i <= part.size; ++i) {
-    const bool ends = i == part.size || WORD_SEPARATORS[text[i]];
-    if (!ends) {
-      if (!inside) start = i;
-      inside = true;
-      continue;
+  const unsigned char* text = part.data;
+  std::vector<unsigned char> folded(64);
+  std::size_t i = 0;
+  while (i < part.size) {
+    for (; i < part.size && WORD_SEPARATORS[text[i]]; ++i) {
+      if (SENTENCE_ENDS[text[i]]) counter.end_sentence();
     }
-    if (inside) {
-      // A zero byte cuts a word short, as it does in the dictionary.
-      const void* zero = std::memchr(text + start, 0, i - start);
-      const std::size_t length = zero != nullptr ? static_cast<const unsigned char*>(zero) - (text + start) : i - start;
-      counter.add_word(text + start, length);
-      inside = false;
+    const std::size_t start = i;
+    while (i < part.size && !WORD_SEPARATORS[text[i]]) ++i;
+    if (start == i) break;
+    // A zero byte cuts a word short, as it does in the dictionary.
+    const void* zero = std::memchr(text + start, 0, i - start);
+    const std::size_t length =
+        zero != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - (text + start)) : i - start;
+    if (folded.size() < length) folded.resize(length);
+    unsigned char* word = folded.data();
+    if (utf8) {
+      for (std::size_t k = 0; k < length; ++k) {
+        const unsigned char c = text[start + k];
+        word[k] = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 0x20) : c;
+      }
+      fold_utf8_word(word, length);
+    } else {
+      for (std::size_t k = 0; k < length; ++k) word[k] = fold_byte(text[start + k]);
     }
-    if (i < part.size && SENTENCE_ENDS[text[i]]) counter.end_sentence();
+    counter.add_word(word, length);
   }
 }
 
