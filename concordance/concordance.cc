@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <bit>
 #include <cstring>
 #include <deque>
 
@@ -9,6 +10,7 @@
 #include "dictionary/utf8.h"
 #include "dictionary/windows_1251.h"
 #include "text_stats/char_classes.h"
+#include "text_stats/class_masks.h"
 
 namespace {
 
@@ -100,9 +102,8 @@ class Collector {
       found_[k].right = word.end;
       if (kept_ == SIDE_RIGHT) found_[k].sort_words.emplace_back(reinterpret_cast<const char*>(folded), length);
     }
-    bool wanted = false;
-    for (const SoughtWord& one : sought_) wanted = wanted || matches(one, folded, length);
-    if (wanted) {
+    const bool occurs = wanted(folded, length);
+    if (occurs) {
       Occurrence occurrence;
       occurrence.word = word.start;
       occurrence.word_end = word.end;
@@ -119,10 +120,17 @@ class Collector {
       if (before_folded_.size() == context_) before_folded_.pop_front();
       before_folded_.emplace_back(reinterpret_cast<const char*>(folded), length);
     }
-    return wanted;
+    return occurs;
   }
 
   Occurrence& last() { return found_.back(); }
+  const ByteTable& may_start() const { return may_start_; }
+  bool wanted(const unsigned char* folded, std::size_t length) const {
+    for (const SoughtWord& one : sought_) {
+      if (matches(one, folded, length)) return true;
+    }
+    return false;
+  }
 
   /// A word that cannot be sought and is not wanted folded: it is only
   /// context.
@@ -144,7 +152,7 @@ class Collector {
   unsigned context_;
   ContextSide kept_;
   std::size_t shortest_ = SIZE_MAX;
-  bool may_start_[256] = {};
+  ByteTable may_start_{};
   // Where the last `context` words start, a ring from next_ on.
   void remember(const TextWord& word) {
     if (context_ == 0) return;
@@ -162,6 +170,84 @@ class Collector {
   std::size_t open_ = 0;
   std::vector<unsigned> taken_;
 };
+
+// The places of the words around one, by the dictionary's rule, found from
+// it in the text: where the farthest of `context` words before it starts,
+// and where the farthest after it ends.
+std::size_t context_start(const unsigned char* text, std::size_t word, unsigned context) {
+  std::size_t start = word;
+  for (unsigned k = 0; k < context; ++k) {
+    std::size_t at = start;
+    while (at > 0 && WORD_SEPARATORS[text[at - 1]]) --at;
+    if (at == 0) break;
+    while (at > 0 && !WORD_SEPARATORS[text[at - 1]]) --at;
+    start = at;
+  }
+  return start;
+}
+
+std::size_t context_end(const unsigned char* text, std::size_t size, std::size_t word_end, unsigned context) {
+  std::size_t end = word_end;
+  for (unsigned k = 0; k < context; ++k) {
+    std::size_t at = end;
+    while (at < size && WORD_SEPARATORS[text[at]]) ++at;
+    if (at == size) break;
+    while (at < size && !WORD_SEPARATORS[text[at]]) ++at;
+    end = at;
+  }
+  return end;
+}
+
+// The dictionary's rule when no context is to be ordered: the words are
+// found 64 bytes at a time, and only those whose first byte may start a
+// word sought are looked at; the context of an occurrence is read from the
+// text around it.
+std::vector<Occurrence> find_by_masks(const unsigned char* text, std::size_t size, const Collector& collector,
+                                      bool utf8, unsigned context) {
+  constexpr std::size_t CHUNK = std::size_t{1} << 16;
+  std::vector<std::uint64_t> separators((CHUNK + 63) / 64);
+  std::vector<std::uint64_t> firsts((CHUNK + 63) / 64);
+  const ByteClass separator_class(WORD_SEPARATORS);
+  const ByteClass first_class(collector.may_start());
+  std::vector<Occurrence> found;
+  std::string folded;
+  std::uint64_t line = 1;
+  std::size_t counted_to = 0;
+  bool after_separator = true;
+  for (std::size_t base = 0; base < size; base += CHUNK) {
+    const std::size_t piece = std::min(CHUNK, size - base);
+    mark_members(separator_class, text + base, piece, separators.data());
+    mark_members(first_class, text + base, piece, firsts.data());
+    for (std::size_t w = 0; w < (piece + 63) / 64; ++w) {
+      const std::uint64_t separator = separators[w];
+      std::uint64_t starts = ~separator & (separator << 1 | (after_separator ? 1 : 0)) & firsts[w];
+      after_separator = (separator >> 63) != 0;
+      for (; starts != 0; starts &= starts - 1) {
+        const std::size_t start = base + w * 64 + static_cast<std::size_t>(std::countr_zero(starts));
+        std::size_t end = start;
+        while (end < size && !WORD_SEPARATORS[text[end]]) ++end;
+        if (!collector.needs_folding(end - start, text[start])) continue;
+        // A zero byte cuts a word short, as it does in the dictionary.
+        const void* zero = std::memchr(text + start, 0, end - start);
+        const std::size_t length =
+            zero != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - (text + start)) : end - start;
+        folded.assign(reinterpret_cast<const char*>(text + start), length);
+        fold_as_the_dictionary(folded, utf8);
+        if (!collector.wanted(reinterpret_cast<const unsigned char*>(folded.data()), folded.size())) continue;
+        Occurrence occurrence;
+        line += static_cast<std::uint64_t>(std::count(text + counted_to, text + start, '\n'));
+        counted_to = start;
+        occurrence.line = line;
+        occurrence.word = start;
+        occurrence.word_end = end;
+        occurrence.left = context_start(text, start, context);
+        occurrence.right = context_end(text, size, end, context);
+        found.push_back(std::move(occurrence));
+      }
+    }
+  }
+  return found;
+}
 
 }  // namespace
 
@@ -191,6 +277,7 @@ std::vector<Occurrence> find_occurrences(const unsigned char* text, std::size_t 
                                          const std::vector<SoughtWord>& sought, const ConcordanceRule& rule,
                                          unsigned context, ContextSide kept) {
   Collector collector(sought, context, kept);
+  if (!rule.letters && kept == SIDE_NONE) return find_by_masks(text, size, collector, rule.utf8, context);
   std::uint64_t line = 1;
   std::size_t counted_to = 0;
   auto line_of = [&](std::size_t at) {

@@ -62,7 +62,12 @@ class Concordance(program.Case):
         for sought, context in cases:
             with self.subTest(sought=sought, context=context):
                 arguments = ["--kwic=" + w for w in sought] + ["--context=%d" % context, "--format=tsv", path]
-                self.assertEqual(run(*arguments), (0, self.tsv_of(reference(path, text, sought, context)), b""))
+                expected = self.tsv_of(reference(path, text, sought, context))
+                self.assertEqual(run(*arguments), (0, expected, b""))
+                # Ordered by their context, the same lines.
+                for order in ("left", "right"):
+                    status, out, err = run(*arguments, "--sort=" + order)
+                    self.assertEqual(sorted(out.splitlines()), sorted(expected.splitlines()), order)
 
     def test_json_has_offsets_and_utf8(self):
         text = "Той каза: Бог е тук.\nБОГ!".encode("cp1251")
