@@ -292,9 +292,6 @@ void fold_utf8_word(unsigned char* word, std::size_t length) {
   }
 }
 
-namespace {
-
-// One entry's final form, in place; returns its length.
 std::size_t settle_word(char* stored, bool utf8) {
   auto* word = reinterpret_cast<unsigned char*>(stored);
   const std::size_t length = std::strlen(stored);
@@ -305,8 +302,6 @@ std::size_t settle_word(char* stored, bool utf8) {
   }
   return length;
 }
-
-}  // namespace
 
 // The words are settled and hashed a batch ahead of their look-up, and
 // their slots fetched meanwhile, so that the look-ups do not each wait for

@@ -56,3 +56,6 @@ struct WordIndex;
 /// merged entries. Returns false, with the dictionary as it was, when there
 /// is no memory for the index.
 bool settle_entries(Dictionary& dictionary, WordIndex& index, bool utf8);
+/// One stored word's final form, in place, as settle_entries gives it;
+/// returns its length.
+std::size_t settle_word(char* stored, bool utf8);
