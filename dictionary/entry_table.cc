@@ -21,13 +21,14 @@ BuildStatus EntryTable::start_counts() {
   return BUILD_DONE;
 }
 
-BuildStatus EntryTable::add(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash) {
+BuildStatus EntryTable::add(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash,
+                            std::int64_t times) {
   const std::size_t stored_size = stored_size_of(length);
   auto* copy = static_cast<char*>(allocate(budget, stored_size));
   if (copy == nullptr) return BUILD_NO_MEMORY_WORD;
   std::memcpy(copy, key, length);
   std::memset(copy + length, 0, stored_size - length);
-  const BuildStatus status = append(copy, prefix, hash, 1);
+  const BuildStatus status = append(copy, prefix, hash, times);
   if (status != BUILD_DONE) std::free(copy);
   return status;
 }

@@ -1,15 +1,19 @@
 // Command 5's work on several threads. The texts are read once, on the
-// calling thread, and cut into parts between words, which the threads take
-// in the order of the text as they come free. Each thread keeps its own
-// table of the words as they came (A-Z folded) and its own votes for the
-// encoding, and notes which part each of its entries first came in. Once
-// the texts have ended, the encoding is decided over all the votes, and the
-// tables are merged (parallel_merge.cc): the dictionary is byte for byte
-// that of one thread. A text of one part takes no thread.
+// calling thread, and cut into parts between words. The parts go in rounds
+// of as many as there are threads: first each thread splits one part into
+// its words, folding A-Z, hashing them and counting the part's votes for the
+// encoding; then each thread counts, from every part of the round in the
+// order of the text, the words whose hash falls in its shard into the
+// shard's own entries, noting where each new one came. No word is kept
+// twice. At the end the shards are laid out in the order of first
+// occurrence, and settled once over the whole text as one thread's build
+// does: the dictionary is byte for byte that of one thread. A text of one
+// part takes no thread.
 #include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -25,128 +29,181 @@
 #include "io/text_source.h"
 #include "text_stats/char_classes.h"
 
-std::size_t dictionary_part_size = std::size_t{1} << 20;
+std::size_t dictionary_part_size = std::size_t{1} << 18;
 
 namespace {
 
-// A part of a text, and its number in the order of the text.
-struct Part {
-  unsigned char* bytes = nullptr;
-  std::size_t size = 0;
-  std::size_t capacity = 0;
-  std::uint32_t number = 0;
+// Threads that run one task each, all at once, as often as they are asked.
+class Crew {
+ public:
+  Crew() = default;
+  Crew(const Crew&) = delete;
+  Crew& operator=(const Crew&) = delete;
+  ~Crew() { stop(); }
 
-  Part() = default;
-  Part(const Part&) = delete;
-  Part& operator=(const Part&) = delete;
-  ~Part() { std::free(bytes); }
-
-  bool reserve(std::size_t wanted) {
-    if (wanted <= capacity) return true;
-    const std::size_t larger = std::max(wanted, 2 * capacity);
-    auto* grown = static_cast<unsigned char*>(std::realloc(bytes, larger));
-    if (grown == nullptr) return false;
-    bytes = grown;
-    capacity = larger;
-    return true;
+  /// Starts up to `count` threads; a thread that cannot be started leaves
+  /// its share to the others, and with none the calling thread does it all.
+  void start(unsigned count) {
+    for (unsigned i = 0; i < count; ++i) {
+      try {
+        threads_.emplace_back([this, i] { work(i); });
+      } catch (const std::system_error&) {
+        break;
+      } catch (const std::bad_alloc&) {
+        break;
+      }
+    }
   }
+
+  /// Runs task(k) for every k below `tasks`, spread over the threads, and
+  /// returns when all have ended.
+  void run(std::size_t tasks, const std::function<void(std::size_t)>& task) {
+    begin(tasks, task);
+    wait();
+  }
+
+  /// The same, but returns at once; `task` lives until wait() returns.
+  void begin(std::size_t tasks, const std::function<void(std::size_t)>& task) {
+    if (threads_.empty()) {
+      for (std::size_t k = 0; k < tasks; ++k) task(k);
+      return;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    task_ = &task;
+    tasks_ = tasks;
+    running_ = threads_.size();
+    ++round_;
+    go_.notify_all();
+  }
+
+  /// Waits until the tasks begun have all ended.
+  void wait() {
+    std::unique_lock<std::mutex> guard(lock_);
+    done_.wait(guard, [&] { return running_ == 0; });
+    task_ = nullptr;
+  }
+
+  void stop() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      stopping_ = true;
+    }
+    go_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+  }
+
+ private:
+  void work(std::size_t index) {
+    std::size_t seen = 0;
+    for (;;) {
+      const std::function<void(std::size_t)>* task;
+      std::size_t tasks;
+      {
+        std::unique_lock<std::mutex> guard(lock_);
+        go_.wait(guard, [&] { return stopping_ || round_ != seen; });
+        if (stopping_) return;
+        seen = round_;
+        task = task_;
+        tasks = tasks_;
+      }
+      for (std::size_t k = index; k < tasks; k += threads_.size()) (*task)(k);
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        --running_;
+      }
+      done_.notify_one();
+    }
+  }
+
+  std::vector<std::thread> threads_;
+  std::mutex lock_;
+  std::condition_variable go_;
+  std::condition_variable done_;
+  // Under the lock.
+  const std::function<void(std::size_t)>* task_ = nullptr;
+  std::size_t tasks_ = 0;
+  std::size_t running_ = 0;
+  std::size_t round_ = 0;
+  bool stopping_ = false;
 };
 
+// The parts go in two sets of as many as there are threads: while one set's
+// words are counted, the calling thread reads the text into the other.
 class ParallelBuild {
  public:
   ParallelBuild(Dictionary& result, AllocationBudget* budget, unsigned jobs)
       : result_(result), budget_(budget), jobs_(jobs) {}
   ParallelBuild(const ParallelBuild&) = delete;
   ParallelBuild& operator=(const ParallelBuild&) = delete;
-  ~ParallelBuild() { stop(); }
 
   BuildStatus run(TextSequence& texts);
 
  private:
   BuildStatus read_text(TextSource& source);
-  Part* free_part();
-  void hand_over(Part* part);
-  void pass(Part* part);
-  void start_threads();
-  void work(std::size_t collector);
-  void stop();
-  BuildStatus one_part(const Part& part);
-  bool failed() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return failed_;
-  }
+  BuildStatus end_part();
+  BuildStatus run_round();
+  BuildStatus counted();
+  BuildStatus one_part();
+  BuildStatus lay_out();
+  Part& filling() { return parts_[base_ + filled_]; }
 
   Dictionary& result_;
   AllocationBudget* budget_;
   unsigned jobs_;
+  WordHashKey key_;
   std::uint64_t seed_ = 0;
+  Utf8Counts votes_;
   std::uint64_t marks_ = 0;
-  std::uint32_t parts_handed_ = 0;
-  std::vector<std::unique_ptr<Part>> pool_;
-  std::vector<std::unique_ptr<Collector>> collectors_;
-  Part* current_ = nullptr;  // the part being filled
-  Part* held_ = nullptr;     // the first part, until a second shows the text needs threads
-  std::vector<std::thread> threads_;
-  mutable std::mutex lock_;
-  std::condition_variable ready_;  // a part waits, or the text has ended
-  std::condition_variable freed_;  // a part is free again
-  // Under the lock: the parts waiting, first to last, in a ring as large as
-  // the pool; the free parts; whether a collector failed.
-  std::vector<Part*> waiting_;
-  std::size_t first_waiting_ = 0;
-  std::size_t waiting_count_ = 0;
-  std::vector<Part*> free_;
-  bool ended_ = false;
-  bool failed_ = false;
+  std::uint64_t offset_ = 0;     // the bytes of the text before the part being filled
+  // The two sets, and past them the part that takes what follows a part's
+  // end until it is the next to fill.
+  std::unique_ptr<Part[]> parts_;
+  std::unique_ptr<Splitter[]> splitters_;
+  std::size_t base_ = 0;         // the set being filled
+  std::size_t filled_ = 0;       // its parts handed over
+  std::size_t counting_ = 0;     // the parts of the other set being counted
+  bool ran_ = false;             // a round has run
+  std::vector<std::unique_ptr<Shard>> shards_;
+  // The counting in flight: its set and its parts.
+  const Part* count_set_ = nullptr;
+  std::size_t count_parts_ = 0;
+  std::function<void(std::size_t)> count_;
+  Crew crew_;
 };
 
 BuildStatus ParallelBuild::run(TextSequence& texts) {
   seed_ = random_seed();
-  // Two parts more than threads: one being filled while every thread
-  // collects one, and one that waits.
-  const std::size_t parts = std::size_t{jobs_} + 2;
+  key_ = WordHashKey::from_seed(seed_);
+  parts_.reset(new (std::nothrow) Part[2 * std::size_t{jobs_} + 1]);
+  splitters_.reset(new (std::nothrow) Splitter[jobs_]);
+  if (parts_ == nullptr || splitters_ == nullptr) return BUILD_NO_MEMORY_DICTIONARY;
   try {
-    for (std::size_t i = 0; i < parts; ++i) pool_.push_back(std::make_unique<Part>());
-    for (unsigned i = 0; i < jobs_; ++i) collectors_.push_back(std::make_unique<Collector>());
-    waiting_.resize(parts);
-    free_.reserve(parts);
-    threads_.reserve(jobs_);
+    shards_.reserve(jobs_);
+    for (unsigned i = 0; i < jobs_; ++i) shards_.push_back(std::make_unique<Shard>(budget_));
+    count_ = [this](std::size_t s) { count_shard(*shards_[s], s, count_set_, count_parts_, seed_); };
   } catch (const std::bad_alloc&) {
     return BUILD_NO_MEMORY_DICTIONARY;
   }
-  for (std::size_t i = 1; i < parts; ++i) free_.push_back(pool_[i].get());
-  current_ = pool_[0].get();
+  BuildStatus status = BUILD_DONE;
   while (TextSource* source = texts.next()) {
-    const BuildStatus status = read_text(*source);
-    if (status != BUILD_DONE) return status;
-    if (failed()) break;
+    status = read_text(*source);
+    if (status != BUILD_DONE) break;
   }
-  if (held_ != nullptr || parts_handed_ == 0) {
-    // A text of one part, or none, is built as one thread builds it.
-    return one_part(held_ != nullptr ? *held_ : *current_);
-  }
-  stop();
-  Utf8Counts votes;
-  for (const auto& collector : collectors_) {
-    if (collector->status != BUILD_DONE) return collector->status;
-    votes.well_formed += collector->votes.well_formed;
-    votes.ill_formed += collector->votes.ill_formed;
-  }
-  pool_.clear();
-  // Only the collectors that took a part take part in the merge.
-  std::size_t used = 0;
-  for (auto& collector : collectors_) {
-    if (collector->run_count > 0) collectors_[used++] = std::move(collector);
-  }
-  const bool fold = votes.well_formed + votes.ill_formed > 0;
-  return merge_collectors(collectors_.data(), used, jobs_, fold, decides_utf8(votes, marks_), seed_, result_,
-                          budget_);
+  // A text of one part is built as one thread builds it.
+  if (status == BUILD_DONE && !ran_ && filled_ <= 1) return one_part();
+  if (status == BUILD_DONE && filled_ > 0) status = run_round();
+  const BuildStatus last = counted();
+  if (status != BUILD_DONE) return status;
+  if (last != BUILD_DONE) return last;
+  crew_.stop();
+  return lay_out();
 }
 
 // Reads a text to its end into parts: a part is handed over once it holds
-// dictionary_part_size bytes and a separator after them other than a CR,
-// so that a CR LF stays in one part; it ends after that separator. The
-// text's end ends its last part.
+// dictionary_part_size bytes and a separator after them, ending after that
+// separator (a CR is no separator, so a CR LF stays whole), and at the
+// text's end, which ends its last word.
 BuildStatus ParallelBuild::read_text(TextSource& source) {
   source.skip_byte_order_mark();
   const unsigned char* data;
@@ -154,140 +211,114 @@ BuildStatus ParallelBuild::read_text(TextSource& source) {
   bool first = true;
   const std::size_t part_size = std::max<std::size_t>(dictionary_part_size, 1);
   std::size_t searched = 0;  // the bytes of the part looked at for a separator
+  Part& spare = parts_[2 * std::size_t{jobs_}];
   while (source.next_block(&data, &size)) {
     if (first && source.left_out_mark()) ++marks_;
     first = false;
-    if (failed()) return BUILD_DONE;  // the collector's failure is told at the end
-    Part* part = current_;
+    Part* part = &filling();
     if (!part->reserve(part->size + size)) return BUILD_NO_MEMORY_BUFFER;
     std::memcpy(part->bytes + part->size, data, size);
     part->size += size;
     while (part->size >= part_size) {
       std::size_t at = std::max(searched, part_size - 1);
-      while (at < part->size && (!WORD_SEPARATORS[part->bytes[at]] || part->bytes[at] == '\r')) ++at;
+      while (at < part->size && !WORD_SEPARATORS[part->bytes[at]]) ++at;
       searched = at;
       if (at == part->size) break;  // one word goes on past the part's size
-      Part* next = free_part();
       const std::size_t rest = part->size - (at + 1);
-      if (!next->reserve(std::max(rest, part_size))) return BUILD_NO_MEMORY_BUFFER;
-      std::memcpy(next->bytes, part->bytes + at + 1, rest);
-      next->size = rest;
+      if (!spare.reserve(std::max(rest, part_size))) return BUILD_NO_MEMORY_BUFFER;
+      std::memcpy(spare.bytes, part->bytes + at + 1, rest);
+      spare.size = rest;
       part->size = at + 1;
-      hand_over(part);
-      current_ = part = next;
+      const BuildStatus ended = end_part();
+      if (ended != BUILD_DONE) return ended;
+      part = &filling();
+      std::swap(part->bytes, spare.bytes);
+      std::swap(part->capacity, spare.capacity);
+      std::swap(part->size, spare.size);
       searched = 0;
     }
   }
   if (first && source.left_out_mark()) ++marks_;
   if (source.failed()) return BUILD_READ_ERROR;
-  if (current_->size > 0) {
-    Part* part = current_;
-    current_ = free_part();
-    current_->size = 0;
-    hand_over(part);
+  return filling().size > 0 ? end_part() : BUILD_DONE;
+}
+
+// The part being filled is complete; with its set full, the set's round is
+// run and the other set is filled next.
+BuildStatus ParallelBuild::end_part() {
+  Part& part = filling();
+  part.offset = offset_;
+  offset_ += part.size;
+  ++filled_;
+  return filled_ < jobs_ ? BUILD_DONE : run_round();
+}
+
+// The other set's words are counted to their end; its parts are free then.
+BuildStatus ParallelBuild::counted() {
+  if (counting_ == 0) return BUILD_DONE;
+  crew_.wait();
+  const std::size_t other = jobs_ - base_;
+  for (std::size_t k = 0; k < counting_; ++k) parts_[other + k].size = 0;
+  counting_ = 0;
+  for (const auto& shard : shards_) {
+    if (shard->status != BUILD_DONE) return shard->status;
   }
   return BUILD_DONE;
 }
 
-// A part to fill, once a thread has given one back.
-Part* ParallelBuild::free_part() {
-  std::unique_lock<std::mutex> guard(lock_);
-  freed_.wait(guard, [this] { return !free_.empty(); });
-  Part* part = free_.back();
-  free_.pop_back();
-  return part;
-}
-
-// The first part is held back; the second starts the threads, and from then
-// on the parts wait for them.
-void ParallelBuild::hand_over(Part* part) {
-  part->number = parts_handed_++;
-  if (part->number == 0) {
-    held_ = part;
-    return;
+// The set being filled is split into its words, once the other set's are
+// counted, as the shards take them in the order of the text; then its
+// counting begins, and the other set is filled meanwhile.
+BuildStatus ParallelBuild::run_round() {
+  if (!ran_) crew_.start(jobs_);
+  ran_ = true;
+  const BuildStatus before = counted();
+  if (before != BUILD_DONE) return before;
+  Part* const set = &parts_[base_];
+  const std::size_t parts = filled_;
+  crew_.run(parts, [this, set](std::size_t k) { split_part(set[k], splitters_[k], shards_.size(), key_); });
+  for (std::size_t k = 0; k < parts; ++k) {
+    if (set[k].status != BUILD_DONE) return set[k].status;
+    votes_.well_formed += set[k].votes.well_formed;
+    votes_.ill_formed += set[k].votes.ill_formed;
   }
-  if (part->number == 1) {
-    start_threads();
-    pass(std::exchange(held_, nullptr));
-  }
-  pass(part);
-}
-
-// A part to the threads; without threads the calling thread collects it.
-void ParallelBuild::pass(Part* part) {
-  if (threads_.empty()) {
-    Collector& collector = *collectors_[0];
-    collect_part(collector, part->bytes, part->size, part->number, seed_, budget_);
-    part->size = 0;
-    std::lock_guard<std::mutex> guard(lock_);
-    failed_ = failed_ || collector.status != BUILD_DONE;
-    free_.push_back(part);
-    return;
-  }
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    waiting_[(first_waiting_ + waiting_count_) % waiting_.size()] = part;
-    ++waiting_count_;
-  }
-  ready_.notify_one();
-}
-
-void ParallelBuild::start_threads() {
-  for (unsigned i = 0; i < jobs_; ++i) {
-    try {
-      threads_.emplace_back([this, i] { work(i); });
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-}
-
-// A thread collects the parts that wait, each into its own collector, until
-// the text has ended and none is left.
-void ParallelBuild::work(std::size_t which) {
-  Collector& collector = *collectors_[which];
-  for (;;) {
-    Part* part;
-    {
-      std::unique_lock<std::mutex> guard(lock_);
-      ready_.wait(guard, [this] { return waiting_count_ > 0 || ended_; });
-      if (waiting_count_ == 0) return;
-      part = waiting_[first_waiting_];
-      first_waiting_ = (first_waiting_ + 1) % waiting_.size();
-      --waiting_count_;
-    }
-    collect_part(collector, part->bytes, part->size, part->number, seed_, budget_);
-    part->size = 0;
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      failed_ = failed_ || collector.status != BUILD_DONE;
-      free_.push_back(part);
-    }
-    freed_.notify_one();
-  }
-}
-
-// No thread outlives the build: the parts that wait are collected, and the
-// threads end.
-void ParallelBuild::stop() {
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    ended_ = true;
-  }
-  ready_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
-  threads_.clear();
+  count_set_ = set;
+  count_parts_ = parts;
+  crew_.begin(shards_.size(), count_);
+  counting_ = parts;
+  base_ = jobs_ - base_;
+  filled_ = 0;
+  return BUILD_DONE;
 }
 
 // The only part, built where it lies as one thread builds a text.
-BuildStatus ParallelBuild::one_part(const Part& part) {
+BuildStatus ParallelBuild::one_part() {
   Builder builder(result_, budget_);
   for (std::uint64_t i = 0; i < marks_; ++i) builder.count_mark();
+  Part& part = parts_[0];
   if (!builder.start(seed_) || !builder.add_text(part.bytes, part.size) || !builder.end_text() || !builder.finish()) {
     return builder.status();
   }
   result_.utf8 = builder.is_utf8();
   return BUILD_DONE;
+}
+
+// The shards' entries in the order of their first occurrence, as the
+// dictionary's arrays, which grow in steps of 100; then settled.
+BuildStatus ParallelBuild::lay_out() {
+  parts_.reset();
+  for (const auto& shard : shards_) shard->table.index.release();
+  Dictionary& d = result_;
+  const BuildStatus laid = lay_out_shards(shards_.data(), shards_.size(), d, budget_);
+  if (laid != BUILD_DONE) return laid;
+  shards_.clear();
+  EntryTable table(d, budget_);
+  table.block = d.capacity;
+  if (!table.index.create(seed_)) return BUILD_NO_MEMORY_WORDS_GROWTH;
+  bool utf8 = false;
+  const BuildStatus status = settle_build(table, votes_, marks_, &utf8);
+  d.utf8 = utf8;
+  return status;
 }
 
 }  // namespace

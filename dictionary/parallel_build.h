@@ -1,57 +1,93 @@
 // The pieces of the dictionary's build on several threads, inside the
-// dictionary module: the threads that collect the parts of a text, and the
-// merge of what they collected.
+// dictionary module: a part of the text cut into its words, each word
+// counted by the thread of its shard, and the shards laid out together.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 
-#include "dictionary/builder.h"
 #include "dictionary/dictionary.h"
+#include "dictionary/entry_table.h"
+#include "dictionary/utf8.h"
+#include "dictionary/word_hash.h"
 
-/// Runs task(k) for every k below `count`, each on a thread of its own but
-/// the first, which the calling thread runs, and returns when all have
-/// ended. A task whose thread cannot be started runs on the calling thread.
-void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& task);
-
-/// One thread's share of a build: its own table of the words as they came
-/// (A-Z folded), its votes, and where each part it collected starts among
-/// its entries. Its entries are in the order of the text, as its parts are.
-struct Collector {
-  Collector() = default;
-  Collector(const Collector&) = delete;
-  Collector& operator=(const Collector&) = delete;
-  ~Collector();
-
-  Dictionary entries;
-  std::unique_ptr<Builder> builder;
-  BuildStatus status = BUILD_DONE;
-  Utf8Counts votes;
-  // For each part collected, its number in the high half and the entries
-  // there were before it in the low.
-  std::uint64_t* runs = nullptr;
-  std::size_t run_count = 0;
-  std::size_t run_capacity = 0;
-  // Once sorted by shard: each entry's place in the text (its part's number
-  // in the high half, its own number here in the low) and its hash, the
-  // entries of shard s from shard_start[s] to shard_start[s + 1].
-  std::uint64_t* places = nullptr;
-  std::uint32_t* hashes = nullptr;
-  std::size_t* shard_start = nullptr;
+/// A distinct word of a part: where it first starts, its length up to a
+/// zero byte in it (LONG_WORD: too long to say here, found again from the
+/// bytes), its hash, and how often it comes in the part.
+struct PartWord {
+  static constexpr std::uint32_t LONG_WORD = 0xFFFFFFFFu;
+  std::uint32_t start;
+  std::uint32_t length;
+  std::uint32_t hash;
+  std::uint32_t count;
 };
 
-/// Collects part `number`, `size` bytes that end at a separator or at a
-/// text's end, into `collector`, whose builder starts with `seed`.
-void collect_part(Collector& collector, const unsigned char* bytes, std::size_t size, std::uint32_t number,
-                  std::uint64_t seed, AllocationBudget* budget);
+/// A part of a text, which ends at a separator or at a text's end; once
+/// split, its bytes with A-Z folded, its votes for the encoding, and its
+/// distinct words grouped by shard, each shard's in the order of the text: shard s's
+/// from shard_start[s] to shard_start[s + 1].
+struct Part {
+  Part() = default;
+  Part(const Part&) = delete;
+  Part& operator=(const Part&) = delete;
+  ~Part();
 
-/// Once every part is collected: folds each collector's entries as the text
-/// turned out (`fold`, as UTF-8 if `utf8`) and merges them into `result` in
-/// the order of their first occurrence, `shards` of them at once, as one
-/// thread's build would have them. BUILD_DONE, or the step that found no
-/// memory, `result` then holding none.
-BuildStatus merge_collectors(std::unique_ptr<Collector>* collectors, std::size_t count, std::size_t shards,
-                             bool fold, bool utf8, std::uint64_t seed, Dictionary& result,
-                             AllocationBudget* budget);
+  /// Room for `wanted` bytes and the eight past them that a word's last
+  /// bytes are read with.
+  bool reserve(std::size_t wanted);
+
+  unsigned char* bytes = nullptr;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+  std::uint64_t offset = 0;  // where it starts in the whole text
+  Utf8Counts votes;
+  BuildStatus status = BUILD_DONE;
+  PartWord* words = nullptr;
+  std::size_t word_capacity = 0;
+  std::size_t* shard_start = nullptr;
+  std::size_t shards = 0;
+};
+
+/// What a thread splits a part with, kept from part to part.
+struct Splitter {
+  Splitter() = default;
+  Splitter(const Splitter&) = delete;
+  Splitter& operator=(const Splitter&) = delete;
+  ~Splitter();
+
+  PartWord* in_order = nullptr;  // the distinct words as they came, before they are grouped
+  std::size_t word_capacity = 0;
+  std::uint64_t* masks = nullptr;
+  std::size_t mask_capacity = 0;
+  std::uint32_t* slots = nullptr;  // the distinct words found so far, by hash: their number plus one
+  std::size_t slot_capacity = 0;
+};
+
+/// Folds A-Z of the part, counts its votes, and finds, hashes and groups
+/// its distinct words among `shards` shards.
+void split_part(Part& part, Splitter& splitter, std::size_t shards, const WordHashKey& key);
+
+/// The entries whose hashes fall in one shard, in the order of their first
+/// occurrence, with where each first came in the whole text.
+struct Shard {
+  explicit Shard(AllocationBudget* budget) : table(entries, budget) {}
+  Shard(const Shard&) = delete;
+  Shard& operator=(const Shard&) = delete;
+  ~Shard() { std::free(first_at); }
+
+  Dictionary entries;
+  EntryTable table;
+  std::uint64_t* first_at = nullptr;
+  std::size_t first_at_capacity = 0;
+  BuildStatus status = BUILD_DONE;
+};
+
+/// Counts shard `which`'s words of `count` parts, part after part.
+void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t count, std::uint64_t seed);
+
+/// The shards' entries together in the order of their first occurrence,
+/// laid out in `result` on up to `threads` threads; BUILD_DONE, or the step
+/// that found no memory.
+BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, Dictionary& result,
+                           AllocationBudget* budget);

@@ -1,22 +1,53 @@
-// The threads' collections merged into one dictionary. Each collector folds
-// its own entries and sorts them by shard (by the high bits of their hash);
-// each shard is merged by one thread, collector after collector, an entry
-// keeping the earliest place in the text where it came; each shard sorts its
-// entries by that place, and the shards are laid out together in that order,
-// a range of places to each thread.
+// The threads' work in a build on several threads: a part's words found and
+// grouped by shard (by the high bits of their hash), each shard's words
+// counted by one thread into the shard's own entries, and at the end the
+// shards laid out together in the order of first occurrence, a range of
+// the text to each thread.
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "dictionary/entry_table.h"
+#include "dictionary/folding.h"
 #include "dictionary/parallel_build.h"
-#include "dictionary/word_hash.h"
+#include "text_stats/char_classes.h"
+#include "text_stats/class_masks.h"
 
+namespace {
+
+constexpr std::size_t SLACK = 16;
+
+inline std::size_t shard_of(std::uint32_t hash, std::size_t shards) {
+  return static_cast<std::size_t>((std::uint64_t{hash} * shards) >> 32);
+}
+
+template <typename T>
+bool grow(T*& block, std::size_t& capacity, std::size_t wanted) {
+  if (wanted <= capacity) return true;
+  const std::size_t larger = std::max(wanted, 2 * capacity);
+  auto* grown = static_cast<T*>(std::realloc(block, larger * sizeof(T)));
+  if (grown == nullptr) return false;
+  block = grown;
+  capacity = larger;
+  return true;
+}
+
+// The length of the word at `start` up to its separator or a zero byte.
+std::size_t long_word_length(const Part& part, std::size_t start) {
+  std::size_t end = start;
+  while (end < part.size && part.bytes[end] != 0 && !WORD_SEPARATORS[part.bytes[end]]) ++end;
+  return end - start;
+}
+
+// Runs task(k) for every k below `count`, each on a thread of its own but
+// the first, which the calling thread runs; a task whose thread cannot be
+// started runs on the calling thread.
 void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& task) {
   std::vector<std::thread> threads;
   try {
@@ -38,194 +69,151 @@ void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& t
   for (std::thread& thread : threads) thread.join();
 }
 
-Collector::~Collector() {
-  std::free(runs);
-  std::free(places);
-  std::free(hashes);
+}  // namespace
+
+Part::~Part() {
+  std::free(bytes);
+  std::free(words);
   std::free(shard_start);
 }
 
-void collect_part(Collector& c, const unsigned char* bytes, std::size_t size, std::uint32_t number,
-                  std::uint64_t seed, AllocationBudget* budget) {
-  if (c.status != BUILD_DONE) return;
-  if (c.builder == nullptr) {
-    c.builder.reset(new (std::nothrow) Builder(c.entries, budget));
-    if (c.builder == nullptr) {
-      c.status = BUILD_NO_MEMORY_DICTIONARY;
-      return;
-    }
-    if (!c.builder->start(seed)) {
-      c.status = c.builder->status();
-      return;
-    }
-  }
-  if (c.run_count == c.run_capacity) {
-    const std::size_t larger = std::max<std::size_t>(64, 2 * c.run_capacity);
-    auto* grown = static_cast<std::uint64_t*>(std::realloc(c.runs, larger * sizeof(std::uint64_t)));
-    if (grown == nullptr) {
-      c.status = BUILD_NO_MEMORY_WORDS_GROWTH;
-      return;
-    }
-    c.runs = grown;
-    c.run_capacity = larger;
-  }
-  c.runs[c.run_count++] = std::uint64_t{number} << 32 | c.entries.size;
-  if (!c.builder->add_text(bytes, size) || !c.builder->end_text()) c.status = c.builder->status();
-  c.votes = c.builder->votes();
+Splitter::~Splitter() {
+  std::free(in_order);
+  std::free(masks);
+  std::free(slots);
 }
 
-namespace {
-
-inline std::size_t shard_of(std::uint32_t hash, std::size_t shards) {
-  return static_cast<std::size_t>((std::uint64_t{hash} * shards) >> 32);
+bool Part::reserve(std::size_t wanted) {
+  if (wanted + SLACK <= capacity) return true;
+  const std::size_t larger = std::max(wanted + SLACK, 2 * capacity);
+  auto* grown = static_cast<unsigned char*>(std::realloc(bytes, larger));
+  if (grown == nullptr) return false;
+  bytes = grown;
+  capacity = larger;
+  return true;
 }
 
-constexpr std::uint64_t LOW_HALF = 0xFFFFFFFFu;
-
-// The entries of one shard: each with the earliest place it came at, then
-// their numbers in the order of those places.
-struct Shard {
-  explicit Shard(AllocationBudget* budget) : table(entries, budget) {}
-  Shard(const Shard&) = delete;
-  Shard& operator=(const Shard&) = delete;
-  ~Shard() {
-    std::free(first_at);
-    std::free(order);
-  }
-
-  Dictionary entries;
-  EntryTable table;
-  std::uint64_t* first_at = nullptr;
-  std::uint32_t* order = nullptr;
-  BuildStatus status = BUILD_DONE;
-};
-
-// A collector's entries folded, hashed and grouped by shard. Its builder's
-// index and buffers go first, as only its entries are needed now.
-void sort_by_shard(Collector& c, std::size_t shards, bool fold, bool utf8, const WordHashKey& key) {
-  c.builder.reset();
-  const std::size_t n = c.entries.size;
-  c.places = static_cast<std::uint64_t*>(std::malloc((n + 1) * sizeof(std::uint64_t)));
-  c.hashes = static_cast<std::uint32_t*>(std::malloc((n + 1) * sizeof(std::uint32_t)));
-  c.shard_start = static_cast<std::size_t*>(std::calloc(shards + 1, sizeof(std::size_t)));
-  std::unique_ptr<std::uint32_t[]> hashes(new (std::nothrow) std::uint32_t[n + 1]);
-  if (c.places == nullptr || c.hashes == nullptr || c.shard_start == nullptr || hashes == nullptr) {
-    c.status = BUILD_NO_MEMORY_WORDS_GROWTH;
+// The votes are those of the words' bytes, as the separators are ASCII.
+void split_part(Part& part, Splitter& splitter, std::size_t shards, const WordHashKey& key) {
+  part.status = BUILD_DONE;
+  const std::size_t size = part.size;
+  const std::size_t mask_count = (size + 63) / 64;
+  if (!grow(splitter.masks, splitter.mask_capacity, mask_count + 1) ||
+      (part.shards != shards && !grow(part.shard_start, part.shards, shards + 1))) {
+    part.status = BUILD_NO_MEMORY_BUFFER;
     return;
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    char* word = c.entries.words[i];
-    const std::size_t length = fold ? settle_word(word, utf8) : std::strlen(word);
-    hashes[i] = hash_word(reinterpret_cast<const unsigned char*>(word), length, key);
-    ++c.shard_start[shard_of(hashes[i], shards) + 1];
-  }
-  for (std::size_t s = 0; s < shards; ++s) c.shard_start[s + 1] += c.shard_start[s];
-  std::unique_ptr<std::size_t[]> next(new (std::nothrow) std::size_t[shards]);
-  if (next == nullptr) {
-    c.status = BUILD_NO_MEMORY_WORDS_GROWTH;
+  part.shards = shards;
+  // More slots than the part can hold words, at least one of them empty.
+  const std::size_t slot_count = std::bit_ceil(size / 2 + 2);
+  if (!grow(splitter.slots, splitter.slot_capacity, slot_count)) {
+    part.status = BUILD_NO_MEMORY_BUFFER;
     return;
   }
-  std::copy(c.shard_start, c.shard_start + shards, next.get());
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    while (run + 1 < c.run_count && (c.runs[run + 1] & LOW_HALF) <= i) ++run;
-    const std::size_t at = next[shard_of(hashes[i], shards)]++;
-    c.places[at] = (c.runs[run] & ~LOW_HALF) | i;
-    c.hashes[at] = hashes[i];
-  }
-}
-
-// One shard's entries from every collector, in turn: a new word becomes the
-// shard's, one already there adds its count and may bring an earlier place.
-void merge_shard(Shard& shard, std::size_t which, std::unique_ptr<Collector>* collectors, std::size_t count,
-                 std::uint64_t seed) {
-  shard.status = shard.table.start(seed);
-  if (shard.status == BUILD_DONE) shard.status = shard.table.start_counts();
-  if (shard.status != BUILD_DONE) return;
-  std::size_t capacity = 0;
-  for (std::size_t w = 0; w < count; ++w) {
-    capacity += collectors[w]->shard_start[which + 1] - collectors[w]->shard_start[which];
-  }
-  shard.first_at = static_cast<std::uint64_t*>(std::malloc((capacity + 1) * sizeof(std::uint64_t)));
-  if (shard.first_at == nullptr) {
-    shard.status = BUILD_NO_MEMORY_WORDS_GROWTH;
-    return;
-  }
-  for (std::size_t w = 0; w < count; ++w) {
-    Collector& c = *collectors[w];
-    for (std::size_t j = c.shard_start[which]; j < c.shard_start[which + 1]; ++j) {
-      const std::size_t i = c.places[j] & LOW_HALF;
-      char*& word = c.entries.words[i];
-      bool taken = false;
-      std::size_t entry = 0;
-      shard.status = shard.table.take(word, std::strlen(word), c.entries.counts[i], c.hashes[j], &taken, &entry);
-      if (shard.status != BUILD_DONE) return;
-      if (taken) {
-        word = nullptr;  // the shard's now
-        shard.first_at[entry] = c.places[j];
-      } else {
-        shard.first_at[entry] = std::min(shard.first_at[entry], c.places[j]);
+  std::memset(splitter.slots, 0, slot_count * sizeof(std::uint32_t));
+  const std::size_t slot_mask = slot_count - 1;
+  std::memset(part.bytes + size, 0, SLACK);
+  part.votes = count_utf8(part.bytes, size);
+  const bool zero_free = std::memchr(part.bytes, 0, size) == nullptr;
+  static const ByteClass separators(WORD_SEPARATORS);
+  mark_members(separators, part.bytes, size, splitter.masks);
+  fold_latin_piece(part.bytes, size, part.bytes);
+  std::fill(part.shard_start, part.shard_start + shards + 1, std::size_t{0});
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < mask_count; ++k) {
+    const std::uint64_t ends = splitter.masks[k];
+    const std::uint64_t before = k == 0 ? 1 : splitter.masks[k - 1] >> 63;
+    std::uint64_t starts = ~ends & ((ends << 1) | before);
+    if (k + 1 == mask_count && size % 64 != 0) starts &= (std::uint64_t{1} << (size % 64)) - 1;
+    while (starts != 0) {
+      const std::size_t offset = static_cast<std::size_t>(std::countr_zero(starts));
+      starts &= starts - 1;
+      const std::size_t start = k * 64 + offset;
+      const std::uint64_t after = ends & (~std::uint64_t{0} << offset);
+      const std::size_t stop = after != 0 ? k * 64 + static_cast<std::size_t>(std::countr_zero(after))
+                                          : next_with_bit(splitter.masks, (k + 1) * 64, size, true);
+      std::size_t length = stop - start;
+      if (!zero_free) {
+        const void* zero = std::memchr(part.bytes + start, 0, length);
+        if (zero != nullptr) length = static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - (part.bytes + start));
       }
+      const std::uint32_t hash = hash_word(part.bytes + start, length, key);
+      const std::uint32_t short_length =
+          length < PartWord::LONG_WORD ? static_cast<std::uint32_t>(length) : PartWord::LONG_WORD;
+      std::size_t at = hash & slot_mask;
+      for (; splitter.slots[at] != 0; at = (at + 1) & slot_mask) {
+        PartWord& seen = splitter.in_order[splitter.slots[at] - 1];
+        if (seen.hash == hash && seen.length == short_length &&
+            std::memcmp(part.bytes + seen.start, part.bytes + start, length) == 0 &&
+            (short_length != PartWord::LONG_WORD || long_word_length(part, seen.start) == length)) {
+          break;
+        }
+      }
+      if (splitter.slots[at] != 0) {
+        ++splitter.in_order[splitter.slots[at] - 1].count;
+        continue;
+      }
+      if (n == splitter.word_capacity) {
+        if (!grow(splitter.in_order, splitter.word_capacity, n + 1)) {
+          part.status = BUILD_NO_MEMORY_BUFFER;
+          return;
+        }
+      }
+      splitter.in_order[n++] = {static_cast<std::uint32_t>(start), short_length, hash, 1};
+      splitter.slots[at] = static_cast<std::uint32_t>(n);
+      ++part.shard_start[shard_of(hash, shards) + 1];
     }
   }
-  shard.table.index.release();
-}
-
-// The shard's entries in the order of their places.
-void order_shard(Shard& shard) {
-  const std::size_t n = shard.entries.size;
-  shard.order = static_cast<std::uint32_t*>(std::malloc((n + 1) * sizeof(std::uint32_t)));
-  if (shard.order == nullptr) {
-    shard.status = BUILD_NO_MEMORY_WORDS_GROWTH;
+  if (!grow(part.words, part.word_capacity, n + 1)) {
+    part.status = BUILD_NO_MEMORY_BUFFER;
     return;
   }
-  for (std::size_t i = 0; i < n; ++i) shard.order[i] = static_cast<std::uint32_t>(i);
-  const std::uint64_t* first_at = shard.first_at;
-  std::sort(shard.order, shard.order + n,
-            [first_at](std::uint32_t a, std::uint32_t b) { return first_at[a] < first_at[b]; });
+  for (std::size_t s = 0; s < shards; ++s) part.shard_start[s + 1] += part.shard_start[s];
+  // Each shard's words go after the shards before it, in their order.
+  std::size_t* next = part.shard_start;
+  for (std::size_t s = shards; s > 0; --s) next[s] = next[s - 1];
+  next[0] = 0;
+  for (std::size_t i = 0; i < n; ++i) part.words[next[shard_of(splitter.in_order[i].hash, shards) + 1]++] = splitter.in_order[i];
 }
 
-// Where in shard `s`'s order the places from `place` on begin.
-std::size_t lower_place(const Shard& shard, std::uint64_t place) {
-  const std::uint64_t* first_at = shard.first_at;
-  return static_cast<std::size_t>(
-      std::lower_bound(shard.order, shard.order + shard.entries.size, place,
-                       [first_at](std::uint32_t entry, std::uint64_t p) { return first_at[entry] < p; }) -
-      shard.order);
+// Each look-up of a large vocabulary waits for memory for the word's slot:
+// a few words ahead, the slot is fetched into the cache.
+void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t count, std::uint64_t seed) {
+  if (shard.status != BUILD_DONE) return;
+  if (shard.entries.words == nullptr) {
+    shard.status = shard.table.start(seed);
+    if (shard.status == BUILD_DONE) shard.status = shard.table.start_counts();
+    if (shard.status != BUILD_DONE) return;
+  }
+  constexpr std::size_t AHEAD = 8;
+  for (std::size_t k = 0; k < count; ++k) {
+    const Part& part = parts[k];
+    const std::size_t first = part.shard_start[which];
+    const std::size_t last = part.shard_start[which + 1];
+    for (std::size_t j = first; j < last; ++j) {
+      if (j + AHEAD < last) __builtin_prefetch(&shard.table.index.slots[part.words[j + AHEAD].hash & shard.table.index.mask]);
+      const PartWord& word = part.words[j];
+      const std::size_t length = word.length != PartWord::LONG_WORD ? word.length : long_word_length(part, word.start);
+      const std::size_t before = shard.entries.size;
+      shard.status = shard.table.count(part.bytes + word.start, length, word.hash, word.count);
+      if (shard.status != BUILD_DONE) return;
+      if (shard.entries.size == before) continue;
+      if (!grow(shard.first_at, shard.first_at_capacity, before + 1)) {
+        shard.status = BUILD_NO_MEMORY_WORDS_GROWTH;
+        return;
+      }
+      shard.first_at[before] = part.offset + word.start;
+    }
+  }
 }
 
-}  // namespace
-
-BuildStatus merge_collectors(std::unique_ptr<Collector>* collectors, std::size_t count, std::size_t shards,
-                             bool fold, bool utf8, std::uint64_t seed, Dictionary& result,
-                             AllocationBudget* budget) {
-  const WordHashKey key = WordHashKey::from_seed(seed);
-  run_on_threads(count, [&](std::size_t w) { sort_by_shard(*collectors[w], shards, fold, utf8, key); });
-  for (std::size_t w = 0; w < count; ++w) {
-    if (collectors[w]->status != BUILD_DONE) return collectors[w]->status;
-  }
-  std::vector<std::unique_ptr<Shard>> parts;
-  try {
-    for (std::size_t s = 0; s < shards; ++s) parts.push_back(std::make_unique<Shard>(budget));
-  } catch (const std::bad_alloc&) {
-    return BUILD_NO_MEMORY_DICTIONARY;
-  }
-  run_on_threads(shards, [&](std::size_t s) { merge_shard(*parts[s], s, collectors, count, seed); });
-  for (const auto& shard : parts) {
-    if (shard->status != BUILD_DONE) return shard->status;
-  }
-  // The words the shards did not take are freed by the thread that made
-  // them, as the allocator frees fastest so.
-  run_on_threads(std::max(count, shards), [&](std::size_t k) {
-    if (k < count) release_dictionary(collectors[k]->entries);
-    if (k < shards) order_shard(*parts[k]);
-  });
+BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, Dictionary& result,
+                           AllocationBudget* budget) {
   std::size_t total = 0;
   std::size_t largest = 0;
-  for (std::size_t s = 0; s < shards; ++s) {
-    if (parts[s]->status != BUILD_DONE) return parts[s]->status;
-    total += parts[s]->entries.size;
-    if (parts[s]->entries.size > parts[largest]->entries.size) largest = s;
+  for (std::size_t s = 0; s < count; ++s) {
+    total += shards[s]->entries.size;
+    if (shards[s]->entries.size > shards[largest]->entries.size) largest = s;
   }
   if (total > WordIndex::MAX_ENTRIES) return BUILD_NO_MEMORY_WORDS_GROWTH;
   const std::size_t capacity =
@@ -238,48 +226,48 @@ BuildStatus merge_collectors(std::unique_ptr<Collector>* collectors, std::size_t
   if (d.counts == nullptr) return BUILD_NO_MEMORY_COUNTS_GROWTH;
   std::memset(d.counts, 0, capacity * sizeof(std::int64_t));
   d.capacity = capacity;
-  // The places are cut into ranges at the largest shard's quantiles, and
-  // each range is laid out by one thread from every shard's entries in it.
-  const std::size_t ranges = shards;
-  std::unique_ptr<std::size_t[]> from(new (std::nothrow) std::size_t[(ranges + 1) * shards]);
-  std::unique_ptr<std::size_t[]> heads(new (std::nothrow) std::size_t[ranges * shards]);
+  // The text is cut into ranges at the largest shard's quantiles, and each
+  // range is laid out by one thread from every shard's entries in it.
+  const std::size_t ranges = count;
+  std::unique_ptr<std::size_t[]> from(new (std::nothrow) std::size_t[(ranges + 1) * count]);
+  std::unique_ptr<std::size_t[]> heads(new (std::nothrow) std::size_t[ranges * count]);
   std::unique_ptr<std::size_t[]> out(new (std::nothrow) std::size_t[ranges + 1]());
   if (from == nullptr || heads == nullptr || out == nullptr) return BUILD_NO_MEMORY_WORDS_GROWTH;
-  const Shard& sample = *parts[largest];
+  const Shard& sample = *shards[largest];
   for (std::size_t r = 0; r <= ranges; ++r) {
-    for (std::size_t s = 0; s < shards; ++s) {
-      std::size_t at = parts[s]->entries.size;
-      if (r == 0) {
-        at = 0;
-      } else if (r < ranges) {
-        at = lower_place(*parts[s], sample.first_at[sample.order[r * sample.entries.size / ranges]]);
+    for (std::size_t s = 0; s < count; ++s) {
+      const Shard& shard = *shards[s];
+      std::size_t at = r == 0 ? 0 : shard.entries.size;
+      if (r > 0 && r < ranges) {
+        const std::uint64_t place = sample.first_at[r * sample.entries.size / ranges];
+        at = static_cast<std::size_t>(std::lower_bound(shard.first_at, shard.first_at + shard.entries.size, place) -
+                                      shard.first_at);
       }
-      from[r * shards + s] = at;
+      from[r * count + s] = at;
       out[r] += at;
     }
   }
   run_on_threads(ranges, [&](std::size_t r) {
-    std::size_t* head = &heads[r * shards];
-    std::copy(&from[r * shards], &from[(r + 1) * shards], head);
-    const std::size_t* end = &from[(r + 1) * shards];
+    std::size_t* head = &heads[r * count];
+    std::copy(&from[r * count], &from[(r + 1) * count], head);
+    const std::size_t* end = &from[(r + 1) * count];
     for (std::size_t at = out[r]; at < out[r + 1]; ++at) {
-      std::size_t best = shards;
+      std::size_t best = count;
       std::uint64_t least = 0;
-      for (std::size_t s = 0; s < shards; ++s) {
+      for (std::size_t s = 0; s < count; ++s) {
         if (head[s] == end[s]) continue;
-        const std::uint64_t place = parts[s]->first_at[parts[s]->order[head[s]]];
-        if (best == shards || place < least) {
+        const std::uint64_t place = shards[s]->first_at[head[s]];
+        if (best == count || place < least) {
           best = s;
           least = place;
         }
       }
-      Dictionary& in = parts[best]->entries;
-      const std::uint32_t entry = parts[best]->order[head[best]++];
+      Dictionary& in = shards[best]->entries;
+      const std::size_t entry = head[best]++;
       d.words[at] = std::exchange(in.words[entry], nullptr);
       d.counts[at] = in.counts[entry];
     }
   });
   d.size = total;
-  d.utf8 = utf8;
   return BUILD_DONE;
 }
