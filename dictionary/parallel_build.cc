@@ -29,13 +29,17 @@
 #include "io/text_source.h"
 #include "text_stats/char_classes.h"
 
-std::size_t dictionary_part_size = std::size_t{1} << 18;
+std::size_t dictionary_part_size = std::size_t{1} << 17;
 
 namespace {
 
-// Threads that run one task each, all at once, as often as they are asked.
+// Threads that run tasks all at once, as often as they are asked: a round
+// of tasks in two steps, the second begun by the threads themselves once
+// all of the first have ended.
 class Crew {
  public:
+  using Task = std::function<void(std::size_t)>;
+
   Crew() = default;
   Crew(const Crew&) = delete;
   Crew& operator=(const Crew&) = delete;
@@ -49,38 +53,32 @@ class Crew {
         threads_.emplace_back([this, i] { work(i); });
       } catch (const std::system_error&) {
         break;
-      } catch (const std::bad_alloc&) {
-        break;
       }
     }
   }
 
-  /// Runs task(k) for every k below `tasks`, spread over the threads, and
-  /// returns when all have ended.
-  void run(std::size_t tasks, const std::function<void(std::size_t)>& task) {
-    begin(tasks, task);
-    wait();
-  }
-
-  /// The same, but returns at once; `task` lives until wait() returns.
-  void begin(std::size_t tasks, const std::function<void(std::size_t)>& task) {
+  /// Runs first(k) for every k below `firsts`, then second(k) for every k
+  /// below `seconds`, spread over the threads, and returns at once; the
+  /// tasks live until wait() returns.
+  void begin(std::size_t firsts, const Task& first, std::size_t seconds, const Task& second) {
     if (threads_.empty()) {
-      for (std::size_t k = 0; k < tasks; ++k) task(k);
+      for (std::size_t k = 0; k < firsts; ++k) first(k);
+      for (std::size_t k = 0; k < seconds; ++k) second(k);
       return;
     }
     std::lock_guard<std::mutex> guard(lock_);
-    task_ = &task;
-    tasks_ = tasks;
+    steps_[0] = {&first, firsts};
+    steps_[1] = {&second, seconds};
     running_ = threads_.size();
+    in_first_ = threads_.size();
     ++round_;
     go_.notify_all();
   }
 
-  /// Waits until the tasks begun have all ended.
+  /// Waits until the round begun has ended.
   void wait() {
     std::unique_lock<std::mutex> guard(lock_);
     done_.wait(guard, [&] { return running_ == 0; });
-    task_ = nullptr;
   }
 
   void stop() {
@@ -94,20 +92,35 @@ class Crew {
   }
 
  private:
+  struct Step {
+    const Task* task = nullptr;
+    std::size_t count = 0;
+  };
+
   void work(std::size_t index) {
     std::size_t seen = 0;
     for (;;) {
-      const std::function<void(std::size_t)>* task;
-      std::size_t tasks;
+      Step steps[2];
+      std::size_t threads;
       {
         std::unique_lock<std::mutex> guard(lock_);
         go_.wait(guard, [&] { return stopping_ || round_ != seen; });
         if (stopping_) return;
         seen = round_;
-        task = task_;
-        tasks = tasks_;
+        steps[0] = steps_[0];
+        steps[1] = steps_[1];
+        threads = threads_.size();
       }
-      for (std::size_t k = index; k < tasks; k += threads_.size()) (*task)(k);
+      for (std::size_t k = index; k < steps[0].count; k += threads) (*steps[0].task)(k);
+      {
+        std::unique_lock<std::mutex> guard(lock_);
+        if (--in_first_ == 0) {
+          second_.notify_all();
+        } else {
+          second_.wait(guard, [&] { return in_first_ == 0; });
+        }
+      }
+      for (std::size_t k = index; k < steps[1].count; k += threads) (*steps[1].task)(k);
       {
         std::lock_guard<std::mutex> guard(lock_);
         --running_;
@@ -119,11 +132,12 @@ class Crew {
   std::vector<std::thread> threads_;
   std::mutex lock_;
   std::condition_variable go_;
+  std::condition_variable second_;
   std::condition_variable done_;
   // Under the lock.
-  const std::function<void(std::size_t)>* task_ = nullptr;
-  std::size_t tasks_ = 0;
+  Step steps_[2];
   std::size_t running_ = 0;
+  std::size_t in_first_ = 0;
   std::size_t round_ = 0;
   bool stopping_ = false;
 };
@@ -166,8 +180,9 @@ class ParallelBuild {
   bool ran_ = false;             // a round has run
   std::vector<std::unique_ptr<Shard>> shards_;
   // The counting in flight: its set and its parts.
-  const Part* count_set_ = nullptr;
+  Part* count_set_ = nullptr;
   std::size_t count_parts_ = 0;
+  std::function<void(std::size_t)> split_;
   std::function<void(std::size_t)> count_;
   Crew crew_;
 };
@@ -181,6 +196,7 @@ BuildStatus ParallelBuild::run(TextSequence& texts) {
   try {
     shards_.reserve(jobs_);
     for (unsigned i = 0; i < jobs_; ++i) shards_.push_back(std::make_unique<Shard>(budget_));
+    split_ = [this](std::size_t k) { split_part(count_set_[k], splitters_[k], shards_.size(), key_); };
     count_ = [this](std::size_t s) { count_shard(*shards_[s], s, count_set_, count_parts_, seed_); };
   } catch (const std::bad_alloc&) {
     return BUILD_NO_MEMORY_DICTIONARY;
@@ -257,35 +273,31 @@ BuildStatus ParallelBuild::end_part() {
 BuildStatus ParallelBuild::counted() {
   if (counting_ == 0) return BUILD_DONE;
   crew_.wait();
-  const std::size_t other = jobs_ - base_;
-  for (std::size_t k = 0; k < counting_; ++k) parts_[other + k].size = 0;
-  counting_ = 0;
+  const std::size_t parts = std::exchange(counting_, 0);
+  for (std::size_t k = 0; k < parts; ++k) {
+    Part& part = count_set_[k];
+    part.size = 0;
+    if (part.status != BUILD_DONE) return part.status;
+    votes_.well_formed += part.votes.well_formed;
+    votes_.ill_formed += part.votes.ill_formed;
+  }
   for (const auto& shard : shards_) {
     if (shard->status != BUILD_DONE) return shard->status;
   }
   return BUILD_DONE;
 }
 
-// The set being filled is split into its words, once the other set's are
-// counted, as the shards take them in the order of the text; then its
-// counting begins, and the other set is filled meanwhile.
+// Once the other set's words are counted, the set being filled is split
+// into its words and they are counted, while the other set is filled.
 BuildStatus ParallelBuild::run_round() {
   if (!ran_) crew_.start(jobs_);
   ran_ = true;
   const BuildStatus before = counted();
   if (before != BUILD_DONE) return before;
-  Part* const set = &parts_[base_];
-  const std::size_t parts = filled_;
-  crew_.run(parts, [this, set](std::size_t k) { split_part(set[k], splitters_[k], shards_.size(), key_); });
-  for (std::size_t k = 0; k < parts; ++k) {
-    if (set[k].status != BUILD_DONE) return set[k].status;
-    votes_.well_formed += set[k].votes.well_formed;
-    votes_.ill_formed += set[k].votes.ill_formed;
-  }
-  count_set_ = set;
-  count_parts_ = parts;
-  crew_.begin(shards_.size(), count_);
-  counting_ = parts;
+  count_set_ = &parts_[base_];
+  count_parts_ = filled_;
+  crew_.begin(filled_, split_, shards_.size(), count_);
+  counting_ = filled_;
   base_ = jobs_ - base_;
   filled_ = 0;
   return BUILD_DONE;

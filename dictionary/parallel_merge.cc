@@ -188,6 +188,7 @@ void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t
   constexpr std::size_t AHEAD = 8;
   for (std::size_t k = 0; k < count; ++k) {
     const Part& part = parts[k];
+    if (part.status != BUILD_DONE) return;  // the build fails with the part's status
     const std::size_t first = part.shard_start[which];
     const std::size_t last = part.shard_start[which + 1];
     for (std::size_t j = first; j < last; ++j) {
