@@ -321,14 +321,17 @@ BuildStatus ParallelBuild::lay_out() {
   parts_.reset();
   for (const auto& shard : shards_) shard->table.index.release();
   Dictionary& d = result_;
-  const BuildStatus laid = lay_out_shards(shards_.data(), shards_.size(), d, budget_);
+  // The words take their final form on the shards' threads; only their
+  // merging is left to this one.
+  const bool fold = votes_.well_formed + votes_.ill_formed > 0;
+  const BuildStatus laid = lay_out_shards(shards_.data(), shards_.size(), fold, decides_utf8(votes_, marks_), d, budget_);
   if (laid != BUILD_DONE) return laid;
   shards_.clear();
   EntryTable table(d, budget_);
   table.block = d.capacity;
   if (!table.index.create(seed_)) return BUILD_NO_MEMORY_WORDS_GROWTH;
   bool utf8 = false;
-  const BuildStatus status = settle_build(table, votes_, marks_, &utf8);
+  const BuildStatus status = settle_build(table, votes_, marks_, &utf8, true);
   d.utf8 = utf8;
   return status;
 }

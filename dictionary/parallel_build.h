@@ -87,7 +87,8 @@ struct Shard {
 void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t count, std::uint64_t seed);
 
 /// The shards' entries together in the order of their first occurrence,
-/// laid out in `result` on up to `threads` threads; BUILD_DONE, or the step
-/// that found no memory.
-BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, Dictionary& result,
-                           AllocationBudget* budget);
+/// laid out in `result` on a thread a shard, each word given its final form
+/// first when `fold` (settle_word, as UTF-8 when `utf8`); BUILD_DONE, or the
+/// step that found no memory.
+BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bool fold, bool utf8,
+                           Dictionary& result, AllocationBudget* budget);

@@ -208,8 +208,14 @@ void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t
   }
 }
 
-BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, Dictionary& result,
-                           AllocationBudget* budget) {
+BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bool fold, bool utf8,
+                           Dictionary& result, AllocationBudget* budget) {
+  if (fold) {
+    run_on_threads(count, [shards, utf8](std::size_t s) {
+      const Dictionary& entries = shards[s]->entries;
+      for (std::size_t i = 0; i < entries.size; ++i) settle_word(entries.words[i], utf8);
+    });
+  }
   std::size_t total = 0;
   std::size_t largest = 0;
   for (std::size_t s = 0; s < count; ++s) {
