@@ -48,7 +48,7 @@ struct Options {
   std::uint64_t top = UINT64_MAX;
   DictionaryFormat format = FORMAT_FILE;
   std::string output;              // empty: standard output
-  unsigned jobs = 1;               // the build's threads, at most MOST_JOBS; 0: one a processor
+  unsigned jobs = 0;               // the build's threads, at most MOST_JOBS; 0: one a processor
   std::vector<std::string> files;  // "-" is standard input; none at all is too
 };
 
