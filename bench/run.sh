@@ -312,7 +312,6 @@ jobs_row() {
   jobs=("cli:-d -j 1 --format=tsv $files" "cli:-d --format=tsv $files")
   ((two_processors)) && jobs+=("cli@0,1:-d -j 1 --format=tsv $files" "cli@0,1:-d --format=tsv $files")
   alternate -m "$build_runs" "${jobs[@]}"
-  peak_one=${peaks[0]} peak_jobs=${peaks[1]}
   verdict=""
   [[ -n $target ]] && ((processors >= 8)) && verdict=$(no_more "$(awk -v o="${medians[0]}" -v t="$target" 'BEGIN { print o * t }')" "${medians[1]}")
   row "$label: textan -d, default jobs (${processors} processors)" "$(times_of 1)" "${peaks[1]}" "textan -d -j 1" "$(times_of 0)" \
@@ -558,20 +557,24 @@ else
 fi
 alternate textan:vocab5.in textan:vocab_saves.in
 row "vocabulary: save (6), each" "$(per_command)" "-" "-" "-" "" ""
-alternate textan:vocab5876.in
+# The session on one thread a processor, and held to processor 0, which
+# builds on one thread: the budget is one thread's, and the threads' peak is
+# to be at most twice it.
+alternate textan:vocab5876.in textan@0:vocab5876.in
 t_all=${medians[0]}
-peak_all=${peaks[0]}
-row "vocabulary: 5, 8, 7 and 6 in one session" "$(times_of 0)" "$peak_all" "-" "-" "within 5 s" "$(within 5 "$t_all")"
+peak_threads=${peaks[0]}
+peak_all=${peaks[1]}
+row "vocabulary: 5, 8, 7 and 6 in one session" "$(times_of 0)" "$peak_threads" "-" "-" "within 5 s" "$(within 5 "$t_all")"
+row "vocabulary: peak memory (5, 8, 7, 6), default jobs" "-" "$peak_threads" "on one thread" "-" "at most 2x one thread's" \
+    "$(awk -v p="$peak_threads" -v o="$peak_all" 'BEGIN { print (p <= 2 * o ? "met" : "NOT met") }')" \
+    "$(awk -v p="$peak_threads" -v o="$peak_all" 'BEGIN { printf "%.2fx the peak", p / o }')"
 # The budget is meant for the full size; on the small inputs the program's own
 # couple of MiB outweigh it.
 memory_verdict="(full size only)"
 [[ $size == full ]] && memory_verdict=$(awk -v p="$peak_all" -v b="$budget_kib" 'BEGIN { print (p <= b ? "met" : "NOT met") }')
-row "vocabulary: peak memory (5, 8, 7, 6)" "-" "$peak_all" "budget $(awk -v b="$budget_kib" 'BEGIN { printf "%.1f MiB", b / 1024 }')" "-" \
+row "vocabulary: peak memory (5, 8, 7, 6), one thread" "-" "$peak_all" "budget $(awk -v b="$budget_kib" 'BEGIN { printf "%.1f MiB", b / 1024 }')" "-" \
     "3 x word bytes + 64 per entry" "$memory_verdict"
 command_line_rows "vocabulary" vocab.txt 0.5
-row "vocabulary: textan -d peak, default jobs" "-" "$peak_jobs" "textan -d -j 1" "-" "at most 2x its peak" \
-    "$(awk -v p="$peak_jobs" -v o="$peak_one" 'BEGIN { print (p <= 2 * o ? "met" : "NOT met") }')" \
-    "$(awk -v p="$peak_jobs" -v o="$peak_one" 'BEGIN { printf "%.2fx the peak", p / o }')"
 
 # ---------------------------------------------------------------- a corpus
 # The book, the Bulgarian book and the vocabulary, each cut into 311 files at
