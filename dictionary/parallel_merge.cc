@@ -233,6 +233,7 @@ BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bo
   if (d.counts == nullptr) return BUILD_NO_MEMORY_COUNTS_GROWTH;
   std::memset(d.counts, 0, capacity * sizeof(std::int64_t));
   d.capacity = capacity;
+  if (total == 0) return BUILD_DONE;  // a text of separators alone
   // The text is cut into ranges at the largest shard's quantiles, and each
   // range is laid out by one thread from every shard's entries in it.
   const std::size_t ranges = count;
