@@ -5,8 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "cli/reader_analyses.h"
+#include "cli/run_parts.h"
 #include "cli/texts.h"
 #include "dictionary/sort.h"
+#include "formats/byte_table.h"
 #include "formats/character_report.h"
 #include "formats/count_lines.h"
 #include "formats/dictionary_file.h"
@@ -17,6 +20,8 @@
 #include "io/saved_file.h"
 #include "io/text_source.h"
 #include "language/language.h"
+#include "letters/reader_words.h"
+#include "letters/text_block.h"
 #include "segmentation/as_a_reader.h"
 #include "segmentation/unicode_words.h"
 #include "text_stats/char_report.h"
@@ -32,94 +37,6 @@ constexpr std::string_view VERSION =
     "License: MIT (Expat) <https://opensource.org/licenses/MIT>\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
-
-constexpr int EXIT_OK = 0;
-constexpr int EXIT_FAILED = 1;
-constexpr int EXIT_USAGE = 2;
-
-// What the command line says on standard error, in the words of GNU tools.
-class Errors {
- public:
-  explicit Errors(Host& host) : out_(host.error_output()) {}
-
-  void say(std::string_view about, std::string_view what) {
-    std::string line = "textan: ";
-    if (!about.empty()) line.append(quoted_for_message(about)).append(": ");
-    line.append(what).append("\n");
-    out_.write(line.data(), line.size());
-  }
-  /// About a file, named even when its name is empty, and with the system's
-  /// reason after `what` where there is one.
-  void say_about_file(const std::string& file, std::string_view what, const std::string& reason = {}) {
-    std::string text(what);
-    if (!reason.empty()) text.append(text.empty() ? "" : ": ").append(reason);
-    say(file.empty() ? std::string_view("''") : std::string_view(file), text);
-  }
-
- private:
-  OutputStream& out_;
-};
-
-bool is_standard_input(const std::string& file) { return file == "-"; }
-
-// Opens one input: a file by its path, read in text mode, or standard input,
-// read as a keyboard text through a pipe.
-std::unique_ptr<TextSource> open_input(Host& host, const std::string& file, Errors& errors) {
-  if (is_standard_input(file)) return std::make_unique<TextSource>(host.console_input(), TEXT_CONSOLE);
-  std::unique_ptr<InputStream> stream = host.open_file(file.c_str());
-  if (stream == nullptr) {
-    std::string reason = host.open_failure();
-    if (reason.empty()) {
-      errors.say_about_file(file, translated(CLI_CANNOT_OPEN));
-    } else {
-      errors.say_about_file(file, "", reason);
-    }
-    return nullptr;
-  }
-  return std::make_unique<TextSource>(std::move(stream));
-}
-
-// Where the result goes: standard output, or a file saved as the menu saves
-// one, which takes its target's place only once all of it is written.
-class Destination {
- public:
-  Destination(Host& host, const Options& options, Errors& errors)
-      : host_(host), name_(options.output), errors_(errors) {}
-
-  /// Opens the destination; false, with the reason said, when it cannot be.
-  bool open() {
-    if (name_.empty()) return true;
-    file_ = create_saved_file(host_, name_.c_str());
-    if (file_ == nullptr) errors_.say_about_file(name_, translated(CLI_CANNOT_WRITE), host_.save_failure());
-    return file_ != nullptr;
-  }
-  OutputStream& stream() { return file_ != nullptr ? *file_ : host_.console_output(); }
-  /// After the result was written: true when all of it is where it belongs.
-  /// What the new file could not keep of the old one's is said, as cp -p says it.
-  bool finish(bool written) {
-    if (file_ != nullptr) written = written && file_->close();
-    if (!written) {
-      errors_.say(name_, translated(CLI_WRITE_ERROR));
-      return false;
-    }
-    if (file_ == nullptr) return true;
-    if ((file_->warnings() & SAVE_OWNER_NOT_KEPT) != 0) {
-      errors_.say_about_file(name_,
-                             translated(CLI_OWNER_NOT_KEPT));
-    }
-    if ((file_->warnings() & SAVE_ATTRIBUTES_NOT_KEPT) != 0) {
-      errors_.say_about_file(name_, translated(CLI_ATTRIBUTES_NOT_KEPT),
-                             file_->warning_reason());
-    }
-    return true;
-  }
-
- private:
-  Host& host_;
-  std::string name_;
-  Errors& errors_;
-  std::unique_ptr<SavedFile> file_;
-};
 
 // The output file is never one of the inputs: writing it would replace the
 // text being read.
@@ -145,6 +62,18 @@ void check_reader(ReaderStatus status) {
   if (status == READER_ICU_FAILED) throw IcuFailed();
 }
 
+// The counts of --letters, over the text read whole; false after a read
+// error.
+bool letters_counts(TextSource& source, const Options& options, TextCounts* counts) {
+  TextBlock whole;
+  if (!whole.append(source)) return false;
+  const ReaderCounts reader = count_reader_words(whole.data(), whole.size(),
+                                                 {letter_encoding_of(whole.data(), whole.size(), whole.marks()), options.digits});
+  counts->words = options.words ? reader.words : 0;
+  counts->sentences = options.sentences ? reader.sentences : 0;
+  return true;
+}
+
 // -w and -s: a line per file, as wc prints them, and a total for several.
 // A file that cannot be read is said so, and the others are counted.
 int run_counts(Host& host, const Options& options, Errors& errors) {
@@ -161,6 +90,12 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
     if (options.unicode) {
       const ReaderStatus status = count_as_a_reader(*source, options.words, options.sentences, &counts);
       if (status != READER_READ_ERROR) check_reader(status);
+    } else if (options.letters) {
+      if (!letters_counts(*source, options, &counts)) {
+        errors.say(file, translated(CLI_READ_ERROR));
+        all_read = false;
+        continue;
+      }
     } else if (options.words && options.sentences) {
       counts = count_words_and_sentences(*source);
     } else if (options.words) {
@@ -204,9 +139,16 @@ int run_report(Host& host, const Options& options, Errors& errors) {
     }
     for (std::size_t b = 0; b < total.size(); ++b) total[b] += counts[b];
   }
-  Destination destination(host, options, errors);
-  if (!destination.open()) return EXIT_FAILED;
-  return destination.finish(write_report(total, destination.stream())) ? EXIT_OK : EXIT_FAILED;
+  return write_result(host, options, errors, [&](OutputStream& out) {
+    if (!options.format_given) return write_report(total, out);
+    switch (options.format) {
+      case FORMAT_TSV: return write_bytes_tsv(total, out);
+      case FORMAT_CSV: return write_bytes_csv(total, out);
+      case FORMAT_JSON: return write_bytes_json(total, out);
+      case FORMAT_FILE: break;
+    }
+    return write_report(total, out);
+  });
 }
 
 // The files of one dictionary, opened one at a time as the build asks; the
@@ -254,6 +196,8 @@ bool write_dictionary(const Dictionary& dictionary, const Options& options, Sort
 
 // -d: the dictionary of all the files together, as one text, or nothing.
 int run_dictionary(Host& host, const Options& options, Errors& errors) {
+  StopWords stop_words;
+  if (!load_stop_words(host, options, errors, &stop_words)) return EXIT_FAILED;
   Dictionary dictionary;
   InputFiles inputs(host, options.files, errors);
   if (options.unicode) {
@@ -264,6 +208,12 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
     }
     if (inputs.open_failed()) return EXIT_FAILED;
     check_reader(status);
+  } else if (options.letters) {
+    TextBlock text;
+    for (const std::string& file : options.files) {
+      if (!read_text(host, file, errors, &text)) return EXIT_FAILED;
+    }
+    build_by_rule(options, text, dictionary, nullptr);
   } else {
     const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
     const BuildStatus status = build_dictionary(inputs, dictionary, nullptr, jobs);
@@ -275,17 +225,19 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
     // Every other failure of a build is memory that ran out.
     if (status != BUILD_DONE) throw std::bad_alloc();
   }
+  stop_words.remove_from(dictionary);
+  std::vector<SortOrder> orders = options.orders;
+  // The most frequent words first when only their number is given.
+  if (orders.empty() && options.top != UINT64_MAX) orders.push_back(COUNT_DESCENDING);
   SortOrder last_order = UNSORTED;
-  for (SortOrder order : options.orders) {
+  for (SortOrder order : orders) {
     sort_dictionary(dictionary, order);
     last_order = order;
   }
   const std::size_t top = options.top > dictionary.size ? dictionary.size : static_cast<std::size_t>(options.top);
   keep_entries(dictionary, options.min_count, top);
-  Destination destination(host, options, errors);
-  if (!destination.open()) return EXIT_FAILED;
-  return destination.finish(write_dictionary(dictionary, options, last_order, destination.stream())) ? EXIT_OK
-                                                                                                      : EXIT_FAILED;
+  return write_result(host, options, errors,
+                      [&](OutputStream& out) { return write_dictionary(dictionary, options, last_order, out); });
 }
 
 // The usage error in the user's language, its arguments put in their places,
@@ -332,6 +284,8 @@ int run_command_line(Host& host, const Options& given) {
     switch (options.analysis) {
       case ANALYSIS_COUNTS: return run_counts(host, options, errors);
       case ANALYSIS_REPORT: return run_report(host, options, errors);
+      case ANALYSIS_CHARS: return run_chars(host, options, errors);
+      case ANALYSIS_SUMMARY: return run_summary(host, options, errors);
       default: return run_dictionary(host, options, errors);
     }
   } catch (const std::bad_alloc&) {

@@ -140,14 +140,31 @@ class Reader {
     }
   }
 
+  // Files and no analysis: their summary. The formats each analysis writes.
   void check_together() {
-    if (options_.analysis == ANALYSIS_NONE && options_.unicode && options_.files.empty() &&
-        options_.output.empty() && dictionary_option_.empty()) {
+    const Analysis analysis = options_.analysis;
+    const DictionaryFormat format = options_.format;
+    if (analysis == ANALYSIS_NONE && (options_.unicode || options_.letters) && options_.files.empty() &&
+        options_.output.empty() && dictionary_option_.empty() && !options_.format_given &&
+        options_.stop_words.empty()) {
       options_.action = ACTION_MENU;
-    } else if (options_.analysis == ANALYSIS_NONE) {
-      fail(CLI_NO_ANALYSIS);
-    } else if (!dictionary_option_.empty() && options_.analysis != ANALYSIS_DICTIONARY) {
-      fail(CLI_NEEDS_DICTIONARY, dictionary_option_);
+    } else if (analysis == ANALYSIS_NONE) {
+      options_.analysis = ANALYSIS_SUMMARY;
+    }
+    if (options_.unicode && options_.letters) {
+      fail(CLI_TWO_WORD_RULES);
+    } else if (options_.digits && !options_.letters) {
+      fail(CLI_NEEDS_LETTERS, "--digits");
+    } else if (!dictionary_option_.empty() && analysis != ANALYSIS_DICTIONARY && analysis != ANALYSIS_CHARS) {
+      fail(CLI_NEEDS_DICTIONARY_OR_CHARS, dictionary_option_);
+    } else if (!options_.stop_words.empty() && analysis != ANALYSIS_DICTIONARY) {
+      fail(CLI_NEEDS_DICTIONARY, "--stop-words");
+    } else if (options_.format_given && analysis == ANALYSIS_COUNTS) {
+      fail(CLI_FORMAT_NEEDS_ANALYSIS, "--format");
+    } else if (options_.format_given && ((analysis == ANALYSIS_CHARS && format == FORMAT_FILE) ||
+                                         (options_.analysis == ANALYSIS_SUMMARY && format != FORMAT_TSV &&
+                                          format != FORMAT_JSON))) {
+      fail(CLI_INVALID_FORMAT_HERE, format_name(format));
     }
   }
 

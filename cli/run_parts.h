@@ -1,0 +1,67 @@
+// What every analysis of the command line shares: its messages on standard
+// error, its inputs and where its result goes.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "cli/options.h"
+#include "host/host.h"
+#include "io/saved_file.h"
+#include "io/text_source.h"
+
+inline constexpr int EXIT_OK = 0;
+inline constexpr int EXIT_FAILED = 1;
+inline constexpr int EXIT_USAGE = 2;
+
+// What the command line says on standard error, in the words of GNU tools.
+class Errors {
+ public:
+  explicit Errors(Host& host) : out_(host.error_output()) {}
+
+  /// "textan: ABOUT: WHAT", ABOUT quoted where it holds control bytes.
+  void say(std::string_view about, std::string_view what);
+  /// About a file, named even when its name is empty, and with the system's
+  /// reason after `what` where there is one.
+  void say_about_file(const std::string& file, std::string_view what, const std::string& reason = {});
+
+ private:
+  OutputStream& out_;
+};
+
+inline bool is_standard_input(const std::string& file) { return file == "-"; }
+
+/// Opens one input: a file by its path, read in text mode, or standard
+/// input, read as a keyboard text through a pipe; nullptr, said so, when it
+/// does not open.
+std::unique_ptr<TextSource> open_input(Host& host, const std::string& file, Errors& errors);
+
+/// Where the result goes: standard output, or a file saved as the menu saves
+/// one, which takes its target's place only once all of it is written.
+class Destination {
+ public:
+  Destination(Host& host, const Options& options, Errors& errors)
+      : host_(host), name_(options.output), errors_(errors) {}
+
+  /// Opens the destination; false, with the reason said, when it cannot be.
+  bool open();
+  OutputStream& stream() { return file_ != nullptr ? *file_ : host_.console_output(); }
+  /// After the result was written: true when all of it is where it belongs.
+  /// What the new file could not keep of the old one's is said, as cp -p says it.
+  bool finish(bool written);
+
+ private:
+  Host& host_;
+  std::string name_;
+  Errors& errors_;
+  std::unique_ptr<SavedFile> file_;
+};
+
+/// Writes what `write` writes to the destination of `options`; the exit status.
+template <typename Write>
+int write_result(Host& host, const Options& options, Errors& errors, Write write) {
+  Destination destination(host, options, errors);
+  if (!destination.open()) return EXIT_FAILED;
+  return destination.finish(write(destination.stream())) ? EXIT_OK : EXIT_FAILED;
+}
