@@ -323,19 +323,20 @@ no_more() { awk -v limit="$1" -v t="$2" 'BEGIN { print (t <= 1.05 * limit ? "met
 # jobs_row LABEL FILES [TARGET]: the command line's build with its default
 # threads, one a processor, beside -j 1, its time over that of -j 1 in the
 # ratio's place, to be at most TARGET (as a fraction of -j 1's time) where one
-# is given and the machine has at least 8 processors; then the same on two
-# processors, to be at most 0.65, where taskset can hold textan to two.
+# is given and the machine has at least 8 processors; then -j 2 beside -j 1
+# on two processors, to be at most 0.65, where taskset can hold textan to
+# two (the default there is one thread).
 jobs_row() {
   local label=$1 files=$2 target=${3:-} jobs verdict
   jobs=("cli:-d -j 1 --format=tsv $files" "cli:-d --format=tsv $files")
-  ((two_processors)) && jobs+=("cli@0,1:-d -j 1 --format=tsv $files" "cli@0,1:-d --format=tsv $files")
+  ((two_processors)) && jobs+=("cli@0,1:-d -j 1 --format=tsv $files" "cli@0,1:-d -j 2 --format=tsv $files")
   alternate -m "$build_runs" "${jobs[@]}"
   verdict=""
   [[ -n $target ]] && ((processors >= 8)) && verdict=$(no_more "$(awk -v o="${medians[0]}" -v t="$target" 'BEGIN { print o * t }')" "${medians[1]}")
   row "$label: textan -d, default jobs (${processors} processors)" "$(times_of 1)" "${peaks[1]}" "textan -d -j 1" "$(times_of 0)" \
       "${target:+at most ${target}x -j 1}" "$verdict" "$(awk -v p="${medians[1]}" -v o="${medians[0]}" 'BEGIN { printf "%.2fx -j 1", p / o }')"
   if ((two_processors)); then
-    row "$label: textan -d, default jobs (2 processors)" "$(times_of 3)" "${peaks[3]}" "textan -d -j 1, 2 processors" "$(times_of 2)" \
+    row "$label: textan -d -j 2 (2 processors)" "$(times_of 3)" "${peaks[3]}" "textan -d -j 1, 2 processors" "$(times_of 2)" \
         "${target:+at most 0.65x -j 1}" "${target:+$(no_more "$(awk -v o="${medians[2]}" 'BEGIN { print o * 0.65 }')" "${medians[3]}")}" \
         "$(awk -v p="${medians[3]}" -v o="${medians[2]}" 'BEGIN { printf "%.2fx -j 1", p / o }')"
   fi
@@ -587,8 +588,10 @@ t_all=${medians[0]}
 peak_threads=${peaks[0]}
 peak_all=${peaks[1]}
 row "vocabulary: 5, 8, 7 and 6 in one session" "$(times_of 0)" "$peak_threads" "-" "-" "within 5 s" "$(within 5 "$t_all")"
+threads_verdict="(full size only)"
+[[ $size == full ]] && threads_verdict=$(awk -v p="$peak_threads" -v o="$peak_all" 'BEGIN { print (p <= 2 * o ? "met" : "NOT met") }')
 row "vocabulary: peak memory (5, 8, 7, 6), default jobs" "-" "$peak_threads" "on one thread" "-" "at most 2x one thread's" \
-    "$(awk -v p="$peak_threads" -v o="$peak_all" 'BEGIN { print (p <= 2 * o ? "met" : "NOT met") }')" \
+    "$threads_verdict" \
     "$(awk -v p="$peak_threads" -v o="$peak_all" 'BEGIN { printf "%.2fx the peak", p / o }')"
 # The budget is meant for the full size; on the small inputs the program's own
 # couple of MiB outweigh it.
