@@ -33,26 +33,6 @@ BuildStatus EntryTable::add(const unsigned char* key, std::size_t length, std::u
   return status;
 }
 
-BuildStatus EntryTable::take(char* word, std::size_t length, std::int64_t count, std::uint32_t hash,
-                             bool* taken, std::size_t* entry) {
-  *taken = false;
-  const auto* key = reinterpret_cast<const unsigned char*>(word);
-  const std::uint64_t prefix = prefix_of(key, length);
-  for (std::size_t at = hash & index.mask;; at = (at + 1) & index.mask) {
-    const WordIndex::Slot& slot = index.slots[at];
-    if (slot.entry_plus_one == 0) break;
-    *entry = slot.entry_plus_one - 1;
-    if (slot.prefix() == prefix && (length < 8 || same_rest(dictionary.words[*entry], key, length))) {
-      dictionary.counts[*entry] += count;
-      return BUILD_DONE;
-    }
-  }
-  *entry = dictionary.size;
-  const BuildStatus status = append(word, prefix, hash, count);
-  *taken = status == BUILD_DONE;
-  return status;
-}
-
 // Makes `stored` the next entry, with `count`; on failure it stays the caller's.
 BuildStatus EntryTable::append(char* stored, std::uint64_t prefix, std::uint32_t hash, std::int64_t count) {
   Dictionary& d = dictionary;

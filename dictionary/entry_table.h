@@ -54,15 +54,6 @@ struct EntryTable {
     return add(key, length, prefix, hash, times);
   }
 
-  /// Counts `count` more of the stored word `word` of `length` bytes (as an
-  /// entry keeps it, zeros up to a whole eight), whose hash under this
-  /// table's key is `hash`. A new word becomes an entry, which takes it, and
-  /// `*taken` says so; one that is there stays the caller's. `*entry` is the
-  /// entry counted. BUILD_DONE, or the step that found no memory, the word
-  /// then the caller's.
-  BuildStatus take(char* word, std::size_t length, std::int64_t count, std::uint32_t hash, bool* taken,
-                   std::size_t* entry);
-
   /// After entries were merged: gives back the arrays' room past what the
   /// entries that remain would have grown to.
   void trim();
