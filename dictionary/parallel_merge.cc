@@ -38,6 +38,16 @@ bool grow(T*& block, std::size_t& capacity, std::size_t wanted) {
   return true;
 }
 
+// Whether the `length` bytes at `a` and `b`, two words of a part, are the
+// same: eight bytes at a time, as eight are readable past any word.
+inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size_t length) {
+  std::size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    if (load_8(a + i) != load_8(b + i)) return false;
+  }
+  return i == length || low_bytes(load_8(a + i) ^ load_8(b + i), length - i) == 0;
+}
+
 // The length of the word at `start` up to its separator or a zero byte.
 std::size_t long_word_length(const Part& part, std::size_t start) {
   std::size_t end = start;
@@ -144,7 +154,7 @@ void split_part(Part& part, Splitter& splitter, std::size_t shards, const WordHa
       for (; splitter.slots[at] != 0; at = (at + 1) & slot_mask) {
         PartWord& seen = splitter.in_order[splitter.slots[at] - 1];
         if (seen.hash == hash && seen.length == short_length &&
-            std::memcmp(part.bytes + seen.start, part.bytes + start, length) == 0 &&
+            same_bytes(part.bytes + seen.start, part.bytes + start, length) &&
             (short_length != PartWord::LONG_WORD || long_word_length(part, seen.start) == length)) {
           break;
         }
