@@ -77,7 +77,7 @@ struct Options {
   std::vector<std::string> references;
   bool negative = false;
   std::string output;              // empty: standard output
-  unsigned jobs = 1;               // the build's threads, at most MOST_JOBS; 0: one a processor
+  unsigned jobs = 0;               // the build's threads, at most MOST_JOBS; 0: one a processor
   std::vector<std::string> files;  // "-" is standard input; none at all is too
 };
 
