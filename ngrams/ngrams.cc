@@ -325,9 +325,17 @@ void build_ngrams(const std::vector<NgramText>& texts, unsigned n, unsigned jobs
     none.take(result, utf8);
     return;
   }
-  for (std::size_t k = 1; k < counters.size(); ++k) {
-    counters[0]->merge(*counters[k]);
-    counters[k].reset();
+  // Neighbours merge in rounds, on the threads, each round halving the
+  // counters: an earlier part takes a later one's, so that the order of
+  // first occurrence stays that of the text.
+  for (std::size_t step = 1; step < counters.size(); step *= 2) {
+    const std::size_t pairs = (counters.size() - 1) / (2 * step) + 1;
+    run_tasks(pairs, jobs, [&](std::size_t pair) {
+      const std::size_t earlier = pair * 2 * step;
+      if (earlier + step >= counters.size()) return;
+      counters[earlier]->merge(*counters[earlier + step]);
+      counters[earlier + step].reset();
+    });
   }
   counters[0]->take(result, utf8);
 }
