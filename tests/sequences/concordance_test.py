@@ -85,7 +85,11 @@ class Concordance(program.Case):
     def test_edges(self):
         one = self.write("one.txt", b"word at the start and word")
         two = self.write("two.txt", b"Word\nagain word")
+        letters = self.write("letters.txt", "Don't stop. Лека-полека 3 пъти!".encode())
         cases = [
+            ("--letters: a hyphen between letters joins them, a digit is no word",
+             ["--kwic=лека*", "--letters", "--context=1", "--format=tsv", letters],
+             ("%s\t1\tstop. \tЛека-полека\t 3 пъти\n" % letters).encode()),
             ("the very start and end: short context", ["--kwic=word", "--context=2", one],
              (one + ":1:           word at the\n" + one + ":1: start and word\n").encode()),
             ("never occurs: no lines, status 0", ["--kwic=nowhere", one], b""),
