@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "cli/corpus_inputs.h"
+#include "cli/dictionary_run.h"
+#include "cli/run_parts.h"
 #include "cli/texts.h"
 #include "dictionary/sort.h"
 #include "formats/character_report.h"
@@ -33,94 +36,6 @@ constexpr std::string_view VERSION =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-constexpr int EXIT_OK = 0;
-constexpr int EXIT_FAILED = 1;
-constexpr int EXIT_USAGE = 2;
-
-// What the command line says on standard error, in the words of GNU tools.
-class Errors {
- public:
-  explicit Errors(Host& host) : out_(host.error_output()) {}
-
-  void say(std::string_view about, std::string_view what) {
-    std::string line = "textan: ";
-    if (!about.empty()) line.append(quoted_for_message(about)).append(": ");
-    line.append(what).append("\n");
-    out_.write(line.data(), line.size());
-  }
-  /// About a file, named even when its name is empty, and with the system's
-  /// reason after `what` where there is one.
-  void say_about_file(const std::string& file, std::string_view what, const std::string& reason = {}) {
-    std::string text(what);
-    if (!reason.empty()) text.append(text.empty() ? "" : ": ").append(reason);
-    say(file.empty() ? std::string_view("''") : std::string_view(file), text);
-  }
-
- private:
-  OutputStream& out_;
-};
-
-bool is_standard_input(const std::string& file) { return file == "-"; }
-
-// Opens one input: a file by its path, read in text mode, or standard input,
-// read as a keyboard text through a pipe.
-std::unique_ptr<TextSource> open_input(Host& host, const std::string& file, Errors& errors) {
-  if (is_standard_input(file)) return std::make_unique<TextSource>(host.console_input(), TEXT_CONSOLE);
-  std::unique_ptr<InputStream> stream = host.open_file(file.c_str());
-  if (stream == nullptr) {
-    std::string reason = host.open_failure();
-    if (reason.empty()) {
-      errors.say_about_file(file, translated(CLI_CANNOT_OPEN));
-    } else {
-      errors.say_about_file(file, "", reason);
-    }
-    return nullptr;
-  }
-  return std::make_unique<TextSource>(std::move(stream));
-}
-
-// Where the result goes: standard output, or a file saved as the menu saves
-// one, which takes its target's place only once all of it is written.
-class Destination {
- public:
-  Destination(Host& host, const Options& options, Errors& errors)
-      : host_(host), name_(options.output), errors_(errors) {}
-
-  /// Opens the destination; false, with the reason said, when it cannot be.
-  bool open() {
-    if (name_.empty()) return true;
-    file_ = create_saved_file(host_, name_.c_str());
-    if (file_ == nullptr) errors_.say_about_file(name_, translated(CLI_CANNOT_WRITE), host_.save_failure());
-    return file_ != nullptr;
-  }
-  OutputStream& stream() { return file_ != nullptr ? *file_ : host_.console_output(); }
-  /// After the result was written: true when all of it is where it belongs.
-  /// What the new file could not keep of the old one's is said, as cp -p says it.
-  bool finish(bool written) {
-    if (file_ != nullptr) written = written && file_->close();
-    if (!written) {
-      errors_.say(name_, translated(CLI_WRITE_ERROR));
-      return false;
-    }
-    if (file_ == nullptr) return true;
-    if ((file_->warnings() & SAVE_OWNER_NOT_KEPT) != 0) {
-      errors_.say_about_file(name_,
-                             translated(CLI_OWNER_NOT_KEPT));
-    }
-    if ((file_->warnings() & SAVE_ATTRIBUTES_NOT_KEPT) != 0) {
-      errors_.say_about_file(name_, translated(CLI_ATTRIBUTES_NOT_KEPT),
-                             file_->warning_reason());
-    }
-    return true;
-  }
-
- private:
-  Host& host_;
-  std::string name_;
-  Errors& errors_;
-  std::unique_ptr<SavedFile> file_;
-};
-
 // The output file is never one of the inputs: writing it would replace the
 // text being read.
 bool output_is_an_input(Host& host, const Options& options, Errors& errors) {
@@ -136,22 +51,14 @@ bool output_is_an_input(Host& host, const Options& options, Errors& errors) {
   return false;
 }
 
-// What --unicode's analyses end by, other than a read error, which each
-// caller says for its file: memory that ran out ends the run as it ends any
-// other, and ICU's own failure is said.
-class IcuFailed {};
-void check_reader(ReaderStatus status) {
-  if (status == READER_NO_MEMORY) throw std::bad_alloc();
-  if (status == READER_ICU_FAILED) throw IcuFailed();
-}
-
 // -w and -s: a line per file, as wc prints them, and a total for several.
 // A file that cannot be read is said so, and the others are counted.
 int run_counts(Host& host, const Options& options, Errors& errors) {
   std::vector<CountLine> lines;
   TextCounts total;
   bool all_read = true;
-  for (const std::string& file : options.files) {
+  const std::vector<std::string> inputs = list_inputs(host, options, errors, &all_read);
+  for (const std::string& file : inputs) {
     std::unique_ptr<TextSource> source = open_input(host, file, errors);
     if (source == nullptr) {
       all_read = false;
@@ -177,7 +84,7 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
     total.sentences += counts.sentences;
     lines.push_back({counts, is_standard_input(file) ? "" : file});
   }
-  if (options.files.size() > 1) lines.push_back({total, "total"});
+  if (inputs.size() > 1) lines.push_back({total, "total"});
 
   // A file that could not be read leaves the output file as it was: the
   // counts of the others go to standard output.
@@ -194,7 +101,10 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
 // -r: the character report of all the files together, or nothing.
 int run_report(Host& host, const Options& options, Errors& errors) {
   ByteCounts total{};
-  for (const std::string& file : options.files) {
+  bool all_found = true;
+  const std::vector<std::string> inputs = list_inputs(host, options, errors, &all_found);
+  if (!all_found) return EXIT_FAILED;
+  for (const std::string& file : inputs) {
     std::unique_ptr<TextSource> source = open_input(host, file, errors);
     if (source == nullptr) return EXIT_FAILED;
     ByteCounts counts = count_bytes(*source);
@@ -207,85 +117,6 @@ int run_report(Host& host, const Options& options, Errors& errors) {
   Destination destination(host, options, errors);
   if (!destination.open()) return EXIT_FAILED;
   return destination.finish(write_report(total, destination.stream())) ? EXIT_OK : EXIT_FAILED;
-}
-
-// The files of one dictionary, opened one at a time as the build asks; the
-// first that does not open, said so, ends the list.
-class InputFiles : public TextSequence {
- public:
-  InputFiles(Host& host, const std::vector<std::string>& files, Errors& errors)
-      : host_(host), files_(files), errors_(errors) {}
-
-  TextSource* next() override {
-    current_.reset();
-    if (open_failed_ || next_ == files_.size()) return nullptr;
-    current_ = open_input(host_, files_[next_++], errors_);
-    open_failed_ = current_ == nullptr;
-    return current_.get();
-  }
-  bool open_failed() const { return open_failed_; }
-  /// The file read last.
-  const std::string& current_file() const { return files_[next_ - 1]; }
-
- private:
-  Host& host_;
-  const std::vector<std::string>& files_;
-  Errors& errors_;
-  std::size_t next_ = 0;
-  std::unique_ptr<TextSource> current_;
-  bool open_failed_ = false;
-};
-
-bool write_dictionary(const Dictionary& dictionary, const Options& options, SortOrder last_order, OutputStream& out) {
-  switch (options.format) {
-    case FORMAT_TSV: return write_tsv(dictionary, out);
-    case FORMAT_CSV: return write_csv(dictionary, out);
-    case FORMAT_JSON: return write_json(dictionary, out);
-    case FORMAT_FILE: break;
-  }
-  // The header names the files as given, or the keyboard for standard input.
-  std::string source;
-  for (const std::string& file : options.files) {
-    if (!source.empty()) source += ' ';
-    source += is_standard_input(file) ? FILE_KEYBOARD_LABEL : file;
-  }
-  return write_dictionary_file(dictionary, last_order, source.c_str(), out);
-}
-
-// -d: the dictionary of all the files together, as one text, or nothing.
-int run_dictionary(Host& host, const Options& options, Errors& errors) {
-  Dictionary dictionary;
-  InputFiles inputs(host, options.files, errors);
-  if (options.unicode) {
-    const ReaderStatus status = build_dictionary_as_a_reader(inputs, dictionary);
-    if (status == READER_READ_ERROR) {
-      errors.say(inputs.current_file(), translated(CLI_READ_ERROR));
-      return EXIT_FAILED;
-    }
-    if (inputs.open_failed()) return EXIT_FAILED;
-    check_reader(status);
-  } else {
-    const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
-    const BuildStatus status = build_dictionary(inputs, dictionary, nullptr, jobs);
-    if (status == BUILD_READ_ERROR) {
-      errors.say(inputs.current_file(), translated(CLI_READ_ERROR));
-      return EXIT_FAILED;
-    }
-    if (inputs.open_failed()) return EXIT_FAILED;
-    // Every other failure of a build is memory that ran out.
-    if (status != BUILD_DONE) throw std::bad_alloc();
-  }
-  SortOrder last_order = UNSORTED;
-  for (SortOrder order : options.orders) {
-    sort_dictionary(dictionary, order);
-    last_order = order;
-  }
-  const std::size_t top = options.top > dictionary.size ? dictionary.size : static_cast<std::size_t>(options.top);
-  keep_entries(dictionary, options.min_count, top);
-  Destination destination(host, options, errors);
-  if (!destination.open()) return EXIT_FAILED;
-  return destination.finish(write_dictionary(dictionary, options, last_order, destination.stream())) ? EXIT_OK
-                                                                                                      : EXIT_FAILED;
 }
 
 // The usage error in the user's language, its arguments put in their places,
@@ -327,7 +158,7 @@ int run_command_line(Host& host, const Options& given) {
   if (given.action == ACTION_MENU) return EXIT_USAGE;  // the menu is main's to start
   try {
     Options options = given;
-    if (options.files.empty()) options.files.push_back("-");
+    if (options.files.empty() && !options.files0_from_given) options.files.push_back("-");
     if (output_is_an_input(host, options, errors)) return EXIT_FAILED;
     switch (options.analysis) {
       case ANALYSIS_COUNTS: return run_counts(host, options, errors);

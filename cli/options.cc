@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -148,6 +149,18 @@ class Reader {
       fail(CLI_NO_ANALYSIS);
     } else if (!dictionary_option_.empty() && options_.analysis != ANALYSIS_DICTIONARY) {
       fail(CLI_NEEDS_DICTIONARY, dictionary_option_);
+    } else if (options_.files0_from_given && !options_.files.empty()) {
+      fail(CLI_FILES_AND_FILES0_FROM);
+    } else if (options_.per_file && options_.merge) {
+      fail(CLI_PER_FILE_AND_MERGE);
+    } else if (options_.format == FORMAT_FILE) {
+      // The menu's dictionary file has no column for the ranges, and names one text.
+      const bool by_range = std::find_if(options_.orders.begin(), options_.orders.end(), [](SortOrder order) {
+                              return order == RANGE_ASCENDING || order == RANGE_DESCENDING;
+                            }) != options_.orders.end();
+      if (options_.range) fail(CLI_NEEDS_EXPORT_FORMAT, "--range");
+      else if (options_.per_file) fail(CLI_NEEDS_EXPORT_FORMAT, "--per-file");
+      else if (by_range) fail(CLI_NEEDS_EXPORT_FORMAT, "--sort");
     }
   }
 

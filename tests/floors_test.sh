@@ -5,7 +5,7 @@
 #   7  main.cc
 #   6  console/ (the menu program)   cli/ (the command line)
 #   5  formats/ (every form the results are written in)
-#   4  segmentation/ (words as a reader sees them)
+#   4  segmentation/ (words as a reader sees them)   corpus/ (dictionaries of many texts merged)
 #   3  dictionary/
 #   2  text_stats/
 #   1  io/ (text sources, writers, saved files)   language/ (the user's language)
@@ -22,7 +22,7 @@ set -uo pipefail
 root=${1:?usage: floors_test.sh SOURCE_DIR}
 cd "$root" || exit 1
 
-declare -A floor=([host]=0 [io]=1 [language]=1 [text_stats]=2 [dictionary]=3 [segmentation]=4 [formats]=5 [console]=6 [cli]=6 [main]=7)
+declare -A floor=([host]=0 [io]=1 [language]=1 [text_stats]=2 [dictionary]=3 [segmentation]=4 [corpus]=4 [formats]=5 [console]=6 [cli]=6 [main]=7)
 
 folder_of() {
   case $1 in

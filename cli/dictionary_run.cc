@@ -1,0 +1,171 @@
+#include "cli/dictionary_run.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/corpus_inputs.h"
+#include "corpus/corpus.h"
+#include "dictionary/sort.h"
+#include "formats/dictionary_file.h"
+#include "formats/dictionary_reader.h"
+#include "formats/export_formats.h"
+#include "formats/texts.h"
+#include "host/processors.h"
+
+namespace {
+
+// Builds the dictionary of one text; false, with the reason said, when the
+// text could not be read to its end, and then nothing of it is kept.
+bool build_one(Host& host, const Options& options, const std::string& file, Errors& errors, Dictionary& result) {
+  std::unique_ptr<TextSource> source = open_input(host, file, errors);
+  if (source == nullptr) return false;
+  if (options.unicode) {
+    const ReaderStatus status = build_dictionary_as_a_reader(*source, result);
+    if (status != READER_READ_ERROR) check_reader(status);
+  } else {
+    const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
+    const BuildStatus status = build_dictionary(*source, result, nullptr, jobs);
+    // Every other failure of a build is memory that ran out.
+    if (status != BUILD_DONE && status != BUILD_READ_ERROR) throw std::bad_alloc();
+  }
+  if (source->failed()) {
+    errors.say(file, translated(CLI_READ_ERROR));
+    release_dictionary(result);
+    return false;
+  }
+  return true;
+}
+
+// Every byte of a dictionary written before.
+bool read_whole(Host& host, const std::string& file, Errors& errors, std::string& bytes) {
+  std::unique_ptr<InputStream> opened;
+  InputStream* stream = &host.console_input();
+  if (!is_standard_input(file)) {
+    opened = host.open_file(file.c_str());
+    if (opened == nullptr) {
+      const std::string reason = host.open_failure();
+      errors.say_about_file(file, reason.empty() ? translated(CLI_CANNOT_OPEN) : "", reason);
+      return false;
+    }
+    stream = opened.get();
+  }
+  unsigned char block[64 * 1024];
+  for (long n; (n = stream->read(block, sizeof block)) != 0;) {
+    if (n < 0) {
+      errors.say(file, translated(CLI_READ_ERROR));
+      return false;
+    }
+    bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// The options that shape a dictionary, applied to it: the sorts in turn,
+// the least count and range, the first N; the ranges kept where asked for.
+SortOrder shape(Dictionary& dictionary, const Options& options) {
+  SortOrder last_order = UNSORTED;
+  for (SortOrder order : options.orders) {
+    sort_dictionary(dictionary, order);
+    last_order = order;
+  }
+  const std::size_t top = options.top > dictionary.size ? dictionary.size : static_cast<std::size_t>(options.top);
+  keep_entries(dictionary, options.min_count, top, options.min_range);
+  if (!options.range) forget_ranges(dictionary);
+  return last_order;
+}
+
+bool write_merged(const Dictionary& dictionary, const Options& options, const std::vector<std::string>& inputs,
+                  SortOrder last_order, OutputStream& out) {
+  switch (options.format) {
+    case FORMAT_TSV: return write_tsv(dictionary, out);
+    case FORMAT_CSV: return write_csv(dictionary, out);
+    case FORMAT_JSON: return write_json(dictionary, out);
+    case FORMAT_FILE: break;
+  }
+  // The header names the files as given, or the keyboard for standard input.
+  std::string source;
+  for (const std::string& file : inputs) {
+    if (!source.empty()) source += ' ';
+    source += is_standard_input(file) ? FILE_KEYBOARD_LABEL : file;
+  }
+  return write_dictionary_file(dictionary, last_order, source.c_str(), out);
+}
+
+bool write_per_file(const std::vector<FileDictionary>& files, DictionaryFormat format, OutputStream& out) {
+  switch (format) {
+    case FORMAT_CSV: return write_csv_per_file(files, out);
+    case FORMAT_JSON: return write_json_per_file(files, out);
+    default: return write_tsv_per_file(files, out);
+  }
+}
+
+// Writes the result where it goes: a run that left out a file leaves the
+// output file as it was, and writes what it has to standard output.
+template <typename Write>
+int deliver(Host& host, const Options& options, Errors& errors, bool all_read, Write write) {
+  Options destined = options;
+  if (!all_read) destined.output.clear();
+  Destination destination(host, destined, errors);
+  if (!destination.open()) return EXIT_FAILED;
+  if (!destination.finish(write(destination.stream()))) return EXIT_FAILED;
+  return all_read ? EXIT_OK : EXIT_FAILED;
+}
+
+}  // namespace
+
+int run_dictionary(Host& host, const Options& options, Errors& errors) {
+  bool all_read = true;
+  const std::vector<std::string> inputs = list_inputs(host, options, errors, &all_read);
+  // The command line's exports are in UTF-8; the menu's file keeps the bytes
+  // of Windows-1251 texts, until a UTF-8 text joins them.
+  const bool utf8 = options.format != FORMAT_FILE || options.merge;
+
+  if (options.per_file) {
+    std::vector<FileDictionary> files;
+    for (const std::string& file : inputs) {
+      Dictionary own;
+      if (!build_one(host, options, file, errors, own)) {
+        all_read = false;
+        continue;
+      }
+      Corpus one(true);
+      one.add(own);
+      files.push_back({file, one.take()});
+      shape(files.back().dictionary, options);
+    }
+    return deliver(host, options, errors, all_read,
+                   [&](OutputStream& out) { return write_per_file(files, options.format, out); });
+  }
+
+  Corpus corpus(utf8);
+  if (options.merge) {
+    for (const std::string& file : inputs) {
+      std::string bytes;
+      if (!read_whole(host, file, errors, bytes)) {
+        all_read = false;
+        continue;
+      }
+      const std::size_t bad_line = read_dictionary(bytes, corpus);
+      if (bad_line != 0) {
+        errors.say(file + ":" + std::to_string(bad_line), translated(CLI_NOT_A_DICTIONARY_LINE));
+        return EXIT_FAILED;
+      }
+    }
+  } else {
+    for (const std::string& file : inputs) {
+      Dictionary own;
+      if (!build_one(host, options, file, errors, own)) {
+        all_read = false;
+        continue;
+      }
+      if (own.utf8 && own.size > 0) corpus.become_utf8();
+      corpus.add(own);
+    }
+  }
+  Dictionary dictionary = corpus.take();
+  const SortOrder last_order = shape(dictionary, options);
+  return deliver(host, options, errors, all_read, [&](OutputStream& out) {
+    return write_merged(dictionary, options, inputs, last_order, out);
+  });
+}
