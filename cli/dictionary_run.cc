@@ -117,6 +117,7 @@ int deliver(Host& host, const Options& options, Errors& errors, bool all_read, W
 int run_dictionary(Host& host, const Options& options, Errors& errors) {
   bool all_read = true;
   const std::vector<std::string> inputs = list_inputs(host, options, errors, &all_read);
+  std::vector<std::string> inputs_read = inputs;
   // The command line's exports are in UTF-8; the menu's file keeps the bytes
   // of Windows-1251 texts, until a UTF-8 text joins them.
   const bool utf8 = options.format != FORMAT_FILE || options.merge;
@@ -153,6 +154,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
       }
     }
   } else {
+    std::vector<std::string> read;
     for (const std::string& file : inputs) {
       Dictionary own;
       if (!build_one(host, options, file, errors, own)) {
@@ -161,11 +163,15 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
       }
       if (own.utf8 && own.size > 0) corpus.become_utf8();
       corpus.add(own);
+      read.push_back(file);
     }
+    // Not one text to show a dictionary of.
+    if (read.empty() && !inputs.empty()) return EXIT_FAILED;
+    inputs_read = std::move(read);
   }
   Dictionary dictionary = corpus.take();
   const SortOrder last_order = shape(dictionary, options);
   return deliver(host, options, errors, all_read, [&](OutputStream& out) {
-    return write_merged(dictionary, options, inputs, last_order, out);
+    return write_merged(dictionary, options, inputs_read, last_order, out);
   });
 }

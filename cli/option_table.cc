@@ -177,9 +177,9 @@ constexpr OptionRow OPTIONS[] = {
     {"files0-from",  0,   VALUE, false,      ACTION_RUN,     set_files0_from},
     {"output",       'o', VALUE, false,      ACTION_RUN,     set_output},
     {"jobs",         'j', VALUE, false,      ACTION_RUN,     set_jobs},
-    {"unicode",      0,   false, false,      ACTION_RUN,     set_unicode},
     {"progress",     0,   false, false,      ACTION_RUN,     set_progress},
     {"no-progress",  0,   false, false,      ACTION_RUN,     set_no_progress},
+    {"unicode",      0,   false, false,      ACTION_RUN,     set_unicode},
     {"help",         0,   false, false,      ACTION_HELP,    nullptr},
     {"version",      0,   false, false,      ACTION_VERSION, nullptr},
 };
