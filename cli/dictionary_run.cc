@@ -11,14 +11,16 @@
 #include "formats/dictionary_reader.h"
 #include "formats/export_formats.h"
 #include "formats/texts.h"
+#include "host/directory_listing.h"
 #include "host/processors.h"
 
 namespace {
 
 // Builds the dictionary of one text; false, with the reason said, when the
 // text could not be read to its end, and then nothing of it is kept.
-bool build_one(Host& host, const Options& options, const std::string& file, Errors& errors, Dictionary& result) {
-  std::unique_ptr<TextSource> source = open_input(host, file, errors);
+bool build_one(Host& host, const Options& options, const std::string& file, Errors& errors, Progress& progress,
+               Dictionary& result) {
+  std::unique_ptr<TextSource> source = open_input(host, file, errors, &progress);
   if (source == nullptr) return false;
   if (options.unicode) {
     const ReaderStatus status = build_dictionary_as_a_reader(*source, result);
@@ -38,7 +40,8 @@ bool build_one(Host& host, const Options& options, const std::string& file, Erro
 }
 
 // Every byte of a dictionary written before.
-bool read_whole(Host& host, const std::string& file, Errors& errors, std::string& bytes) {
+bool read_whole(Host& host, const std::string& file, Errors& errors, Progress& progress, std::string& bytes) {
+  progress.next_file();
   std::unique_ptr<InputStream> opened;
   InputStream* stream = &host.console_input();
   if (!is_standard_input(file)) {
@@ -57,6 +60,7 @@ bool read_whole(Host& host, const std::string& file, Errors& errors, std::string
       return false;
     }
     bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
+    progress.add(static_cast<std::uint64_t>(n));
   }
   return true;
 }
@@ -114,10 +118,28 @@ int deliver(Host& host, const Options& options, Errors& errors, bool all_read, W
 
 }  // namespace
 
+std::unique_ptr<Progress> progress_of(Host& host, const Options& options, const std::vector<std::string>& inputs) {
+  const bool shown = options.progress == PROGRESS_ALWAYS ||
+                     (options.progress == PROGRESS_AT_A_TERMINAL && host.error_output_is_terminal());
+  // The sizes are looked at only for a line that is shown; one input of no
+  // known size, such as a pipe, leaves the total unknown.
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; shown && i < inputs.size(); ++i) {
+    std::string reason;
+    if (is_standard_input(inputs[i]) || path_kind(inputs[i], true, reason) != PATH_FILE) {
+      total = 0;
+      break;
+    }
+    total += size_of_file(inputs[i]);
+  }
+  return std::make_unique<Progress>(host.error_output(), shown, total, inputs.size(), translated(CLI_PROGRESS_FILES));
+}
+
 int run_dictionary(Host& host, const Options& options, Errors& errors) {
   bool all_read = true;
   const std::vector<std::string> inputs = list_inputs(host, options, errors, &all_read);
   std::vector<std::string> inputs_read = inputs;
+  const std::unique_ptr<Progress> progress = progress_of(host, options, inputs);
   // The command line's exports are in UTF-8; the menu's file keeps the bytes
   // of Windows-1251 texts, until a UTF-8 text joins them.
   const bool utf8 = options.format != FORMAT_FILE || options.merge;
@@ -126,7 +148,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
     std::vector<FileDictionary> files;
     for (const std::string& file : inputs) {
       Dictionary own;
-      if (!build_one(host, options, file, errors, own)) {
+      if (!build_one(host, options, file, errors, *progress, own)) {
         all_read = false;
         continue;
       }
@@ -135,6 +157,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
       files.push_back({file, one.take()});
       shape(files.back().dictionary, options);
     }
+    progress->finish();
     return deliver(host, options, errors, all_read,
                    [&](OutputStream& out) { return write_per_file(files, options.format, out); });
   }
@@ -143,7 +166,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
   if (options.merge) {
     for (const std::string& file : inputs) {
       std::string bytes;
-      if (!read_whole(host, file, errors, bytes)) {
+      if (!read_whole(host, file, errors, *progress, bytes)) {
         all_read = false;
         continue;
       }
@@ -157,7 +180,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
     std::vector<std::string> read;
     for (const std::string& file : inputs) {
       Dictionary own;
-      if (!build_one(host, options, file, errors, own)) {
+      if (!build_one(host, options, file, errors, *progress, own)) {
         all_read = false;
         continue;
       }
@@ -169,6 +192,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
     if (read.empty() && !inputs.empty()) return EXIT_FAILED;
     inputs_read = std::move(read);
   }
+  progress->finish();
   Dictionary dictionary = corpus.take();
   const SortOrder last_order = shape(dictionary, options);
   return deliver(host, options, errors, all_read, [&](OutputStream& out) {

@@ -6,11 +6,13 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/options.h"
 #include "cli/texts.h"
 #include "formats/escaping.h"
 #include "host/host.h"
+#include "io/progress.h"
 #include "io/saved_file.h"
 #include "io/text_source.h"
 #include "language/language.h"
@@ -46,9 +48,15 @@ class Errors {
 inline bool is_standard_input(const std::string& file) { return file == "-"; }
 
 // Opens one input: a file by its path, read in text mode, or standard input,
-// read as a keyboard text through a pipe.
-inline std::unique_ptr<TextSource> open_input(Host& host, const std::string& file, Errors& errors) {
-  if (is_standard_input(file)) return std::make_unique<TextSource>(host.console_input(), TEXT_CONSOLE);
+// read as a keyboard text through a pipe; what it reads told to `progress`
+// where there is one.
+inline std::unique_ptr<TextSource> open_input(Host& host, const std::string& file, Errors& errors,
+                                              Progress* progress = nullptr) {
+  if (progress != nullptr) progress->next_file();
+  if (is_standard_input(file)) {
+    if (progress == nullptr) return std::make_unique<TextSource>(host.console_input(), TEXT_CONSOLE);
+    return std::make_unique<TextSource>(progress->counted(host.console_input()), TEXT_CONSOLE);
+  }
   std::unique_ptr<InputStream> stream = host.open_file(file.c_str());
   if (stream == nullptr) {
     std::string reason = host.open_failure();
@@ -59,8 +67,13 @@ inline std::unique_ptr<TextSource> open_input(Host& host, const std::string& fil
     }
     return nullptr;
   }
+  if (progress != nullptr) stream = progress->counted(std::move(stream));
   return std::make_unique<TextSource>(std::move(stream));
 }
+
+/// The progress of a run over `inputs`, shown as the options and standard
+/// error have it.
+std::unique_ptr<Progress> progress_of(Host& host, const Options& options, const std::vector<std::string>& inputs);
 
 // Where the result goes: standard output, or a file saved as the menu saves
 // one, which takes its target's place only once all of it is written.

@@ -73,6 +73,9 @@ inline constexpr char CLI_OWNER_NOT_KEPT[] =
     N_("owner and group could not be kept; its group and others cannot read it");
 inline constexpr char CLI_ATTRIBUTES_NOT_KEPT[] = N_("its permissions and attributes could not all be kept");
 
+// The progress line's word for the files read, as in "3/500 files".
+inline constexpr char CLI_PROGRESS_FILES[] = N_("files");
+
 // After "textan: ", the failures of a run.
 inline constexpr char CLI_NO_ICU[] = N_("--unicode needs ICU, which this build does not have");
 inline constexpr char CLI_ICU_FAILED[] = N_("the Unicode rules (ICU) could not be applied to the text");

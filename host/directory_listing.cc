@@ -32,3 +32,10 @@ bool list_directory(const std::string& path, std::vector<std::string>& names, st
   if (error) reason = error.message();
   return !error;
 }
+
+std::uint64_t size_of_file(const std::string& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return 0;
+  const std::uintmax_t size = fs::file_size(path, error);
+  return error ? 0 : static_cast<std::uint64_t>(size);
+}

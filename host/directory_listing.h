@@ -2,6 +2,7 @@
 // walk through the directories it is given.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ enum PathKind {
 /// What `path` names, symbolic links followed or not; for PATH_MISSING,
 /// `reason` says why, in the system's words.
 PathKind path_kind(const std::string& path, bool follow_links, std::string& reason);
+
+/// The size of the regular file `path`; 0 for anything else, or where it
+/// cannot be told.
+std::uint64_t size_of_file(const std::string& path);
 
 /// The names in the directory `path`, but for "." and "..", in no order;
 /// false, with the system's reason, when it cannot be read through.
