@@ -58,13 +58,20 @@ std::string cyrillic_book(std::size_t bytes) {
 // The largest resident set, in KiB, of `textan -d --format=tsv FILE`, its
 // output thrown away; -1 when it could not run or did not end well.
 long peak_of_build(const std::string& file) {
-  const std::string program = program_command().front();
+  // The program as the tests start it: under a cross build's emulator, the
+  // emulator's peak is the program's, with the emulator's own beside it.
+  std::vector<std::string> command = program_command();
+  for (const char* argument : {"-d", "--format=tsv"}) command.emplace_back(argument);
+  command.push_back(file);
+  std::vector<char*> arguments;
+  for (std::string& argument : command) arguments.push_back(argument.data());
+  arguments.push_back(nullptr);
   const pid_t child = fork();
   if (child < 0) return -1;
   if (child == 0) {
     const int null = open("/dev/null", O_RDWR);
     if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0) _exit(127);
-    execl(program.c_str(), "textan", "-d", "--format=tsv", file.c_str(), static_cast<char*>(nullptr));
+    execvp(arguments[0], arguments.data());
     _exit(127);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
