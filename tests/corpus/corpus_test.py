@@ -8,7 +8,7 @@ alone), summed here: the corpus's dictionary is that sum, word for word, in
 the order of first appearance, and a word's range is the number of files
 whose own dictionary has it.
 
-usage: corpus_test.py TEXTAN"""
+usage: corpus_test.py TEXTAN [TEST]..."""
 
 import json
 import os
@@ -397,8 +397,8 @@ class Progress(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         print(__doc__.splitlines()[-1], file=sys.stderr)
         sys.exit(2)
-    TEXTAN = os.path.abspath(sys.argv.pop())
+    TEXTAN = os.path.abspath(sys.argv.pop(1))
     sys.exit(0 if unittest.main(exit=False, verbosity=1).result.wasSuccessful() else 1)
