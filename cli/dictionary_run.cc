@@ -152,9 +152,9 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
         all_read = false;
         continue;
       }
-      Corpus one(true);
-      one.add(own);
-      files.push_back({file, one.take()});
+      convert_to_utf8(own);
+      count_as_one_text(own);
+      files.push_back({file, std::move(own)});
       shape(files.back().dictionary, options);
     }
     progress->finish();
@@ -163,6 +163,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
   }
 
   Corpus corpus(utf8);
+  Dictionary dictionary;
   if (options.merge) {
     for (const std::string& file : inputs) {
       std::string bytes;
@@ -184,16 +185,31 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
         all_read = false;
         continue;
       }
+      read.push_back(file);
+      // The first text's dictionary is the corpus's until a second comes.
+      if (read.size() == 1) {
+        dictionary = std::move(own);
+        continue;
+      }
+      if (read.size() == 2) {
+        if (dictionary.utf8 && dictionary.size > 0) corpus.become_utf8();
+        corpus.add(dictionary);
+        release_dictionary(dictionary);
+      }
       if (own.utf8 && own.size > 0) corpus.become_utf8();
       corpus.add(own);
-      read.push_back(file);
     }
     // Not one text to show a dictionary of.
     if (read.empty() && !inputs.empty()) return EXIT_FAILED;
     inputs_read = std::move(read);
   }
   progress->finish();
-  Dictionary dictionary = corpus.take();
+  if (options.merge || inputs_read.size() != 1) {
+    dictionary = corpus.take();
+  } else {
+    if (utf8) convert_to_utf8(dictionary);
+    count_as_one_text(dictionary);
+  }
   const SortOrder last_order = shape(dictionary, options);
   return deliver(host, options, errors, all_read, [&](OutputStream& out) {
     return write_merged(dictionary, options, inputs_read, last_order, out);

@@ -1,5 +1,6 @@
 #include "corpus/corpus.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,7 +18,42 @@ T* grown(T* block, std::size_t old_capacity, std::size_t capacity) {
   return bigger;
 }
 
+std::uint64_t hash_of(std::string_view word) {
+  // FNV-1a, its high half kept beside the entry and its low half the slot.
+  std::uint64_t hash = 0xcbf29ce484222325u;
+  for (char c : word) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+  return hash ^ (hash >> 29);
+}
+
+constexpr std::uint64_t LOW_HALF = 0xFFFFFFFFu;
+
 }  // namespace
+
+std::size_t Corpus::find(std::string_view word, std::uint64_t hash) const {
+  if (slots_.empty()) return SIZE_MAX;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const std::uint64_t slot = slots_[at];
+    if (slot == 0) return SIZE_MAX;
+    if ((slot >> 32) != (hash >> 32)) continue;
+    const std::size_t entry = (slot & LOW_HALF) - 1;
+    if (std::string_view(merged_.words[entry]) == word) return entry;
+  }
+}
+
+void Corpus::index_entry(std::size_t entry, std::uint64_t hash) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (slots_[at] != 0) at = (at + 1) & mask;
+  slots_[at] = (hash & ~LOW_HALF) | (entry + 1);
+}
+
+void Corpus::index_all() {
+  std::size_t size = 1024;
+  while (size < 2 * merged_.size + 2) size *= 2;
+  slots_.assign(size, 0);
+  for (std::size_t i = 0; i < merged_.size; ++i) index_entry(i, hash_of(merged_.words[i]));
+}
 
 void windows_1251_to_utf8(std::string_view word, std::string& out) {
   out.clear();
@@ -46,10 +82,12 @@ void Corpus::add(const Dictionary& dictionary) {
 
 void Corpus::add_entry(std::string_view word, std::int64_t count, std::int64_t range) {
   Dictionary& d = merged_;
-  const auto found = index_.find(word);
-  if (found != index_.end()) {
-    d.counts[found->second] = sum_of(d.counts[found->second], count);
-    d.ranges[found->second] = sum_of(d.ranges[found->second], range);
+  if (d.size >= LOW_HALF - 1) throw std::bad_alloc();
+  const std::uint64_t hash = hash_of(word);
+  const std::size_t found = find(word, hash);
+  if (found != SIZE_MAX) {
+    d.counts[found] = sum_of(d.counts[found], count);
+    d.ranges[found] = sum_of(d.ranges[found], range);
     return;
   }
   if (d.size == d.capacity) {
@@ -63,32 +101,46 @@ void Corpus::add_entry(std::string_view word, std::int64_t count, std::int64_t r
   auto* stored = static_cast<char*>(std::calloc(stored_size_of(word.size()), 1));
   if (stored == nullptr) throw std::bad_alloc();
   std::memcpy(stored, word.data(), word.size());
-  index_.emplace(std::string_view(stored, word.size()), d.size);
   d.words[d.size] = stored;
   d.counts[d.size] = count;
   d.ranges[d.size] = range;
+  if (slots_.empty() || 2 * (d.size + 1) > slots_.size()) {
+    ++d.size;
+    index_all();
+    return;
+  }
+  index_entry(d.size, hash);
   ++d.size;
 }
 
 void Corpus::become_utf8() {
-  Dictionary& d = merged_;
+  if (merged_.utf8) return;
+  convert_to_utf8(merged_);
+  if (!slots_.empty()) index_all();
+}
+
+void convert_to_utf8(Dictionary& d) {
   if (d.utf8) return;
-  d.utf8 = true;
-  index_.clear();
-  // No two words of Windows-1251 texts are one in UTF-8: the entries stay as they are.
+  std::string converted;
   for (std::size_t i = 0; i < d.size; ++i) {
-    windows_1251_to_utf8(d.words[i], converted_);
-    auto* stored = static_cast<char*>(std::calloc(stored_size_of(converted_.size()), 1));
+    windows_1251_to_utf8(d.words[i], converted);
+    auto* stored = static_cast<char*>(std::calloc(stored_size_of(converted.size()), 1));
     if (stored == nullptr) throw std::bad_alloc();
-    std::memcpy(stored, converted_.data(), converted_.size());
+    std::memcpy(stored, converted.data(), converted.size());
     std::free(d.words[i]);
     d.words[i] = stored;
-    index_.emplace(std::string_view(stored, converted_.size()), i);
   }
+  d.utf8 = true;
+}
+
+void count_as_one_text(Dictionary& d) {
+  if (d.ranges != nullptr) return;
+  d.ranges = grown<std::int64_t>(nullptr, 0, d.capacity > 0 ? d.capacity : 1);
+  for (std::size_t i = 0; i < d.size; ++i) d.ranges[i] = 1;
 }
 
 Dictionary Corpus::take() {
-  index_.clear();
+  slots_.clear();
   Dictionary& d = merged_;
   // A corpus of no words still holds its arrays, as a build of a text without any does.
   if (d.words == nullptr) {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "dictionary/dictionary.h"
 
@@ -34,14 +34,29 @@ class Corpus {
   Dictionary take();
 
  private:
+  // The index: open addressing, a slot the word's hash in its high half and
+  // its entry plus one in its low half, 0 when empty; never fuller than half.
+  std::size_t find(std::string_view word, std::uint64_t hash) const;
+  void index_entry(std::size_t entry, std::uint64_t hash);
+  void index_all();
+
   Dictionary merged_;
-  std::unordered_map<std::string_view, std::size_t> index_;  // views of merged_'s words
+  std::vector<std::uint64_t> slots_;
   std::string converted_;
 };
 
 /// The word of a Windows-1251 text in UTF-8: a byte that stands for no
 /// character (0x98) is kept as it is, a stray byte as a UTF-8 text's are.
 void windows_1251_to_utf8(std::string_view word, std::string& out);
+
+/// The dictionary of one Windows-1251 text, its words converted to UTF-8 in
+/// place; one in UTF-8 stays as it is. No two words become one, so the
+/// entries stay. Throws std::bad_alloc when memory runs out.
+void convert_to_utf8(Dictionary& dictionary);
+
+/// Gives the dictionary of one text its ranges, 1 for every entry, where it
+/// keeps none. Throws std::bad_alloc when memory runs out.
+void count_as_one_text(Dictionary& dictionary);
 
 /// Counts that are summed stop at the largest an entry holds.
 inline std::int64_t sum_of(std::int64_t a, std::int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }

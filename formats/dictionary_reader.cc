@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "dictionary/windows_1251.h"
 
@@ -65,7 +64,8 @@ bool read_tsv_word(std::string_view field, std::string& word) {
   return !word.empty();
 }
 
-std::size_t read_tsv(std::string_view text, std::vector<Entry>& entries) {
+std::size_t read_tsv(std::string_view text, Corpus& corpus) {
+  Entry entry;
   std::size_t line = 0;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -79,7 +79,7 @@ std::size_t read_tsv(std::string_view text, std::vector<Entry>& entries) {
     const std::size_t second_tab = fields.find('\t', first_tab + 1);
     const std::size_t third_tab = second_tab == std::string_view::npos ? second_tab : fields.find('\t', second_tab + 1);
     if (third_tab != std::string_view::npos) return line;
-    Entry entry;
+    entry.range = 1;
     if (!read_number(fields.substr(0, first_tab), &entry.count)) return line;
     std::string_view word = fields.substr(first_tab + 1);
     if (second_tab != std::string_view::npos) {
@@ -88,7 +88,7 @@ std::size_t read_tsv(std::string_view text, std::vector<Entry>& entries) {
       word = fields.substr(second_tab + 1);
     }
     if (!read_tsv_word(word, entry.word)) return line;
-    entries.push_back(std::move(entry));
+    corpus.add_entry(entry.word, entry.count, entry.range);
   }
   return 0;
 }
@@ -98,13 +98,14 @@ class JsonReader {
  public:
   explicit JsonReader(std::string_view text) : text_(text) {}
 
-  bool read(std::vector<Entry>& entries) {
+  bool read(Corpus& corpus) {
     if (!take('[')) return false;
     if (take(']')) return at_end();
+    Entry entry;
     do {
-      Entry entry;
+      entry.range = 1;
       if (!read_object(entry)) return false;
-      entries.push_back(std::move(entry));
+      corpus.add_entry(entry.word, entry.count, entry.range);
     } while (take(','));
     return take(']') && at_end();
   }
@@ -230,15 +231,10 @@ class JsonReader {
 }  // namespace
 
 std::size_t read_dictionary(std::string_view text, Corpus& corpus) {
-  std::vector<Entry> entries;
-  if (!text.empty() && text.find_first_not_of(" \t\r\n") != std::string_view::npos &&
-      text[text.find_first_not_of(" \t\r\n")] == '[') {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first != std::string_view::npos && text[first] == '[') {
     JsonReader json(text);
-    if (!json.read(entries)) return json.line();
-  } else {
-    const std::size_t bad = read_tsv(text, entries);
-    if (bad != 0) return bad;
+    return json.read(corpus) ? 0 : json.line();
   }
-  for (const Entry& entry : entries) corpus.add_entry(entry.word, entry.count, entry.range);
-  return 0;
+  return read_tsv(text, corpus);
 }

@@ -13,5 +13,5 @@
 /// range, or 1 where the dictionary keeps none (it stands for one text).
 /// Returns 0 when all of it was read, else the number of the line, counted
 /// from 1, where the first thing that is not part of such a dictionary is;
-/// nothing is added then.
+/// the entries before it have been added then.
 std::size_t read_dictionary(std::string_view text, Corpus& corpus);
