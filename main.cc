@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
   start_language();
   if (argc <= 1) return run_main_loop(system_host());
   const Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+  if (options.action == ACTION_MENU && options.letters) {
+    return run_main_loop(system_host(), options.digits ? WORDS_OF_LETTERS_AND_DIGITS : WORDS_OF_LETTERS);
+  }
   // The Windows build has no ICU: the command line says so.
   if (options.action == ACTION_MENU && unicode_available()) {
     return run_main_loop(system_host(), WORDS_AS_A_READER_SEES);

@@ -279,6 +279,24 @@ unicode_rows() {
   done
 }
 
+# letters_rows LABEL FILE: the reader's word rule and the character
+# frequencies on FILE, in turns with the plain dictionary of the command line:
+# --letters -d at most 1.5 times -d, --chars and --letters --chars at most
+# half of it.
+letters_rows() {
+  local label=$1 file=$2
+  alternate -m "$build_runs" "cli:-d $file" "cli:--letters -d $file" "cli:--chars $file" "cli:--letters --chars $file"
+  local plain=${medians[0]} i limit
+  row "$label: textan -d" "$(times_of 0)" "${peaks[0]}" "-" "-" "" ""
+  local names=("" "$label: textan --letters -d" "$label: textan --chars" "$label: textan --letters --chars")
+  for i in 1 2 3; do
+    limit=$(awk -v p="$plain" -v f="$([[ $i == 1 ]] && echo 1.5 || echo 0.5)" 'BEGIN { print p * f }')
+    row "${names[i]}" "$(times_of $i)" "${peaks[i]}" "textan -d" "$(times_of 0)" \
+        "at most $([[ $i == 1 ]] && echo 1.5 || echo 0.5)x textan -d" "$(no_more "$limit" "${medians[i]}")" \
+        "$(awk -v t="${medians[i]}" -v p="$plain" 'BEGIN { printf "%.2fx -d", t / p }')"
+  done
+}
+
 # The command line's table, textan -d --sort=count-desc --format=tsv FILE, as
 # the tools make it: "count<TAB>word" by count, most frequent first, the words
 # split at textan's separators and folded to lower case. The pipeline's lines
@@ -306,7 +324,8 @@ jobs_row() {
 # command_line_rows LABEL FILE: textan's command line on FILE beside the
 # menu's commands on it and beside the peers. -w against command 3, -d against
 # command 5 (what -d adds is the writing of the dictionary, to /dev/null), and
-# -d -o against commands 5 and 6, which write the same file the same way;
+# -d -o against commands 5 and 6, which write the same file the same way
+# (--format=file, the menu's form, in both);
 # then the TSV table beside the pipeline and mawk that make it.
 command_line_rows() {
   local label=$1 file=$2
@@ -319,7 +338,8 @@ command_line_rows() {
         "$(no_more "${medians[1]}" "${medians[0]}")"
     row "" "${medians[0]}" "" "wc -w" "$(times_of 2)" "" ""
   fi
-  alternate -m "$build_runs" "cli:-d $file" textan:cli_menu5.in "cli:-d -o cli.dic $file" textan:cli_menu56.in
+  alternate -m "$build_runs" "cli:-d --format=file $file" textan:cli_menu5.in "cli:-d --format=file -o cli.dic $file" \
+    textan:cli_menu56.in
   row "$label: textan -d FILE" "$(times_of 0)" "${peaks[0]}" "menu: 5" "$(times_of 1)" \
       "at most the menu's 5 and the writing" "$(awk -v c="${medians[0]}" -v m="${medians[1]}" 'BEGIN { printf "%+.4f s", c - m }')"
   row "$label: textan -d -o FILE" "$(times_of 2)" "${peaks[2]}" "menu: 5, 6" "$(times_of 3)" "at most the menu's 5 and 6" \
@@ -392,6 +412,7 @@ if ((have_book)); then
   command_line_rows "book" book.txt
 
   unicode_rows "book" book.txt
+  letters_rows "book" book.txt
 
   # The same text typed at the keyboard: replies 1 and 1, the command, then
   # the text, piped in; compared with the same command on the file.
@@ -442,6 +463,7 @@ if ((have_bulgarian)); then
            'BEGIN { printf "%.2fx the time, %.2fx the peak", t / c, p / q }')"
   jobs_row "Bulgarian book" bulgarian.txt
   unicode_rows "Bulgarian book" bulgarian.txt
+  letters_rows "Bulgarian book" bulgarian.txt
 fi
 
 # ---------------------------------------------------------------- large vocabulary

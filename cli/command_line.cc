@@ -7,9 +7,11 @@
 
 #include "cli/corpus_inputs.h"
 #include "cli/dictionary_run.h"
+#include "cli/reader_analyses.h"
 #include "cli/run_parts.h"
 #include "cli/texts.h"
 #include "dictionary/sort.h"
+#include "formats/byte_table.h"
 #include "formats/character_report.h"
 #include "formats/count_lines.h"
 #include "formats/dictionary_file.h"
@@ -20,6 +22,8 @@
 #include "io/saved_file.h"
 #include "io/text_source.h"
 #include "language/language.h"
+#include "letters/reader_words.h"
+#include "letters/text_block.h"
 #include "segmentation/as_a_reader.h"
 #include "segmentation/unicode_words.h"
 #include "text_stats/char_report.h"
@@ -51,6 +55,18 @@ bool output_is_an_input(Host& host, const Options& options, Errors& errors) {
   return false;
 }
 
+// The counts of --letters, over the text read whole; false after a read
+// error.
+bool letters_counts(TextSource& source, const Options& options, TextCounts* counts) {
+  TextBlock whole;
+  if (!whole.append(source)) return false;
+  const ReaderCounts reader = count_reader_words(whole.data(), whole.size(),
+                                                 {letter_encoding_of(whole.data(), whole.size(), whole.marks()), options.digits});
+  counts->words = options.words ? reader.words : 0;
+  counts->sentences = options.sentences ? reader.sentences : 0;
+  return true;
+}
+
 // -w and -s: a line per file, as wc prints them, and a total for several.
 // A file that cannot be read is said so, and the others are counted.
 int run_counts(Host& host, const Options& options, Errors& errors) {
@@ -68,6 +84,12 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
     if (options.unicode) {
       const ReaderStatus status = count_as_a_reader(*source, options.words, options.sentences, &counts);
       if (status != READER_READ_ERROR) check_reader(status);
+    } else if (options.letters) {
+      if (!letters_counts(*source, options, &counts)) {
+        errors.say(file, translated(CLI_READ_ERROR));
+        all_read = false;
+        continue;
+      }
     } else if (options.words && options.sentences) {
       counts = count_words_and_sentences(*source);
     } else if (options.words) {
@@ -114,9 +136,16 @@ int run_report(Host& host, const Options& options, Errors& errors) {
     }
     for (std::size_t b = 0; b < total.size(); ++b) total[b] += counts[b];
   }
-  Destination destination(host, options, errors);
-  if (!destination.open()) return EXIT_FAILED;
-  return destination.finish(write_report(total, destination.stream())) ? EXIT_OK : EXIT_FAILED;
+  return write_result(host, options, errors, [&](OutputStream& out) {
+    if (!options.format_given) return write_report(total, out);
+    switch (options.format) {
+      case FORMAT_TSV: return write_bytes_tsv(total, out);
+      case FORMAT_CSV: return write_bytes_csv(total, out);
+      case FORMAT_JSON: return write_bytes_json(total, out);
+      case FORMAT_FILE: break;
+    }
+    return write_report(total, out);
+  });
 }
 
 // The usage error in the user's language, its arguments put in their places,
@@ -163,6 +192,8 @@ int run_command_line(Host& host, const Options& given) {
     switch (options.analysis) {
       case ANALYSIS_COUNTS: return run_counts(host, options, errors);
       case ANALYSIS_REPORT: return run_report(host, options, errors);
+      case ANALYSIS_CHARS: return run_chars(host, options, errors);
+      case ANALYSIS_SUMMARY: return run_summary(host, options, errors);
       default: return run_dictionary(host, options, errors);
     }
   } catch (const std::bad_alloc&) {

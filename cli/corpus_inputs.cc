@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "cli/texts.h"
 #include "host/directory_listing.h"
+#include "language/language.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "cli/corpus_inputs.h"
+#include "cli/reader_analyses.h"
+#include "cli/texts.h"
 #include "corpus/corpus.h"
 #include "dictionary/sort.h"
 #include "formats/dictionary_file.h"
@@ -13,6 +15,7 @@
 #include "formats/texts.h"
 #include "host/directory_listing.h"
 #include "host/processors.h"
+#include "language/language.h"
 
 namespace {
 
@@ -20,6 +23,12 @@ namespace {
 // text could not be read to its end, and then nothing of it is kept.
 bool build_one(Host& host, const Options& options, const std::string& file, Errors& errors, Progress& progress,
                Dictionary& result) {
+  if (options.letters) {
+    TextBlock text;
+    if (!read_text(host, file, errors, &text)) return false;
+    build_by_rule(options, text, result, nullptr);
+    return true;
+  }
   std::unique_ptr<TextSource> source = open_input(host, file, errors, &progress);
   if (source == nullptr) return false;
   if (options.unicode) {
@@ -67,9 +76,13 @@ bool read_whole(Host& host, const std::string& file, Errors& errors, Progress& p
 
 // The options that shape a dictionary, applied to it: the sorts in turn,
 // the least count and range, the first N; the ranges kept where asked for.
-SortOrder shape(Dictionary& dictionary, const Options& options) {
+SortOrder shape(Dictionary& dictionary, const Options& options, const StopWords& stop_words) {
+  stop_words.remove_from(dictionary);
+  std::vector<SortOrder> orders = options.orders;
+  // The most frequent words first when only their number is given.
+  if (orders.empty() && options.top != UINT64_MAX) orders.push_back(COUNT_DESCENDING);
   SortOrder last_order = UNSORTED;
-  for (SortOrder order : options.orders) {
+  for (SortOrder order : orders) {
     sort_dictionary(dictionary, order);
     last_order = order;
   }
@@ -136,6 +149,8 @@ std::unique_ptr<Progress> progress_of(Host& host, const Options& options, const 
 }
 
 int run_dictionary(Host& host, const Options& options, Errors& errors) {
+  StopWords stop_words;
+  if (!load_stop_words(host, options, errors, &stop_words)) return EXIT_FAILED;
   bool all_read = true;
   const std::vector<std::string> inputs = list_inputs(host, options, errors, &all_read);
   std::vector<std::string> inputs_read = inputs;
@@ -155,7 +170,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
       convert_to_utf8(own);
       count_as_one_text(own);
       files.push_back({file, std::move(own)});
-      shape(files.back().dictionary, options);
+      shape(files.back().dictionary, options, stop_words);
     }
     progress->finish();
     return deliver(host, options, errors, all_read,
@@ -210,7 +225,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
     if (utf8) convert_to_utf8(dictionary);
     count_as_one_text(dictionary);
   }
-  const SortOrder last_order = shape(dictionary, options);
+  const SortOrder last_order = shape(dictionary, options, stop_words);
   return deliver(host, options, errors, all_read, [&](OutputStream& out) {
     return write_merged(dictionary, options, inputs_read, last_order, out);
   });

@@ -135,6 +135,7 @@ const char* set_format(Options& options, const std::string& value) {
   int format = 0;
   if (!look_up(FORMATS, value, &format)) return CLI_INVALID_FORMAT;
   options.format = static_cast<DictionaryFormat>(format);
+  options.format_given = true;
   return nullptr;
 }
 
@@ -157,6 +158,26 @@ const char* set_unicode(Options& options, const std::string&) {
   return nullptr;
 }
 
+const char* set_letters(Options& options, const std::string&) {
+  options.letters = true;
+  return nullptr;
+}
+
+const char* set_digits(Options& options, const std::string&) {
+  options.digits = true;
+  return nullptr;
+}
+
+const char* set_chars(Options& options, const std::string&) { return ask_for(options, ANALYSIS_CHARS); }
+
+const char* set_summary(Options& options, const std::string&) { return ask_for(options, ANALYSIS_SUMMARY); }
+
+const char* set_stop_words(Options& options, const std::string& value) {
+  if (value.empty()) return CLI_EMPTY_STOP_WORDS;
+  options.stop_words.push_back(value);
+  return nullptr;
+}
+
 constexpr bool VALUE = true;
 constexpr bool DICTIONARY = true;
 
@@ -166,10 +187,13 @@ constexpr OptionRow OPTIONS[] = {
     {"sentences",    's', false, false,      ACTION_RUN,     set_sentences},
     {"report",       'r', false, false,      ACTION_RUN,     set_report},
     {"dictionary",   'd', false, false,      ACTION_RUN,     set_dictionary},
+    {"chars",        0,   false, false,      ACTION_RUN,     set_chars},
+    {"summary",      0,   false, false,      ACTION_RUN,     set_summary},
     {"sort",         0,   VALUE, DICTIONARY, ACTION_RUN,     set_sort},
     {"min-count",    0,   VALUE, DICTIONARY, ACTION_RUN,     set_min_count},
     {"top",          0,   VALUE, DICTIONARY, ACTION_RUN,     set_top},
-    {"format",       0,   VALUE, DICTIONARY, ACTION_RUN,     set_format},
+    {"stop-words",   0,   VALUE, false,      ACTION_RUN,     set_stop_words},
+    {"format",       0,   VALUE, false,      ACTION_RUN,     set_format},
     {"range",        0,   false, DICTIONARY, ACTION_RUN,     set_range},
     {"min-range",    0,   VALUE, DICTIONARY, ACTION_RUN,     set_min_range},
     {"per-file",     0,   false, DICTIONARY, ACTION_RUN,     set_per_file},
@@ -180,6 +204,8 @@ constexpr OptionRow OPTIONS[] = {
     {"progress",     0,   false, false,      ACTION_RUN,     set_progress},
     {"no-progress",  0,   false, false,      ACTION_RUN,     set_no_progress},
     {"unicode",      0,   false, false,      ACTION_RUN,     set_unicode},
+    {"letters",      0,   false, false,      ACTION_RUN,     set_letters},
+    {"digits",       0,   false, false,      ACTION_RUN,     set_digits},
     {"help",         0,   false, false,      ACTION_HELP,    nullptr},
     {"version",      0,   false, false,      ACTION_VERSION, nullptr},
 };
@@ -187,3 +213,10 @@ constexpr OptionRow OPTIONS[] = {
 }  // namespace
 
 std::span<const OptionRow> option_table() { return OPTIONS; }
+
+const char* format_name(DictionaryFormat format) {
+  for (const Named& entry : FORMATS) {
+    if (entry.value == format) return entry.name.data();
+  }
+  return "";
+}

@@ -17,10 +17,13 @@ struct OptionRow {
   const char* long_name;  // without its "--"; any unambiguous prefix stands for it
   char short_name;        // 0 for an option with a long name alone
   bool takes_value;
-  bool needs_dictionary;  // an option that only -d takes
+  bool needs_dictionary;  // an option that only -d and --chars take
   OptionsAction answer;   // ACTION_HELP, ACTION_VERSION: answered whatever else is given
   OptionSetter set;       // nullptr for an answer
 };
 
 /// Every option, in the order --help lists them.
 std::span<const OptionRow> option_table();
+
+/// The name --format takes for `format` ("tsv").
+const char* format_name(DictionaryFormat format);

@@ -141,26 +141,52 @@ class Reader {
     }
   }
 
+  // Files and no analysis: their summary. The formats each analysis writes.
+  bool sorts_by_range() const {
+    return std::find_if(options_.orders.begin(), options_.orders.end(), [](SortOrder order) {
+             return order == RANGE_ASCENDING || order == RANGE_DESCENDING;
+           }) != options_.orders.end();
+  }
+
   void check_together() {
-    if (options_.analysis == ANALYSIS_NONE && options_.unicode && options_.files.empty() &&
-        options_.output.empty() && dictionary_option_.empty()) {
+    const Analysis analysis = options_.analysis;
+    const DictionaryFormat format = options_.format;
+    if (analysis == ANALYSIS_NONE && (options_.unicode || options_.letters) && options_.files.empty() &&
+        options_.output.empty() && dictionary_option_.empty() && !options_.format_given &&
+        options_.stop_words.empty()) {
       options_.action = ACTION_MENU;
-    } else if (options_.analysis == ANALYSIS_NONE) {
-      fail(CLI_NO_ANALYSIS);
-    } else if (!dictionary_option_.empty() && options_.analysis != ANALYSIS_DICTIONARY) {
-      fail(CLI_NEEDS_DICTIONARY, dictionary_option_);
+    } else if (analysis == ANALYSIS_NONE) {
+      options_.analysis = ANALYSIS_SUMMARY;
+    }
+    if (options_.unicode && options_.letters) {
+      fail(CLI_TWO_WORD_RULES);
+    } else if (options_.digits && !options_.letters) {
+      fail(CLI_NEEDS_LETTERS, "--digits");
+    } else if (!dictionary_option_.empty() && analysis != ANALYSIS_DICTIONARY && analysis != ANALYSIS_CHARS) {
+      fail(CLI_NEEDS_DICTIONARY_OR_CHARS, dictionary_option_);
+    } else if (!options_.stop_words.empty() && analysis != ANALYSIS_DICTIONARY) {
+      fail(CLI_NEEDS_DICTIONARY, "--stop-words");
+    } else if (options_.format_given && analysis == ANALYSIS_COUNTS) {
+      fail(CLI_FORMAT_NEEDS_ANALYSIS, "--format");
+    } else if (options_.format_given && ((analysis == ANALYSIS_CHARS && format == FORMAT_FILE) ||
+                                         (options_.analysis == ANALYSIS_SUMMARY && format != FORMAT_TSV &&
+                                          format != FORMAT_JSON))) {
+      fail(CLI_INVALID_FORMAT_HERE, format_name(format));
+    } else if (analysis != ANALYSIS_DICTIONARY &&
+               (options_.range || options_.per_file || options_.min_range > 0 || sorts_by_range())) {
+      fail(CLI_NEEDS_DICTIONARY, options_.range      ? "--range"
+                                 : options_.per_file ? "--per-file"
+                                 : sorts_by_range()  ? "--sort"
+                                                     : "--min-range");
     } else if (options_.files0_from_given && !options_.files.empty()) {
       fail(CLI_FILES_AND_FILES0_FROM);
     } else if (options_.per_file && options_.merge) {
       fail(CLI_PER_FILE_AND_MERGE);
-    } else if (options_.format == FORMAT_FILE) {
+    } else if (analysis == ANALYSIS_DICTIONARY && format == FORMAT_FILE) {
       // The menu's dictionary file has no column for the ranges, and names one text.
-      const bool by_range = std::find_if(options_.orders.begin(), options_.orders.end(), [](SortOrder order) {
-                              return order == RANGE_ASCENDING || order == RANGE_DESCENDING;
-                            }) != options_.orders.end();
       if (options_.range) fail(CLI_NEEDS_EXPORT_FORMAT, "--range");
       else if (options_.per_file) fail(CLI_NEEDS_EXPORT_FORMAT, "--per-file");
-      else if (by_range) fail(CLI_NEEDS_EXPORT_FORMAT, "--sort");
+      else if (sorts_by_range()) fail(CLI_NEEDS_EXPORT_FORMAT, "--sort");
     }
   }
 

@@ -13,6 +13,8 @@ enum Analysis {
   ANALYSIS_COUNTS = 1,      // -w, -s
   ANALYSIS_REPORT = 2,      // -r
   ANALYSIS_DICTIONARY = 3,  // -d
+  ANALYSIS_CHARS = 4,       // --chars
+  ANALYSIS_SUMMARY = 5,     // --summary, or files and no analysis
 };
 
 enum DictionaryFormat {
@@ -28,7 +30,7 @@ enum OptionsAction {
   ACTION_HELP = 1,
   ACTION_VERSION = 2,
   ACTION_USAGE_ERROR = 3,  // `error` and `error_argument` say what is wrong
-  ACTION_MENU = 4,         // --unicode alone: the menu, reading words as a reader sees them
+  ACTION_MENU = 4,         // --unicode or --letters alone: the menu, reading words as a reader sees them
 };
 
 /// Whether a long run shows how far it has got.
@@ -60,7 +62,12 @@ struct Options {
   std::string files0_from;        // --files0-from: the file of NUL-terminated names; "-" standard input
   ProgressShown progress = PROGRESS_AT_A_TERMINAL;
   std::uint64_t top = UINT64_MAX;
-  DictionaryFormat format = FORMAT_FILE;
+  DictionaryFormat format = FORMAT_TSV;  // -d's; the others' when format_given
+  bool format_given = false;
+  // The reader's word rule, and the words left out of a dictionary.
+  bool letters = false;
+  bool digits = false;                  // with letters: 0-9 are letters too
+  std::vector<std::string> stop_words;  // each a file, or "bg" or "en"
   std::string output;              // empty: standard output
   unsigned jobs = 1;               // the build's threads, at most MOST_JOBS; 0: one a processor
   std::vector<std::string> files;  // "-" is standard input; none at all is too

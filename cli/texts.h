@@ -8,29 +8,42 @@
 
 inline constexpr char CLI_USAGE[] = N_(
     "Usage: textan [OPTION]... [FILE]...\n"
-    "  or:  textan [--unicode]\n"
+    "  or:  textan [--unicode | --letters [--digits]]\n"
     "\n"
-    "textan analyses a plain text: how often each byte value occurs, how many\n"
-    "words and sentences it has, and a dictionary of its words with their\n"
-    "counts. Started without arguments, it shows a numbered menu in Bulgarian,\n"
-    "written in Latin letters, and reads the replies, the file names and the\n"
-    "texts from standard input. With options, it runs the analysis they ask\n"
-    "for on each FILE, prints the result and exits. With no FILE, or when FILE\n"
-    "is -, it reads standard input.\n"
+    "textan analyses a plain text: how often each byte value or character\n"
+    "occurs, how many words and sentences it has, a dictionary of its words\n"
+    "with their counts, and a summary of its figures. Started without\n"
+    "arguments, it shows a numbered menu in Bulgarian, written in Latin\n"
+    "letters, and reads the replies, the file names and the texts from\n"
+    "standard input. With options, it runs the analysis they ask for on each\n"
+    "FILE, prints the result and exits; FILEs and no analysis print their\n"
+    "summary. With no FILE, or when FILE is -, it reads standard input.\n"
     "\n"
     "One analysis a run:\n"
+    "      --summary          words, distinct words, type/token ratio, words\n"
+    "                         that occur once, sentences, mean word and\n"
+    "                         sentence length of each FILE (the default)\n"
     "  -w, --words            print the word count of each FILE\n"
     "  -s, --sentences        print the sentence count of each FILE\n"
     "  -r, --report           print the character report of the text\n"
     "  -d, --dictionary       print the dictionary of the text's words\n"
+    "      --chars            print how often each character of the text occurs\n"
     "\n"
-    "The dictionary's options:\n"
+    "The options of the dictionary and of --chars:\n"
     "      --sort=ORDER       sort by ORDER: alpha, alpha-desc, count,\n"
     "                         count-desc, range or range-desc; repeated, the\n"
     "                         sorts apply in turn\n"
-    "      --min-count=N      only the words that occur at least N times\n"
-    "      --top=N            then only the first N words\n"
-    "      --format=FORMAT    file (the menu's dictionary file), tsv, csv or json\n"
+    "      --min-count=N      only the entries that occur at least N times\n"
+    "      --top=N            then only the first N entries; without --sort,\n"
+    "                         the N most frequent\n"
+    "      --format=FORMAT    tsv (the default), csv, json, or file (the menu's\n"
+    "                         dictionary file, for -d alone); -r takes tsv, csv\n"
+    "                         and json too, --summary tsv and json\n"
+    "      --stop-words=LIST  leave the words of LIST out of the dictionary: a\n"
+    "                         file, one word a line, or bg or en, the lists\n"
+    "                         that come with textan; may be repeated\n"
+    "\n"
+    "Corpora, for the dictionary:\n"
     "      --range            also the number of FILEs each word occurs in\n"
     "      --min-range=N      only the words found in at least N FILEs\n"
     "      --per-file         each FILE's own dictionary, one after another\n"
@@ -38,11 +51,19 @@ inline constexpr char CLI_USAGE[] = N_(
     "                         by textan: add them up into one\n"
     "      --files0-from=F    read the FILEs from F, each name ended by a NUL byte\n"
     "                         (as find -print0 writes them); F - is standard input\n"
-    "\n"
     "A FILE that is a directory stands for its files, read through all its\n"
     "subdirectories in the order of their paths; hidden files and symbolic\n"
     "links inside it are left out. Each FILE is a text of its own, its encoding\n"
     "told apart on its own; tsv, csv and json are written in UTF-8.\n"
+    "\n"
+    "The word rule of every analysis:\n"
+    "      --letters          a word is a run of letters of any script, joined\n"
+    "                         by an apostrophe or a hyphen between two letters;\n"
+    "                         alone, the menu reads words so too\n"
+    "      --digits           with --letters: the digits 0-9 are letters too\n"
+    "      --unicode          words and sentences by the Unicode rules, through\n"
+    "                         ICU; alone, the menu reads them so too (not in the\n"
+    "                         Windows build, which has no ICU)\n"
     "\n"
     "  -o, --output=FILE      write the result to FILE instead of standard output\n"
     "  -j, --jobs=N           build the dictionary on N threads (1; 0: one a\n"
@@ -50,9 +71,6 @@ inline constexpr char CLI_USAGE[] = N_(
     "      --progress         show how far a long run has got on standard error,\n"
     "                         even when it is not a terminal\n"
     "      --no-progress      never show it (by default it shows on a terminal)\n"
-    "      --unicode          words and sentences as a reader sees them, by the\n"
-    "                         Unicode rules; alone, the menu reads them so too\n"
-    "                         (not in the Windows build, which has no ICU)\n"
     "      --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
@@ -68,6 +86,7 @@ inline constexpr char CLI_WRITE_ERROR[] = N_("write error");
 inline constexpr char CLI_READ_ERROR[] = N_("read error");
 inline constexpr char CLI_NOT_A_DICTIONARY_LINE[] = N_("not a line of a dictionary written by textan");
 inline constexpr char CLI_EMPTY_NAME[] = N_("invalid zero-length file name");
+inline constexpr char CLI_STOP_WORDS_NOT_STDIN[] = N_("a stop-word list is a file, not standard input");
 inline constexpr char CLI_OUTPUT_IS_INPUT[] = N_("is one of the input files");
 inline constexpr char CLI_OWNER_NOT_KEPT[] =
     N_("owner and group could not be kept; its group and others cannot read it");
@@ -83,7 +102,7 @@ inline constexpr char CLI_NO_MEMORY[] = N_("memory exhausted");
 
 // The usage errors: English with a %s for the argument at fault, as
 // getopt_long words them, and then the hint.
-inline constexpr char CLI_ONLY_ONE_ANALYSIS[] = N_("only one of -w/-s, -r and -d may be given");
+inline constexpr char CLI_ONLY_ONE_ANALYSIS[] = N_("only one of -w/-s, -r, -d, --chars and --summary may be given");
 inline constexpr char CLI_NEEDS_ARGUMENT[] = N_("option '%s' requires an argument");
 inline constexpr char CLI_ALLOWS_NO_ARGUMENT[] = N_("option '%s' doesn't allow an argument");
 inline constexpr char CLI_UNRECOGNIZED[] = N_("unrecognized option '%s'");
@@ -100,6 +119,11 @@ inline constexpr char CLI_FILES_AND_FILES0_FROM[] = N_("file operands cannot be 
 inline constexpr char CLI_NEEDS_EXPORT_FORMAT[] = N_("option '%s' needs --format=tsv, csv or json");
 inline constexpr char CLI_PER_FILE_AND_MERGE[] = N_("--per-file cannot be combined with --merge");
 inline constexpr char CLI_EMPTY_OUTPUT[] = N_("the output file's name is empty");
-inline constexpr char CLI_NO_ANALYSIS[] = N_("no analysis asked for: give -w, -s, -r or -d");
+inline constexpr char CLI_EMPTY_STOP_WORDS[] = N_("the stop-word list's name is empty");
+inline constexpr char CLI_TWO_WORD_RULES[] = N_("--letters and --unicode are two word rules: give one");
+inline constexpr char CLI_NEEDS_LETTERS[] = N_("option '%s' needs --letters");
+inline constexpr char CLI_NEEDS_DICTIONARY_OR_CHARS[] = N_("option '%s' needs -d or --chars");
+inline constexpr char CLI_FORMAT_NEEDS_ANALYSIS[] = N_("option '%s' needs -d, -r, --chars or --summary");
+inline constexpr char CLI_INVALID_FORMAT_HERE[] = N_("invalid FORMAT '%s' for this analysis");
 inline constexpr char CLI_NEEDS_DICTIONARY[] = N_("option '%s' needs -d");
 inline constexpr char CLI_TRY_HELP[] = N_("; try 'textan --help'");

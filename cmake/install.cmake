@@ -64,6 +64,11 @@ foreach(catalogue IN LISTS TEXTAN_CATALOGUES)
   cmake_path(GET language FILENAME language)
   install(FILES ${catalogue} DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
 endforeach()
+# The stop-word lists of --stop-words=bg and --stop-words=en.
+foreach(list IN LISTS TEXTAN_STOP_WORD_LISTS)
+  install(FILES ${PROJECT_SOURCE_DIR}/stop_words/${list}.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/textan/stop-words
+    RENAME ${list})
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/debian/copyright ${textan_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # lintian's overrides, with the reasons, in a package (installed under /usr),
 # as dh_lintian installs them in the source package's.

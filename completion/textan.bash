@@ -24,7 +24,7 @@ _textan_options()
             gsub(/\([^)]*\)/, "", text)
             sub(/^[^:]*: /, "", text)
             sub(/[;.].*/, "", text)
-            gsub(/ or /, ", ", text)
+            gsub(/,? or /, ", ", text)
             n = split(text, parts, / *, */)
             values = ""
             if (argument != "" && n > 1) {

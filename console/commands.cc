@@ -18,6 +18,9 @@
 #include "io/progress.h"
 #include "io/saved_file.h"
 #include "io/text_source.h"
+#include "letters/reader_dictionary.h"
+#include "letters/reader_words.h"
+#include "letters/text_block.h"
 #include "segmentation/as_a_reader.h"
 #include "text_stats/char_report.h"
 #include "text_stats/counts.h"
@@ -64,7 +67,8 @@ bool report_read_error(const TextSource& source, Console& console) {
   return true;
 }
 
-void run_count(Session& session, const char* format, std::uint64_t (*count)(TextSource&)) {
+template <typename Count>
+void run_count(Session& session, const char* format, Count count) {
   std::unique_ptr<TextSource> source = open_text_source(session, KEEP_PENDING_LINE);
   if (source == nullptr) return;
   const std::uint64_t result = count(*source);
@@ -83,6 +87,26 @@ void run_count_as_a_reader(Session& session, const char* format, bool words) {
   if (status == READER_ICU_FAILED) return session.console.print(TEXT_ICU_FAILED);
   if (status != READER_DONE) throw std::bad_alloc();
   session.console.print_format(format, {words ? counts.words : counts.sentences});
+}
+
+// Commands 3, 4 and 5 under --letters: the text is read whole, then its
+// words are read by the reader's rule.
+bool by_letters(WordRule rule) { return rule == WORDS_OF_LETTERS || rule == WORDS_OF_LETTERS_AND_DIGITS; }
+
+LetterRule letter_rule_of(WordRule rule, const TextBlock& text) {
+  return {letter_encoding_of(text.data(), text.size(), text.marks()), rule == WORDS_OF_LETTERS_AND_DIGITS};
+}
+
+ReaderCounts count_by_letters(TextSource& source, WordRule rule) {
+  TextBlock text;
+  if (!text.append(source)) return {};
+  return count_reader_words(text.data(), text.size(), letter_rule_of(rule, text));
+}
+
+BuildStatus build_dictionary_by_letters(TextSource& source, WordRule rule, Dictionary& built) {
+  TextBlock text;
+  if (!text.append(source)) return BUILD_READ_ERROR;
+  return build_reader_dictionary(text.data(), text.size(), letter_rule_of(rule, text), built);
 }
 
 const char* build_failure_text(BuildStatus status) {
@@ -193,12 +217,21 @@ void run_character_report(Session& session) {
 }
 
 void run_word_count(Session& session) {
-  if (session.state.word_rule == WORDS_AS_A_READER_SEES) return run_count_as_a_reader(session, TEXT_WORDS, true);
+  const WordRule rule = session.state.word_rule;
+  if (rule == WORDS_AS_A_READER_SEES) return run_count_as_a_reader(session, TEXT_WORDS, true);
+  if (by_letters(rule)) {
+    return run_count(session, TEXT_WORDS, [rule](TextSource& source) { return count_by_letters(source, rule).words; });
+  }
   run_count(session, TEXT_WORDS, count_words);
 }
 
 void run_sentence_count(Session& session) {
-  if (session.state.word_rule == WORDS_AS_A_READER_SEES) return run_count_as_a_reader(session, TEXT_SENTENCES, false);
+  const WordRule rule = session.state.word_rule;
+  if (rule == WORDS_AS_A_READER_SEES) return run_count_as_a_reader(session, TEXT_SENTENCES, false);
+  if (by_letters(rule)) {
+    return run_count(session, TEXT_SENTENCES,
+                     [rule](TextSource& source) { return count_by_letters(source, rule).sentences; });
+  }
   run_count(session, TEXT_SENTENCES, count_sentences);
 }
 
@@ -222,9 +255,11 @@ void run_dictionary_build(Session& session) {
   // A new keyboard text always builds a new dictionary in place of the old.
   if (state.input_mode == INPUT_KEYBOARD) forget_dictionary(state);
   Dictionary built;
-  const char* failure = state.word_rule == WORDS_AS_A_READER_SEES
-                            ? reader_failure_text(build_dictionary_as_a_reader(*source, built, session.allocation_budget))
-                            : build_failure_text(build_dictionary(*source, built, session.allocation_budget));
+  const char* failure =
+      by_letters(state.word_rule) ? build_failure_text(build_dictionary_by_letters(*source, state.word_rule, built))
+      : state.word_rule == WORDS_AS_A_READER_SEES
+          ? reader_failure_text(build_dictionary_as_a_reader(*source, built, session.allocation_budget))
+          : build_failure_text(build_dictionary(*source, built, session.allocation_budget));
   progress.finish();
   if (*failure == '\0') {
     state.dictionary = std::move(built);

@@ -16,6 +16,8 @@ enum InputMode {
 enum WordRule {
   WORDS_BETWEEN_SEPARATORS = 0,  // runs of bytes between the separators, as ever
   WORDS_AS_A_READER_SEES = 1,    // --unicode: the Unicode rules
+  WORDS_OF_LETTERS = 2,          // --letters: runs of letters
+  WORDS_OF_LETTERS_AND_DIGITS = 3,  // --letters --digits
 };
 
 /// The program's state between commands. After every release of the

@@ -59,3 +59,10 @@ std::string quoted_for_message(std::string_view name) {
   }
   return quoted + "'";
 }
+
+std::string hex_digits(unsigned value, int digits, bool upper) {
+  const char* const hex = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string text;
+  for (; value != 0 || digits > 0; value >>= 4, --digits) text.insert(text.begin(), hex[value & 0xF]);
+  return text;
+}

@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+/// `value` in at least `digits` hexadecimal digits, in capitals when `upper`
+/// (0x41 as "41", U+0430 as "0430").
+std::string hex_digits(unsigned value, int digits, bool upper);
+
 /// True when `bytes` holds a control byte: one below 0x20, or 0x7F.
 bool has_control_byte(std::string_view bytes);
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-targets=(file_name menu_number text_reader dictionary session utf8)
+targets=(file_name menu_number text_reader dictionary session utf8 letters)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz

@@ -2,10 +2,13 @@
 # The program's folders are floors, and a file includes only from its own
 # folder or from a floor below it:
 #
-#   7  main.cc
-#   6  console/ (the menu program)   cli/ (the command line)
-#   5  formats/ (every form the results are written in)
-#   4  segmentation/ (words as a reader sees them)   corpus/ (dictionaries of many texts merged)
+#   8  main.cc
+#   7  console/ (the menu program)   cli/ (the command line)
+#   6  formats/ (every form the results are written in)
+#   5  stop_words/ (words left out of a dictionary)
+#   4  segmentation/ (words as a reader sees them, by ICU)   letters/ (the
+#      reader's word rule, character frequencies)   summary/ (a text's figures)
+#      corpus/ (dictionaries of many texts merged)
 #   3  dictionary/
 #   2  text_stats/
 #   1  io/ (text sources, writers, saved files)   language/ (the user's language)
@@ -22,7 +25,8 @@ set -uo pipefail
 root=${1:?usage: floors_test.sh SOURCE_DIR}
 cd "$root" || exit 1
 
-declare -A floor=([host]=0 [io]=1 [language]=1 [text_stats]=2 [dictionary]=3 [segmentation]=4 [corpus]=4 [formats]=5 [console]=6 [cli]=6 [main]=7)
+declare -A floor=([host]=0 [io]=1 [language]=1 [text_stats]=2 [dictionary]=3 [segmentation]=4 [letters]=4 [summary]=4 [corpus]=4
+  [stop_words]=5 [formats]=6 [console]=7 [cli]=7 [main]=8)
 
 folder_of() {
   case $1 in

@@ -171,9 +171,9 @@ class Corpus(unittest.TestCase):
         lines = out.decode("utf-8").splitlines()
         self.assertIn("5\t3\tкотка", lines)
         # --format=file keeps a Windows-1251 text's bytes, and writes UTF-8 for several encodings.
-        code, out, _ = run(["-d", "w1251.txt"], cwd=self.dir)
+        code, out, _ = run(["-d", "--format=file", "w1251.txt"], cwd=self.dir)
         self.assertIn("котка".encode("cp1251"), out)
-        code, out, _ = run(["-d", "w1251.txt", "u8.txt"], cwd=self.dir)
+        code, out, _ = run(["-d", "--format=file", "w1251.txt", "u8.txt"], cwd=self.dir)
         self.assertIn("котка".encode("utf-8"), out)
         self.assertNotIn("котка".encode("cp1251"), out)
         # A stray byte: as it is in tsv, a lone surrogate in JSON.
@@ -202,7 +202,7 @@ class Corpus(unittest.TestCase):
             code, out, _ = run(["-d", "--format=csv", "--range", "-"], "а б а".encode(), self.dir)
             self.assertEqual(out, "word,count,files\r\nа,2,1\r\nб,1,1\r\n".encode())
         with self.subTest("the menu's file has no range"):
-            code, out, err = run(["-d", "--range", "u8.txt"], cwd=self.dir)
+            code, out, err = run(["-d", "--format=file", "--range", "u8.txt"], cwd=self.dir)
             self.assertEqual((code, out), (2, b""))
             self.assertIn(b"--range", err)
 

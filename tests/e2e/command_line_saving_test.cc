@@ -84,7 +84,7 @@ TEST_F(PosixCommandLineSaving, ALinkTheKernelWouldNotFollowIsNotFollowed) {
     for (const std::string& word : shell("mount --bind protected /proc/sys/fs/protected_symlinks || exit 125")) {
       in_namespace.push_back(word);
     }
-    const CommandLineResult over = run({"-d", "-o", "S/report.dic", "book.txt"}, in_namespace);
+    const CommandLineResult over = run({"-d", "--format=file", "-o", "S/report.dic", "book.txt"}, in_namespace);
     if (over.exit_status == 125) GTEST_SKIP() << "the kernel's setting cannot be mounted over here";
     const CommandLineResult dangling = run({"-d", "-o", "S/dangling.dic", "book.txt"}, in_namespace);
     const ProgramResult menu =
@@ -242,7 +242,7 @@ TEST_F(PosixCommandLineSaving, AFileThatCannotKeepItsOwnerWidensNoAccess) {
     GTEST_SKIP() << "the scratch directory's file system keeps no ACLs";
   }
   const std::vector<std::string> as_editor = {"setpriv", "--reuid=64002", "--regid=64012", "--clear-groups"};
-  const CommandLineResult result = run({"-d", "-o", "notes.dic", "book.txt"}, as_editor);
+  const CommandLineResult result = run({"-d", "--format=file", "-o", "notes.dic", "book.txt"}, as_editor);
   EXPECT_EQ(result.errors, "textan: notes.dic: owner and group could not be kept; its group and others cannot read it\n");
   EXPECT_EQ(result.exit_status, 0);
   EXPECT_EQ(work.read("notes.dic")->substr(0, 14), "< book.txt >\r\n");
@@ -364,7 +364,7 @@ TEST_F(PosixCommandLineSaving, AFileThatCannotBeOpenedOrWrittenIsNamedWithTheRea
 TEST_F(PosixCommandLineSaving, WhatTheSystemCouldNotDoAfterTheWritesIsSaid) {
   work.write("old.txt", OLD);
   const CommandLineResult unsynced =
-      run({"-d", "-o", "old.txt", "book.txt"}, preloaded({"TEXTAN_TEST_FAIL=directory-fsync"}));
+      run({"-d", "--format=file", "-o", "old.txt", "book.txt"}, preloaded({"TEXTAN_TEST_FAIL=directory-fsync"}));
   EXPECT_EQ(unsynced.errors, "textan: old.txt: write error\n");
   EXPECT_EQ(unsynced.exit_status, 1);
   EXPECT_EQ(work.read("old.txt")->substr(0, 14), "< book.txt >\r\n");
@@ -394,7 +394,7 @@ TEST_F(PosixCommandLineSaving, WhatTheSystemCouldNotDoAfterTheWritesIsSaid) {
       ASSERT_TRUE(put_note());
     }
     const CommandLineResult result =
-        run({"-d", "-o", "old.txt", "book.txt"}, preloaded({std::string("TEXTAN_TEST_FAIL=") + c.failing}));
+        run({"-d", "--format=file", "-o", "old.txt", "book.txt"}, preloaded({std::string("TEXTAN_TEST_FAIL=") + c.failing}));
     EXPECT_EQ(result.errors, "textan: old.txt: its permissions and attributes could not all be kept: " + c.reason + "\n");
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(work.read("old.txt")->substr(0, 14), "< book.txt >\r\n");

@@ -115,20 +115,12 @@ TEST_F(CommandLine, AnythingElseThatAsksForNoAnalysisIsRefusedWithoutTheMenu) {
     std::vector<std::string> arguments;
     std::string refusal;
   };
-  const std::string NOTHING_ASKED = "no analysis asked for: give -w, -s, -r or -d";
   const std::vector<Refusal> cases = {
       {{"-h"}, "invalid option -- 'h'"},
       {{"--HELP"}, "unrecognized option '--HELP'"},
       {{"--help=1"}, "option '--help' doesn't allow an argument"},
       {{"--he=1"}, "option '--help' doesn't allow an argument"},
       {{"--helpx"}, "unrecognized option '--helpx'"},
-      {{"-"}, NOTHING_ASKED},
-      {{"--"}, NOTHING_ASKED},
-      {{"book.txt"}, NOTHING_ASKED},
-      {{"9"}, NOTHING_ASKED},
-      {{""}, NOTHING_ASKED},
-      {{"a", "b"}, NOTHING_ASKED},
-      {{"--", "--help"}, NOTHING_ASKED},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -331,8 +323,8 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       {{"-w", "-"}, "a\x1A" "b c", "2\n", "", 0},
       {{"-w", "in.txt", "-"}, TWO_TXT, "12 in.txt\n 4\n16 total\n", "", 0},
       {{"-d", "--format=tsv"}, IN_TXT, TSV_IN, "", 0},
-      {{"-d"}, "b a b", "< klaviatura >\r\n<nesortiran>\r\nNo.1\t   b   2\r\nNo.2\t   a   1\r\n", "", 0},
-      {{"-d", "in.txt", "-"}, "", reference::dictionary_file("in.txt klaviatura", UNSORTED, IN_ENTRIES), "", 0},
+      {{"-d", "--format=file"}, "b a b", "< klaviatura >\r\n<nesortiran>\r\nNo.1\t   b   2\r\nNo.2\t   a   1\r\n", "", 0},
+      {{"-d", "--format=file", "in.txt", "-"}, "", reference::dictionary_file("in.txt klaviatura", UNSORTED, IN_ENTRIES), "", 0},
       // The report: the bytes of command 2's file; of several files together.
       {{"-r", "in.txt"}, "", in_report, "", 0},
       {{"--report", "in.txt", "two.txt"}, "",
@@ -342,7 +334,7 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       // A file that does not open leaves no report; the dictionary is of
       // the others, and of none when none opened.
       {{"-r", "in.txt", "missing.txt"}, "", "", cannot_open("missing.txt", NO_SUCH_FILE), 1},
-      {{"-d", "in.txt", "missing.txt", "two.txt"}, "",
+      {{"-d", "--format=file", "in.txt", "missing.txt", "two.txt"}, "",
        reference::dictionary_file("in.txt two.txt", UNSORTED,
                                   {{"the", 4}, {"cat", 2}, {"saw", 1}, {"dog", 2}, {"a", 1}, {"\"quoted\"", 1},
                                    {"word", 1}, {"x\ry", 1}, {"and", 1}, {"days", 1}, {"end", 1}}),
@@ -351,7 +343,7 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       // Each file its own encoding: котка of the Windows-1251 text and of the UTF-8 one is one word.
       {{"-d", "--format=tsv", "--min-count=4", "."}, "", "4\tкотка\n4\tаз\n4\tthe\n", "", 0},
       // Each format on the same text.
-      {{"-d", "in.txt"}, "", in_file, "", 0},
+      {{"-d", "--format=file", "in.txt"}, "", in_file, "", 0},
       {{"--dictionary", "--format=file", "in.txt"}, "", in_file, "", 0},
       {{"-d", "--format=tsv", "in.txt"}, "", TSV_IN, "", 0},
       {{"-d", "--format", "csv", "in.txt"}, "", CSV_IN, "", 0},
@@ -359,7 +351,7 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       {{"-d", "--format=json", "bg1251.txt"}, "", JSON_BULGARIAN_1251, "", 0},
       {{"-d", "--format=json", "bgutf8.txt"}, "", JSON_BULGARIAN, "", 0},
       {{"-d", "--format=tsv", "bg1251.txt"}, "", "2\tкотка\n1\ta\x98" "b\n1\tx\\x01y\n1\t№\n", "", 0},
-      {{"-d", "bg1251.txt"}, "",
+      {{"-d", "--format=file", "bg1251.txt"}, "",
        "< bg1251.txt >\r\n<nesortiran>\r\nNo.1\t   \xEA\xEE\xF2\xEA\xE0   2\r\nNo.2\t   a\x98" "b   1\r\n"
        "No.3\t   x\x01y   1\r\nNo.4\t   \xB9   1\r\n",
        "", 0},
@@ -370,7 +362,7 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       {{"-d", "--format=json", "empty.txt"}, "", "[]\n", "", 0},
       {{"-d", "--format=csv", "empty.txt"}, "", "word,count\r\n", "", 0},
       {{"-d", "--format=tsv", "empty.txt"}, "", "", "", 0},
-      {{"-d", "empty.txt"}, "", "< empty.txt >\r\n<nesortiran>\r\nV rechnika ne sa zapisani dumi\r\n", "", 0},
+      {{"-d", "--format=file", "empty.txt"}, "", "< empty.txt >\r\n<nesortiran>\r\nV rechnika ne sa zapisani dumi\r\n", "", 0},
       // Each file is a text of its own: a file's end ends its last word, and
       // the encoding is decided for each (here аз in UTF-8 and in Windows-1251).
       {{"-d", "--format=tsv", "two.txt", "in.txt"}, "", two_in_tsv, "", 0},
@@ -379,7 +371,7 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       // A byte-order mark at the start of each file is no part of its first word.
       {{"-d", "--format=tsv", "mark1.txt", "mark2.txt"}, "", "2\tаз\n1\tти\n", "", 0},
       {{"-ws", "mark1.txt", "mark2.txt"}, "", "2 1 mark1.txt\n1 1 mark2.txt\n3 2 total\n", "", 0},
-      {{"-d", "two.txt", "in.txt"}, "",
+      {{"-d", "--format=file", "two.txt", "in.txt"}, "",
        reference::dictionary_file("two.txt in.txt", UNSORTED,
                                   {{"dog", 2}, {"days", 1}, {"the", 4}, {"end", 1}, {"cat", 2}, {"saw", 1}, {"a", 1},
                                    {"\"quoted\"", 1}, {"word", 1}, {"x\ry", 1}, {"and", 1}}),
@@ -394,7 +386,7 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       {{"-d", "--format=tsv", "--sort=alpha", "--sort=count-desc", "in.txt"}, "",
        tsv_of(in_order({"the", "cat", "\"quoted\"", "a", "and", "dog", "saw", "word", "x\ry"})), "", 0},
       {{"-d", "--format=tsv", "--sort", "count-desc", "--sort=alpha", "in.txt"}, "", by_word_tsv, "", 0},
-      {{"-d", "--sort=alpha", "in.txt"}, "",
+      {{"-d", "--format=file", "--sort=alpha", "in.txt"}, "",
        reference::dictionary_file("in.txt", BY_WORD,
                                   in_order({"\"quoted\"", "a", "and", "cat", "dog", "saw", "the", "word", "x\ry"})),
        "", 0},
@@ -413,7 +405,7 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       {{"-d", "--format=tsv", "--sort=count", "--min-count=2", "--top=1", "in.txt"}, "", "2\tcat\n", "", 0},
       {{"-d", "--format=json", "--top=0", "in.txt"}, "", "[]\n", "", 0},
       {{"-d", "--format=csv", "--min-count=5", "in.txt"}, "", "word,count\r\n", "", 0},
-      {{"-d", "--sort=count-desc", "--top=0", "in.txt"}, "",
+      {{"-d", "--format=file", "--sort=count-desc", "--top=0", "in.txt"}, "",
        "< in.txt >\r\n" + BY_COUNT_DOWN + "\r\nV rechnika ne sa zapisani dumi\r\n", "", 0},
       // The output is never one of the inputs, however it is spelled.
       {{"-d", "-o", "in.txt", "in.txt"}, "", "", "textan: in.txt: is one of the input files\n", 1},
@@ -434,13 +426,13 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       {{"-d", "--top=", "in.txt"}, "", "", usage_error("invalid number '' for --top"), 2},
       {{"-d", "--min-count=-2", "in.txt"}, "", "", usage_error("invalid number '-2' for --min-count"), 2},
       {{"-d", "--min-count", "x", "in.txt"}, "", "", usage_error("invalid number 'x' for --min-count"), 2},
-      {{"-w", "-d", "in.txt"}, "", "", usage_error("only one of -w/-s, -r and -d may be given"), 2},
-      {{"-s", "--report", "in.txt"}, "", "", usage_error("only one of -w/-s, -r and -d may be given"), 2},
-      {{"-rd", "in.txt"}, "", "", usage_error("only one of -w/-s, -r and -d may be given"), 2},
-      {{"--sort=alpha", "-w", "in.txt"}, "", "", usage_error("option '--sort' needs -d"), 2},
-      {{"-r", "--format=tsv", "in.txt"}, "", "", usage_error("option '--format' needs -d"), 2},
-      {{"-w", "--top=1", "in.txt"}, "", "", usage_error("option '--top' needs -d"), 2},
-      {{"--sort=alpha", "in.txt"}, "", "", usage_error("no analysis asked for: give -w, -s, -r or -d"), 2},
+      {{"-w", "-d", "in.txt"}, "", "", usage_error("only one of -w/-s, -r, -d, --chars and --summary may be given"), 2},
+      {{"-s", "--report", "in.txt"}, "", "", usage_error("only one of -w/-s, -r, -d, --chars and --summary may be given"), 2},
+      {{"-rd", "in.txt"}, "", "", usage_error("only one of -w/-s, -r, -d, --chars and --summary may be given"), 2},
+      {{"--sort=alpha", "-w", "in.txt"}, "", "", usage_error("option '--sort' needs -d or --chars"), 2},
+      {{"-w", "--format=tsv", "in.txt"}, "", "", usage_error("option '--format' needs -d, -r, --chars or --summary"), 2},
+      {{"-w", "--top=1", "in.txt"}, "", "", usage_error("option '--top' needs -d or --chars"), 2},
+      {{"--sort=alpha", "in.txt"}, "", "", usage_error("option '--sort' needs -d or --chars"), 2},
       {{"-d", "in.txt", "-o"}, "", "", usage_error("option '-o' requires an argument"), 2},
       {{"-d", "in.txt", "--output"}, "", "", usage_error("option '--output' requires an argument"), 2},
       {{"-d", "--output=", "in.txt"}, "", "", usage_error("the output file's name is empty"), 2},
@@ -462,7 +454,7 @@ TEST_F(CommandLine, LongOptionsMayBeShortenedWhereTheyNameOneOption) {
   work.write("in.txt", IN_TXT);
   const std::vector<Case> cases = {
       {{"--dict", "--form=tsv", "in.txt"}, "", TSV_IN, "", 0},
-      {{"--di", "--fo", "tsv", "--so=alpha", "in.txt"}, "",
+      {{"--dict", "--fo", "tsv", "--so=alpha", "in.txt"}, "",
        tsv_of(in_order({"\"quoted\"", "a", "and", "cat", "dog", "saw", "the", "word", "x\ry"})), "", 0},
       {{"--w", "--se", "in.txt"}, "", "12  2 in.txt\n", "", 0},
       {{"--wo", "--o=out.txt", "in.txt"}, "", "", "", 0, "out.txt", "12 in.txt\n"},
@@ -471,13 +463,13 @@ TEST_F(CommandLine, LongOptionsMayBeShortenedWhereTheyNameOneOption) {
       {{"--versio"}, "", VERSION_LINES, "", 0},
       {{"-w", "--v", "in.txt"}, "", VERSION_LINES, "", 0},
       {{"-d", "--s=alpha", "in.txt"}, "", "",
-       usage_error("option '--s' is ambiguous; possibilities: '--sentences' '--sort'"), 2},
-      {{"--s", "in.txt"}, "", "", usage_error("option '--s' is ambiguous; possibilities: '--sentences' '--sort'"), 2},
+       usage_error("option '--s' is ambiguous; possibilities: '--sentences' '--summary' '--sort' '--stop-words'"), 2},
+      {{"--s", "in.txt"}, "", "", usage_error("option '--s' is ambiguous; possibilities: '--sentences' '--summary' '--sort' '--stop-words'"), 2},
       {{"-d", "--", "--dict"}, "", "", cannot_open("--dict", "No such file or directory"), 1},
       {{"--words=1", "in.txt"}, "", "", usage_error("option '--words' doesn't allow an argument"), 2},
       {{"--wor=1", "in.txt"}, "", "", usage_error("option '--words' doesn't allow an argument"), 2},
       {{"-d", "--so"}, "", "", usage_error("option '--sort' requires an argument"), 2},
-      {{"--so=alpha", "-w", "in.txt"}, "", "", usage_error("option '--sort' needs -d"), 2},
+      {{"--so=alpha", "-w", "in.txt"}, "", "", usage_error("option '--sort' needs -d or --chars"), 2},
       {{"--dictionaryx", "in.txt"}, "", "", usage_error("unrecognized option '--dictionaryx'"), 2},
   };
   expect_each(cases);
@@ -703,3 +695,32 @@ TEST_F(CommandLine, TheCsvAndTheJsonReadBackWithTheirReaders) {
 }
 
 }  // namespace
+
+// Files and no analysis, as wc takes them: their summary, never the menu.
+TEST_F(CommandLine, FilesAndNoAnalysisGiveTheirSummaryWithoutTheMenu) {
+  const std::string header =
+      "words types    ttr hapax sentences mean_word_length mean_sentence_length file\n";
+  const std::string stdin_line = "    6     5 0.8333     4         1           2.1667               6.0000\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string output;
+    std::string errors;
+    int exit_status;
+  };
+  const std::vector<Case> cases = {
+      // Standard input, the menu's replies here, is the text.
+      {{"-"}, header + stdin_line, "", 0},
+      {{"--"}, header + stdin_line, "", 0},
+      {{"book.txt"}, "", cannot_open("book.txt", NO_SUCH_FILE), 1},
+      {{"9"}, "", cannot_open("9", NO_SUCH_FILE), 1},
+      {{"a", "b"}, "", cannot_open("a", NO_SUCH_FILE) + cannot_open("b", NO_SUCH_FILE), 1},
+      {{"--", "--help"}, "", cannot_open("--help", NO_SUCH_FILE), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    CommandLineResult result = run(c.arguments);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(result.exit_status, c.exit_status);
+    expect_errors(result.errors, c.errors);
+  }
+}

@@ -75,7 +75,12 @@ textan -w -- bo|book.txt
 CASES
 
 # Every option --help lists is offered, and no other.
-listed=$(LC_ALL=C "$program" --help | grep -oE -- '(^|[ ,])-(-[a-z][a-z-]*=?|[a-zA-Z])' | sed 's/^[ ,]*//' | sort -u)
+# (An option line starts with blanks and the option; one named in another's
+# description is not a line of its own.)
+listed=$(LC_ALL=C "$program" --help | awk '/^ +(-[a-zA-Z], )?--[a-z]/ {
+    sub(/^ +/, "")
+    if ($0 ~ /^-[a-zA-Z], /) { print substr($0, 1, 2); $0 = substr($0, 5) }
+    match($0, /^--[a-z][a-z-]*=?/); print substr($0, 1, RLENGTH) }' | sort -u)
 offered=$(complete "textan -" | grep -v '^-$')
 [[ $offered == "$listed" ]] || {
   echo "'textan -' offers:"

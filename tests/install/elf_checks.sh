@@ -35,11 +35,11 @@ check_installed_elf() {
 check_hardening() {
   local program=$1 status=0
   textan_has_readelf || return 0
-  if ! readelf -dW "$program" | grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*\bNOW\b'; then
+  if ! readelf -dW "$program" | grep -E '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*\bNOW\b' >/dev/null; then
     echo "$program is not bound at start-up (no BIND_NOW): linked without -Wl,-z,now" >&2
     status=1
   fi
-  if ! readelf -lW "$program" | grep -qw GNU_RELRO; then
+  if ! readelf -lW "$program" | grep -w GNU_RELRO >/dev/null; then
     echo "$program has no GNU_RELRO segment: linked without -Wl,-z,relro" >&2
     status=1
   fi

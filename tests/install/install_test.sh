@@ -34,7 +34,9 @@ expected="./usr/local/bin/textan
 ./usr/local/share/bash-completion/completions/textan
 ./usr/local/share/doc/textan/changelog.gz
 ./usr/local/share/doc/textan/copyright${catalogue}${bulgarian_page}
-./usr/local/share/man/man1/textan.1.gz"
+./usr/local/share/man/man1/textan.1.gz
+./usr/local/share/textan/stop-words/bg
+./usr/local/share/textan/stop-words/en"
 [[ $(files_in "$root") == "$expected" ]] || fail "installed: $(files_in "$root")"
 
 program=$root/usr/local/bin/textan

@@ -97,7 +97,11 @@ drwxr-xr-x root/root ./usr/share/lintian/overrides/
 -rw-r--r-- root/root ./usr/share/lintian/overrides/textan
 ${catalogue}drwxr-xr-x root/root ./usr/share/man/
 ${bulgarian_page}drwxr-xr-x root/root ./usr/share/man/man1/
--rw-r--r-- root/root ./usr/share/man/man1/textan.1.gz"
+-rw-r--r-- root/root ./usr/share/man/man1/textan.1.gz
+drwxr-xr-x root/root ./usr/share/textan/
+drwxr-xr-x root/root ./usr/share/textan/stop-words/
+-rw-r--r-- root/root ./usr/share/textan/stop-words/bg
+-rw-r--r-- root/root ./usr/share/textan/stop-words/en"
 [[ $listing == "$expected" ]] || fail "files:
 $listing"
 
@@ -134,7 +138,10 @@ fi
 # hardening tags of a build made without the flags on purpose. The override
 # of hardening-no-fortify-functions stands only while the program does call
 # a fortified function.
-if [[ $hardened == 1 ]] && ! readelf --dyn-syms --wide "$program" | grep -qE ' __[a-z_]+_chk(@|$)'; then
+# (The symbols are read whole first: grep -q stopping early would end
+# readelf by SIGPIPE, which pipefail takes for a failure.)
+symbols=$(readelf --dyn-syms --wide "$program")
+if [[ $hardened == 1 ]] && ! grep -qE ' __[a-z_]+_chk(@|$)' <<<"$symbols"; then
   fail "the program calls no fortified function: drop the override of hardening-no-fortify-functions"
 fi
 if command -v lintian >/dev/null; then
