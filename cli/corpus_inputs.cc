@@ -56,30 +56,8 @@ void add_input(const std::string& name, std::vector<std::string>& inputs, Errors
 
 // The names of the list, each ended by a NUL byte (the last may lack it).
 bool read_name_list(Host& host, const std::string& list, std::vector<std::string>& names, Errors& errors) {
-  std::unique_ptr<InputStream> file;
-  InputStream* stream = nullptr;
-  if (is_standard_input(list)) {
-    stream = &host.console_input();
-  } else {
-    file = host.open_file(list.c_str());
-    if (file == nullptr) {
-      const std::string reason = host.open_failure();
-      errors.say_about_file(list, reason.empty() ? translated(CLI_CANNOT_OPEN) : "", reason);
-      return false;
-    }
-    stream = file.get();
-  }
   std::string bytes;
-  unsigned char block[64 * 1024];
-  for (;;) {
-    const long n = stream->read(block, sizeof block);
-    if (n < 0) {
-      errors.say(list, translated(CLI_READ_ERROR));
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
-  }
+  if (!read_bytes(host, list, errors, bytes)) return false;
   std::size_t start = 0;
   while (start < bytes.size()) {
     std::size_t end = bytes.find('\0', start);

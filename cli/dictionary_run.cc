@@ -48,32 +48,6 @@ bool build_one(Host& host, const Options& options, const std::string& file, Erro
   return true;
 }
 
-// Every byte of a dictionary written before.
-bool read_whole(Host& host, const std::string& file, Errors& errors, Progress& progress, std::string& bytes) {
-  progress.next_file();
-  std::unique_ptr<InputStream> opened;
-  InputStream* stream = &host.console_input();
-  if (!is_standard_input(file)) {
-    opened = host.open_file(file.c_str());
-    if (opened == nullptr) {
-      const std::string reason = host.open_failure();
-      errors.say_about_file(file, reason.empty() ? translated(CLI_CANNOT_OPEN) : "", reason);
-      return false;
-    }
-    stream = opened.get();
-  }
-  unsigned char block[64 * 1024];
-  for (long n; (n = stream->read(block, sizeof block)) != 0;) {
-    if (n < 0) {
-      errors.say(file, translated(CLI_READ_ERROR));
-      return false;
-    }
-    bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
-    progress.add(static_cast<std::uint64_t>(n));
-  }
-  return true;
-}
-
 // The options that shape a dictionary, applied to it: the sorts in turn,
 // the least count and range, the first N; the ranges kept where asked for.
 SortOrder shape(Dictionary& dictionary, const Options& options, const StopWords& stop_words) {
@@ -182,7 +156,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
   if (options.merge) {
     for (const std::string& file : inputs) {
       std::string bytes;
-      if (!read_whole(host, file, errors, *progress, bytes)) {
+      if (!read_bytes(host, file, errors, bytes, progress.get())) {
         all_read = false;
         continue;
       }

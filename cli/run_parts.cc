@@ -57,3 +57,28 @@ bool Destination::finish(bool written) {
   }
   return true;
 }
+
+bool read_bytes(Host& host, const std::string& file, Errors& errors, std::string& bytes, Progress* progress) {
+  if (progress != nullptr) progress->next_file();
+  std::unique_ptr<InputStream> opened;
+  InputStream* stream = &host.console_input();
+  if (!is_standard_input(file)) {
+    opened = host.open_file(file.c_str());
+    if (opened == nullptr) {
+      const std::string reason = host.open_failure();
+      errors.say_about_file(file, reason.empty() ? translated(CLI_CANNOT_OPEN) : "", reason);
+      return false;
+    }
+    stream = opened.get();
+  }
+  unsigned char block[64 * 1024];
+  for (long n; (n = stream->read(block, sizeof block)) != 0;) {
+    if (n < 0) {
+      errors.say(file, translated(CLI_READ_ERROR));
+      return false;
+    }
+    bytes.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
+    if (progress != nullptr) progress->add(static_cast<std::uint64_t>(n));
+  }
+  return true;
+}

@@ -42,6 +42,12 @@ inline bool is_standard_input(const std::string& file) { return file == "-"; }
 std::unique_ptr<TextSource> open_input(Host& host, const std::string& file, Errors& errors,
                                        Progress* progress = nullptr);
 
+/// Appends every byte of `file` (standard input for -) to `bytes`, as they
+/// are, telling `progress` of them where there is one; false, said so, when
+/// it cannot be opened or read.
+bool read_bytes(Host& host, const std::string& file, Errors& errors, std::string& bytes,
+                Progress* progress = nullptr);
+
 /// The progress of a run over `inputs`, shown as the options and standard
 /// error have it.
 std::unique_ptr<Progress> progress_of(Host& host, const Options& options, const std::vector<std::string>& inputs);
