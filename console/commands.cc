@@ -16,6 +16,7 @@
 #include "formats/texts.h"
 #include "host/directory_listing.h"
 #include "io/progress.h"
+#include "host/processors.h"
 #include "io/saved_file.h"
 #include "io/text_source.h"
 #include "letters/reader_dictionary.h"
@@ -259,7 +260,8 @@ void run_dictionary_build(Session& session) {
       by_letters(state.word_rule) ? build_failure_text(build_dictionary_by_letters(*source, state.word_rule, built))
       : state.word_rule == WORDS_AS_A_READER_SEES
           ? reader_failure_text(build_dictionary_as_a_reader(*source, built, session.allocation_budget))
-          : build_failure_text(build_dictionary(*source, built, session.allocation_budget));
+          : build_failure_text(build_dictionary(*source, built, session.allocation_budget,
+                                                session.jobs != 0 ? session.jobs : jobs_for_the_processors()));
   progress.finish();
   if (*failure == '\0') {
     state.dictionary = std::move(built);
