@@ -696,6 +696,49 @@ row "250k words made to collide under a fixed seed: build (5)" "$(times_of 0)" "
     "textan, random words" "$(times_of 1)" "within 2x of random words" \
     "$(awk -v c="${medians[0]}" -v r="${medians[1]}" 'BEGIN { print (c <= 2 * r ? "met" : "NOT met") }')"
 
+# ---------------------------------------------------------------- a corpus
+# The inputs above cut at line ends into files of about a megabyte, in a
+# folder read through, the Bulgarian ones once more in Windows-1251: the
+# dictionary with its range and each file's own beside the plain one, and
+# the merge of 20 shards' dictionaries beside the build of the whole.
+corpus_id="$(cat vocab.id) $(cat bulgarian.id 2>/dev/null) $(stat -c %s book.txt 2>/dev/null)"
+if [[ ! -d corpus || "$(cat corpus.id 2>/dev/null)" != "$corpus_id" ]]; then
+  rm -rf corpus shards
+  mkdir -p corpus/vocab
+  split -d -a 4 -C 1000000 vocab.txt corpus/vocab/
+  if ((have_book)); then mkdir -p corpus/book && split -d -a 4 -C 1000000 book.txt corpus/book/; fi
+  if ((have_bulgarian)); then
+    mkdir -p corpus/bg-utf8 && split -d -a 4 -C 1000000 bulgarian.txt corpus/bg-utf8/
+    if have iconv; then
+      mkdir -p corpus/bg-1251
+      iconv -c -f UTF-8 -t CP1251 bulgarian.txt | split -d -a 4 -C 1000000 - corpus/bg-1251/
+    fi
+  fi
+  echo "$corpus_id" > corpus.id
+fi
+mapfile -t corpus_files < <(find corpus -type f | LC_ALL=C sort)
+corpus_mb=$(du -sm corpus | cut -f1)
+mkdir -p shards
+shard_names=()
+for ((k = 0; k < 20; k++)); do
+  from=$((k * ${#corpus_files[@]} / 20)) to=$(((k + 1) * ${#corpus_files[@]} / 20))
+  shard_names+=("shards/$k.tsv")
+  ((to > from)) && "$textan" -d --range --format=tsv "${corpus_files[@]:from:to-from}" > "shards/$k.tsv"
+  ((to > from)) || : > "shards/$k.tsv"
+done
+corpus_label="corpus of ${#corpus_files[@]} files, ${corpus_mb} MB"
+alternate -m "$build_runs" "cli:-d --format=tsv corpus" "cli:-d --range --format=tsv corpus" \
+    "cli:-d --per-file --format=tsv corpus" "cli:--merge --range --format=tsv ${shard_names[*]}"
+for i in 1 2; do
+  option=$( ((i == 1)) && echo --range || echo --per-file)
+  row "$corpus_label: textan -d $option" "$(times_of $i)" "${peaks[i]}" "textan -d" "$(times_of 0)" \
+      "at most 1.3x textan -d" "$(awk -v t="${medians[i]}" -v d="${medians[0]}" 'BEGIN { print (t <= 1.3 * d ? "met" : "NOT met") }')" \
+      "$(awk -v t="${medians[i]}" -v d="${medians[0]}" 'BEGIN { printf "%.2fx -d", t / d }')"
+done
+row "$corpus_label: textan --merge of 20 shards" "$(times_of 3)" "${peaks[3]}" "textan -d" "$(times_of 0)" \
+    "at most 0.3x textan -d" "$(awk -v t="${medians[3]}" -v d="${medians[0]}" 'BEGIN { print (t <= 0.3 * d ? "met" : "NOT met") }')" \
+    "$(awk -v t="${medians[3]}" -v d="${medians[0]}" 'BEGIN { printf "%.2fx -d", t / d }')"
+
 # ---------------------------------------------------------------- the table
 echo
 echo "textan $(git -C "$root" describe --always --dirty 2>/dev/null || echo '?'), BENCH_SIZE=$size, $runs runs after a warm-up (a build, command 5, $build_runs), textan and its peers in turns (twice as many runs when all take under 0.2 s, 3 for a run over 2 s but a build's)"

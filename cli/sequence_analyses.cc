@@ -7,10 +7,11 @@
 
 #include "cli/reader_analyses.h"
 #include "concordance/concordance.h"
+#include "corpus/corpus.h"
 #include "cli/texts.h"
 #include "dictionary/utf8.h"
 #include "formats/concordance_lines.h"
-#include "formats/dictionary_reading.h"
+#include "formats/dictionary_reader.h"
 #include "formats/keyword_table.h"
 #include "keywords/keywords.h"
 #include "language/language.h"
@@ -29,33 +30,22 @@ bool read_files(Host& host, const Options& options, Errors& errors, std::vector<
   return true;
 }
 
-// One decision for all the files, as the dictionary takes it for them.
-bool all_utf8(const std::vector<std::unique_ptr<TextBlock>>& texts) {
-  Utf8Counts all;
-  for (const auto& text : texts) {
-    const Utf8Counts counts = count_utf8(text->data(), text->size());
-    all.well_formed += counts.well_formed;
-    all.ill_formed += counts.ill_formed;
-  }
-  return decides_utf8(all, 0);
-}
-
 }  // namespace
 
-bool build_ngrams_of_files(Host& host, const Options& options, Errors& errors, Dictionary& result) {
-  std::vector<std::unique_ptr<TextBlock>> texts;
-  if (!read_files(host, options, errors, &texts)) return false;
+bool build_ngrams_of_file(Host& host, const Options& options, const std::string& file, Errors& errors,
+                          Dictionary& result) {
+  TextBlock text;
+  if (!read_text(host, file, errors, &text)) return false;
+  const Utf8Counts counts = count_utf8(text.data(), text.size());
   if (options.letters) {
-    const bool utf8 = all_utf8(texts);
-    const LetterRule rule{utf8 ? LETTERS_UTF8 : LETTERS_WINDOWS_1251, options.digits};
+    const bool utf8 = decides_utf8(counts, 0) || counts.ill_formed == 0;
     NgramCounter counter(options.ngrams);
-    for (const auto& text : texts) count_reader_ngrams(text->data(), text->size(), rule, counter);
+    count_reader_ngrams(text.data(), text.size(), {utf8 ? LETTERS_UTF8 : LETTERS_WINDOWS_1251, options.digits}, counter);
     counter.take(result, utf8);
     return true;
   }
-  std::vector<NgramText> parts;
-  for (const auto& text : texts) parts.push_back({text->data(), text->size()});
-  build_ngrams(parts, options.ngrams, options.jobs != 0 ? options.jobs : jobs_for_the_processors(), result);
+  build_ngrams({{text.data(), text.size()}}, options.ngrams, options.jobs != 0 ? options.jobs : jobs_for_the_processors(),
+               result);
   return true;
 }
 
@@ -129,9 +119,15 @@ bool read_reference(Host& host, const Options& options, Errors& errors, const st
   if (!read_text(host, file, errors, &text)) return false;
   const std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size());
   if (ends_with(file, ".tsv") || ends_with(file, ".json")) {
-    if (ends_with(file, ".tsv") ? read_tsv_dictionary(bytes, result) : read_json_dictionary(bytes, result)) return true;
-    errors.say(file, translated(CLI_NOT_A_DICTIONARY));
-    return false;
+    // Read as --merge reads a dictionary.
+    Corpus corpus(true);
+    const std::size_t bad_line = read_dictionary(bytes, corpus);
+    if (bad_line != 0) {
+      errors.say(file + ":" + std::to_string(bad_line), translated(CLI_NOT_A_DICTIONARY_LINE));
+      return false;
+    }
+    result = corpus.take();
+    return true;
   }
   build_by_rule(options, text, result, nullptr);
   return true;

@@ -2,15 +2,18 @@
 // concordance and the keywords against a reference corpus.
 #pragma once
 
+#include <string>
+
 #include "cli/options.h"
 #include "cli/run_parts.h"
 #include "dictionary/dictionary.h"
 #include "host/host.h"
 
-/// --ngrams: the sequences of the files' words into `result`, each file read
-/// whole; false, said so, when a file cannot be read. Throws std::bad_alloc
-/// when memory runs out.
-bool build_ngrams_of_files(Host& host, const Options& options, Errors& errors, Dictionary& result);
+/// --ngrams: the sequences of one file's words into `result`, the file read
+/// whole and its encoding decided on its own; false, said so, when it cannot
+/// be read. Throws std::bad_alloc when memory runs out.
+bool build_ngrams_of_file(Host& host, const Options& options, const std::string& file, Errors& errors,
+                          Dictionary& result);
 
 /// --kwic: every occurrence of the words sought, in its context. Returns the
 /// exit status.

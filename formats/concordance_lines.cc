@@ -98,14 +98,14 @@ bool write_concordance_json(const std::vector<ConcordanceLine>& lines, OutputStr
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const ConcordanceLine& line = lines[i];
     json.write("  {\"file\": ");
-    write_json_string(json, line.file, true);
+    write_json_text(json, line.file, true);
     json.write_format(", \"line\": %d, \"offset\": %d, \"left\": ",
                       {static_cast<std::int64_t>(line.line), static_cast<std::int64_t>(line.offset)});
-    write_json_string(json, as_shown(line.left), line.utf8);
+    write_json_text(json, as_shown(line.left), line.utf8);
     json.write(", \"word\": ");
-    write_json_string(json, line.word, line.utf8);
+    write_json_text(json, line.word, line.utf8);
     json.write(", \"right\": ");
-    write_json_string(json, as_shown(line.right), line.utf8);
+    write_json_text(json, as_shown(line.right), line.utf8);
     json.write(i + 1 < lines.size() ? "},\n" : "}\n");
   }
   json.write("]\n");

@@ -85,7 +85,7 @@ bool write_keywords_json(const std::vector<Keyword>& keywords, OutputStream& out
   for (std::size_t i = 0; i < keywords.size(); ++i) {
     const Keyword& keyword = keywords[i];
     json.write("  {\"word\": ");
-    write_json_string(json, keyword.word, true);
+    write_json_text(json, keyword.word, true);
     json.write_format(", \"count\": %d, \"reference_count\": %d", {keyword.count, keyword.reference_count});
     json.write(", \"per_million\": " + figure(keyword.per_million));
     json.write(", \"reference_per_million\": " + figure(keyword.reference_per_million));

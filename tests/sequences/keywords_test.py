@@ -129,7 +129,7 @@ class Keywords(program.Case):
         broken = self.write("broken.tsv", b"not a dictionary\n")
         status, out, err = run("--keywords", "--reference=" + broken, text)
         self.assertEqual((status, out), (1, b""))
-        self.assertIn(b"not a dictionary", err)
+        self.assertIn(b"broken.tsv:1: not a line of a dictionary", err)
 
     def test_formats_and_limits(self):
         text = self.write("f.txt", b'a a a "q,x" b c d\n')

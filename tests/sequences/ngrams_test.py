@@ -7,6 +7,7 @@ tab, line end, blank and ! ( ) , . / : ; ? [ \\ ] { }; a sentence ends at
     ngrams_test.py TEXTAN SCRATCH_DIR
 """
 import collections
+import os
 import random
 
 import program
@@ -58,13 +59,17 @@ def sentences(text):
 
 
 def reference(texts, n):
-    utf8 = is_utf8(texts)
+    """Each file a text of its own, its encoding decided alone; the
+    sequences merged as the characters they are, written in UTF-8."""
     counts = collections.OrderedDict()
     for text in texts:
+        utf8 = is_utf8([text])
         for sentence in sentences(text):
             folded = [fold(w, utf8) for w in sentence]
             for i in range(len(folded) - n + 1):
                 key = b" ".join(folded[i:i + n])
+                if not utf8:
+                    key = key.decode("cp1251", "surrogateescape").encode("utf-8", "surrogateescape")
                 counts[key] = counts.get(key, 0) + 1
     return list(counts.items())
 
@@ -124,6 +129,21 @@ class Ngrams(program.Case):
                 self.assertEqual((status, out, err), (0, expected, b""))
         stop = self.write("stop.txt", b"a\nf\n")
         self.assertEqual(run("--ngrams=2", "--stop-words=" + stop, path)[1], b"1\tb c\n2\tc d\n1\td c\n")
+
+    def test_corpus_options_apply(self):
+        one = self.write("c1.txt", b"a b c. a b\n")
+        two = self.write("c2.txt", b"a b d\n")
+        shard = os.path.join(program.SCRATCH, "c1.tsv")
+        self.assertEqual(run("--ngrams=2", "--range", "-o", shard, one)[0], 0)
+        cases = [
+            (["--range", one, two], b"3\t2\ta b\n1\t1\tb c\n1\t1\tb d\n"),
+            (["--per-file", one, two], ("%s\t2\ta b\n%s\t1\tb c\n%s\t1\ta b\n%s\t1\tb d\n" % (one, one, two, two)).encode()),
+            (["--min-range=2", one, two], b"3\ta b\n"),
+            (["--merge", "--format=json", shard], b'[\n  {"ngram": "a b", "count": 2},\n  {"ngram": "b c", "count": 1}\n]\n'),
+        ]
+        for extra, expected in cases:
+            with self.subTest(extra=extra):
+                self.assertEqual(run("--ngrams=2", *extra), (0, expected, b""))
 
     def test_letters_rule(self):
         # Words of letters alone, sentences by the reader's rule.
