@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "formats/escaping.h"
 #include "formats/export_formats.h"
 #include "io/writer.h"
 
@@ -38,14 +37,6 @@ std::string left_column(const ConcordanceLine& line) {
 
 std::string place_of(const ConcordanceLine& line) {
   return std::string(line.file) + ':' + std::to_string(line.line) + ':';
-}
-
-void write_tsv_field(BufferedWriter& out, std::string_view field) {
-  if (has_control_byte(field) || field.find('\\') != std::string_view::npos) {
-    out.write(c_escaped(field));
-  } else {
-    out.write(field);
-  }
 }
 
 }  // namespace

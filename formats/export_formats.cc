@@ -9,6 +9,9 @@
 #include "formats/escaping.h"
 #include "io/writer.h"
 
+void write_tsv_field(BufferedWriter& out, std::string_view field);
+void write_csv_field(BufferedWriter& out, std::string_view field);
+
 namespace {
 
 constexpr char HEX[] = "0123456789abcdef";
@@ -46,25 +49,6 @@ void write_json_string(BufferedWriter& out, std::string_view text, bool utf8) {
       }
     }
   }
-  out.write("\"");
-}
-
-// A word or a name as tsv carries it.
-void write_tsv_field(BufferedWriter& out, std::string_view field) {
-  if (has_control_byte(field) || field.find('\\') != std::string_view::npos) {
-    out.write(c_escaped(field));
-  } else {
-    out.write(field);
-  }
-}
-
-void write_csv_field(BufferedWriter& out, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out.write(field);
-    return;
-  }
-  out.write("\"");
-  for (std::size_t at = 0; at < field.size(); ++at) out.write(field[at] == '"' ? "\"\"" : field.substr(at, 1));
   out.write("\"");
 }
 
@@ -123,6 +107,26 @@ void write_json_entries(BufferedWriter& json, const Dictionary& dictionary, std:
 }  // namespace
 
 void write_json_text(BufferedWriter& out, std::string_view text, bool utf8) { write_json_string(out, text, utf8); }
+
+// A word or a name as tsv carries it.
+void write_tsv_field(BufferedWriter& out, std::string_view field) {
+  if (has_control_byte(field) || field.find('\\') != std::string_view::npos) {
+    out.write(c_escaped(field));
+  } else {
+    out.write(field);
+  }
+}
+
+void write_csv_field(BufferedWriter& out, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.write(field);
+    return;
+  }
+  out.write("\"");
+  for (std::size_t at = 0; at < field.size(); ++at) out.write(field[at] == '"' ? "\"\"" : field.substr(at, 1));
+  out.write("\"");
+}
+
 
 bool write_tsv(const Dictionary& dictionary, OutputStream& out) {
   BufferedWriter tsv(out, LINE_ENDS_AS_IS);

@@ -39,6 +39,12 @@ bool write_json(const Dictionary& dictionary, OutputStream& out, std::string_vie
 /// in UTF-8 (`utf8`) or Windows-1251.
 void write_json_text(BufferedWriter& out, std::string_view text, bool utf8);
 
+/// A field of a tsv line, control bytes and backslashes with C's escapes
+/// (c_escaped), as a word of write_tsv; one of a csv line, quoted where it
+/// holds a comma, a quote, a CR or an LF, as a word of write_csv.
+void write_tsv_field(BufferedWriter& out, std::string_view field);
+void write_csv_field(BufferedWriter& out, std::string_view field);
+
 /// The dictionary of one file of several, and the file's name as given.
 struct FileDictionary {
   std::string file;

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "formats/escaping.h"
 #include "formats/export_formats.h"
 #include "io/writer.h"
 
@@ -48,9 +47,7 @@ bool write_keywords_tsv(const std::vector<Keyword>& keywords, OutputStream& out)
   BufferedWriter tsv(out, LINE_ENDS_AS_IS);
   write_header(tsv, "\t", "\n");
   for (const Keyword& keyword : keywords) {
-    const std::string_view word = keyword.word;
-    const bool escape = has_control_byte(word) || word.find('\\') != std::string_view::npos;
-    tsv.write(escape ? std::string_view(c_escaped(word)) : word);
+    write_tsv_field(tsv, keyword.word);
     write_figures(tsv, keyword, "\t");
     tsv.write("\n");
   }
@@ -61,14 +58,7 @@ bool write_keywords_csv(const std::vector<Keyword>& keywords, OutputStream& out)
   BufferedWriter csv(out, LINE_ENDS_AS_IS);
   write_header(csv, ",", "\r\n");
   for (const Keyword& keyword : keywords) {
-    const std::string& word = keyword.word;
-    if (word.find_first_of(",\"\r\n") == std::string::npos) {
-      csv.write(word);
-    } else {
-      csv.write("\"");
-      for (char c : word) csv.write(c == '"' ? std::string_view("\"\"") : std::string_view(&c, 1));
-      csv.write("\"");
-    }
+    write_csv_field(csv, keyword.word);
     write_figures(csv, keyword, ",");
     csv.write("\r\n");
   }
