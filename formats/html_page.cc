@@ -20,7 +20,7 @@ constexpr char STYLE[] =
     "label{display:block;margin:.5rem 0}input{font:inherit;padding:.2rem;max-width:100%}"
     "figure{margin:1rem 0}svg{display:block;width:100%;height:auto;font:11px sans-serif}"
     "svg text{fill:#1b1b1b}.bar{fill:#3b6ea8}.axis{stroke:#1b1b1b}.grid{stroke:#ddd}"
-    ".points{stroke:#3b6ea8;stroke-width:3;stroke-linecap:round;fill:none}"
+    ".points{stroke:#3b6ea8;stroke-width:4;stroke-linecap:round;fill:none}"
     ".fit{stroke:#c0392b;stroke-width:1.5}.lane{fill:#f2f2f2}.marks{stroke:#3b6ea8;stroke-width:1}"
     ".border{stroke:#c0392b;stroke-width:1}"
     "details{margin:.5rem 0}summary{cursor:pointer}"
@@ -52,7 +52,7 @@ constexpr char SCRIPT[] =
 
 // The SHA-256 of STYLE and of SCRIPT, in base64: the policy lets these two
 // run and nothing else. The report's test holds them against the page.
-constexpr char STYLE_HASH[] = "sha256-P8A+Ey8VRjXs/ywjvMyhFQIdnLJis57E4MEOBMN7TR8=";
+constexpr char STYLE_HASH[] = "sha256-SJMoP+Ou1uhhfrhHD/AwiGtnBb/w5hoI/yBs4RfIXXo=";
 constexpr char SCRIPT_HASH[] = "sha256-FJ152+MHCXAi0Yj0t360R2i0s/SZZFiwxoNFT9Mfs4k=";
 
 }  // namespace

@@ -88,7 +88,9 @@ std::string svg_rank_plot(const std::vector<std::int64_t>& counts, ZipfLine fit,
     last_y = y;
   }
   svg += "\"/>\n";
-  const double end = std::log10(static_cast<double>(counts.size()));
+  // The line ends where it leaves the plot, at a count of 1.
+  double end = std::log10(static_cast<double>(counts.size()));
+  if (fit.slope < 0 && fit.intercept + fit.slope * end < 0) end = -fit.intercept / fit.slope;
   svg += line(x_of(0), y_of(fit.intercept), x_of(end), y_of(fit.intercept + fit.slope * end), "fit");
   return svg + line(LEFT, HEIGHT - BOTTOM, WIDTH - RIGHT, HEIGHT - BOTTOM, "axis") +
          line(LEFT, TOP, LEFT, HEIGHT - BOTTOM, "axis") + "</svg>\n";

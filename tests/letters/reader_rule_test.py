@@ -74,8 +74,9 @@ def as_read(raw):
     return raw.decode("cp1251", "surrogateescape"), False
 
 
-def reader_words(text, digits=False):
-    """The words of a decoded text, folded, and its sentences."""
+def reader_words(text, digits=False, lengths=None):
+    """The words of a decoded text, folded, and its sentences; each
+    sentence's words are put on `lengths` when it is a list."""
     letter = lambda i: i < len(text) and is_letter(text[i], digits)
     words, sentences = [], 0
     in_sentence = False  # a word since the last sentence end
@@ -93,6 +94,10 @@ def reader_words(text, digits=False):
             words.append("".join(c if c in JOINERS else lower(c) for c in text[start:i]))
             if not in_sentence:
                 sentences += 1
+                if lengths is not None:
+                    lengths.append(0)
+            if lengths is not None:
+                lengths[-1] += 1
             in_sentence = True
             continue
         if text[i] in ENDS:
