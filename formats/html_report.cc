@@ -17,8 +17,10 @@ namespace {
 constexpr std::size_t CHART_WORDS = 30;
 constexpr std::size_t CHART_LETTERS = 60;
 constexpr std::size_t LONGEST_LENGTH = 80;
-// A word on a chart's axis is cut after as many characters.
+// A word on a chart's axis is cut after as many characters, and a file's
+// name in the page's title, which a browser's tab shows.
 constexpr std::size_t LABEL_CHARACTERS = 20;
+constexpr std::size_t TITLE_CHARACTERS = 40;
 
 std::string label(const char* text) { return html_text(page_label(text), true); }
 
@@ -26,10 +28,10 @@ std::string file_label(const std::string& name) {
   return name == "-" ? label(HTML_STANDARD_INPUT) : html_text(name, true);
 }
 
-// A word cut short for a chart's axis, at a character's border.
-std::string axis_label(const std::string& word, bool utf8) {
+// A word cut short, at a character's border, and escaped.
+std::string cut_short(const std::string& word, bool utf8, std::size_t most = LABEL_CHARACTERS) {
   std::size_t end = 0;
-  for (std::size_t characters = 0; end < word.size() && characters < LABEL_CHARACTERS; ++characters) {
+  for (std::size_t characters = 0; end < word.size() && characters < most; ++characters) {
     end += utf8 ? decode_utf8(reinterpret_cast<const unsigned char*>(word.data()) + end, word.size() - end).bytes : 1;
   }
   return html_text(std::string_view(word).substr(0, end), utf8) + (end < word.size() ? "\u2026" : "");
@@ -43,7 +45,11 @@ class Page {
   bool write() {
     std::string names;
     for (const ReportFile& file : report_.files) names += (names.empty() ? "" : ", ") + file_label(file.name);
-    writer_.write(page_start(label(HTML_LANGUAGE), label(HTML_TITLE) + ": " + names));
+    const ReportFile& first = report_.files.front();
+    const std::string title = label(HTML_TITLE) + ": " +
+                              (first.name == "-" ? label(HTML_STANDARD_INPUT) : cut_short(first.name, true, TITLE_CHARACTERS)) +
+                              (report_.files.size() > 1 ? ", \u2026" : "");
+    writer_.write(page_start(label(HTML_LANGUAGE), title));
     writer_.write("<h1>" + label(HTML_TITLE) + "</h1>\n<p class=\"files\">" + names + "</p>\n");
     summary();
     word_list();
@@ -86,16 +92,16 @@ class Page {
                                             HTML_SENTENCES, HTML_MEAN_WORD, HTML_MEAN_SENTENCE};
     section(HTML_SUMMARY, "summary");
     const std::vector<std::string> figures = figures_of(report_.total);
-    std::string table = "<table id=\"total\">\n<thead><tr><th>" + label(HTML_FIGURE) + "</th><th class=\"n\">" +
+    std::string table = "<table id=\"total\">\n<thead><tr><th scope=\"col\">" + label(HTML_FIGURE) + "</th><th scope=\"col\" class=\"n\">" +
                         label(HTML_VALUE) + "</th></tr></thead>\n<tbody>\n";
     for (std::size_t i = 0; i < figures.size(); ++i) {
       table += "<tr><th scope=\"row\">" + label(NAMES[i]) + "</th><td class=\"n\">" + figures[i] + "</td></tr>\n";
     }
     writer_.write(table + "</tbody>\n</table>\n");
     if (report_.files.size() > 1) {
-      std::string files = "<h3>" + label(HTML_FILES) + "</h3>\n<div class=\"wide\"><table id=\"per-file\">\n<thead><tr><th>" +
+      std::string files = "<h3>" + label(HTML_FILES) + "</h3>\n<div class=\"wide\"><table id=\"per-file\">\n<thead><tr><th scope=\"col\">" +
                           label(HTML_FILE) + "</th>";
-      for (const char* name : NAMES) files += "<th class=\"n\">" + label(name) + "</th>";
+      for (const char* name : NAMES) files += "<th scope=\"col\" class=\"n\">" + label(name) + "</th>";
       writer_.write(files + "</tr></thead>\n<tbody>\n");
       for (const ReportFile& file : report_.files) {
         std::string row = "<tr><td class=\"w\">" + file_label(file.name) + "</td>";
@@ -117,10 +123,10 @@ class Page {
     std::string head = "<p>" + label(HTML_WORD_LIST_NOTE) +
                        "</p>\n<label id=\"filter-box\" hidden>" + label(HTML_FILTER) +
                        " <input id=\"filter\" type=\"search\"></label>\n<div class=\"wide\"><table id=\"words\">\n"
-                       "<thead><tr><th class=\"n\">" + label(HTML_RANK) + "</th><th>" + label(HTML_WORD) +
-                       "</th><th class=\"n\" aria-sort=\"descending\">" + label(HTML_COUNT) + "</th><th class=\"n\">" +
+                       "<thead><tr><th scope=\"col\" class=\"n\">" + label(HTML_RANK) + "</th><th scope=\"col\">" + label(HTML_WORD) +
+                       "</th><th scope=\"col\" class=\"n\" aria-sort=\"descending\">" + label(HTML_COUNT) + "</th><th scope=\"col\" class=\"n\">" +
                        label(HTML_PER_MILLION) + "</th>";
-    if (corpus) head += "<th class=\"n\">" + label(HTML_RANGE) + "</th>";
+    if (corpus) head += "<th scope=\"col\" class=\"n\">" + label(HTML_RANGE) + "</th>";
     writer_.write(head + "</tr></thead>\n<tbody>\n");
     const double words = static_cast<double>(report_.total.words);
     for (std::size_t i = 0; i < report_.words.size(); ++i) {
@@ -144,7 +150,7 @@ class Page {
   }
 
   std::string two_columns(const char* first, const char* second) {
-    return "<table>\n<thead><tr><th>" + label(first) + "</th><th class=\"n\">" + label(second) +
+    return "<table>\n<thead><tr><th scope=\"col\">" + label(first) + "</th><th scope=\"col\" class=\"n\">" + label(second) +
            "</th></tr></thead>\n<tbody>\n";
   }
 
@@ -154,7 +160,7 @@ class Page {
     std::string numbers = two_columns(HTML_WORD, HTML_COUNT);
     for (std::size_t i = 0; i < report_.words.size() && i < CHART_WORDS; ++i) {
       const ReportWord& word = report_.words[i];
-      bars.push_back({axis_label(word.word, report_.utf8), static_cast<double>(word.count)});
+      bars.push_back({cut_short(word.word, report_.utf8), static_cast<double>(word.count)});
       numbers += "<tr><td class=\"w\">" + html_text(word.word, report_.utf8) + "</td><td class=\"n\">" +
                  number(static_cast<std::uint64_t>(word.count)) + "</td></tr>\n";
     }
@@ -214,11 +220,11 @@ class Page {
     section(HTML_DISPERSION, "dispersion");
     writer_.write("<p>" + label(HTML_DISPERSION_NOTE) + "</p>\n");
     std::vector<DispersionLine> rows;
-    std::string numbers = "<div class=\"wide\"><table>\n<thead><tr><th>" + label(HTML_WORD) + "</th>";
-    for (const ReportFile& file : report_.files) numbers += "<th class=\"n\">" + file_label(file.name) + "</th>";
+    std::string numbers = "<div class=\"wide\"><table>\n<thead><tr><th scope=\"col\">" + label(HTML_WORD) + "</th>";
+    for (const ReportFile& file : report_.files) numbers += "<th scope=\"col\" class=\"n\">" + file_label(file.name) + "</th>";
     numbers += "</tr></thead>\n<tbody>\n";
     for (const DispersionRow& row : report_.dispersion) {
-      rows.push_back({axis_label(row.word, report_.utf8), &row.bins});
+      rows.push_back({cut_short(row.word, report_.utf8), &row.bins});
       numbers += "<tr><td class=\"w\">" + html_text(row.word, report_.utf8) + "</td>";
       for (std::int64_t count : row.per_file) numbers += "<td class=\"n\">" + number(static_cast<std::uint64_t>(count)) + "</td>";
       numbers += "</tr>\n";
