@@ -132,6 +132,13 @@ NumberMarks number_marks() {
   marks.decimal = utf8_mark(conventions->decimal_point, ".");
   marks.group = utf8_mark(conventions->thousands_sep, "");
   const char* grouping = conventions->grouping;
+  // Some locales group the digits of an amount of money and leave a plain
+  // number's separator empty, as glibc's Bulgarian does, though the language
+  // writes every long number in groups: theirs is taken then.
+  if (marks.group.empty() && marks.decimal != ".") {
+    marks.group = utf8_mark(conventions->mon_thousands_sep, "");
+    grouping = conventions->mon_grouping;
+  }
   if (!marks.group.empty() && grouping != nullptr && grouping[0] > 0 && grouping[0] < CHAR_MAX) {
     marks.group_size = static_cast<unsigned>(grouping[0]);
   }

@@ -208,14 +208,14 @@ class Page(unittest.TestCase):
         if env is None:
             print("skipped: no Bulgarian locale can be made here (Debian package locales)")
             return
-        tables = parsed(page_of("corpus1.txt", "corpus2.txt", env=env)[1])
+        tables = parsed(page_of("corpus1.txt", "thousands.txt", env=env)[1])
         self.assertEqual(tables.tags[0], ("html", {"lang": "bg"}))
         total = tables.tables["total"]
         self.assertEqual(total[1][0], "Думи")
-        summary = json.loads(textan("--summary", "--letters", "--format=json", "corpus1.txt", "corpus2.txt").stdout)
-        words = summary[-1]["words"]
-        grouped = "{:,}".format(words).replace(",", "\u00a0")
-        self.assertIn(total[1][1].replace("\u202f", "\u00a0"), {grouped, grouped.replace("\u00a0", " ")})
+        summary = json.loads(textan("--summary", "--letters", "--format=json", "corpus1.txt", "thousands.txt").stdout)
+        # Digits in threes, as the locale groups them.
+        group = subprocess.run(["locale", "mon_thousands_sep"], env=env, capture_output=True, text=True).stdout.strip("\n")
+        self.assertEqual(total[1][1], "{:,}".format(summary[-1]["words"]).replace(",", group))
         self.assertEqual(total[3][1], ("%.4f" % summary[-1]["ttr"]).replace(".", ","))
 
 
@@ -347,6 +347,7 @@ def make_texts():
     write("corpus1.txt", b"The cat sat on the mat. The dog saw the cat!\nA bird sang; the cat ran away.\n")
     write("corpus2.txt", "Котката седна. Кучето видя котката и котката избяга? Да.\nThe end.\n".encode())
     write("corpus3.txt", b"One more text, with the cat and the dog. And a long sentence " + b"word " * 90 + b"here.\n")
+    write("thousands.txt", b"Many words. " * 700)
     write("hostile.txt", HOSTILE_LINES.encode() + ("x" * 10_000 + "ж жар").encode() +
           b" esc\x1bape bell\x07 stray \xff byte \x00 nul\n")
     write(HOSTILE_NAME, b"a name to show\n")
