@@ -69,7 +69,7 @@ bool letters_counts(TextSource& source, const Options& options, TextCounts* coun
   TextBlock whole;
   if (!whole.append(source)) return false;
   const ReaderCounts reader = count_reader_words(whole.data(), whole.size(),
-                                                 {letter_encoding_of(whole.data(), whole.size()), options.digits});
+                                                 {letter_encoding_of(whole.data(), whole.size(), whole.marks()), options.digits});
   counts->words = options.words ? reader.words : 0;
   counts->sentences = options.sentences ? reader.sentences : 0;
   return true;

@@ -34,7 +34,7 @@ class TextInMemory : public BlockSource {
 };
 
 LetterRule letter_rule(const Options& options, const TextBlock& text) {
-  return {letter_encoding_of(text.data(), text.size()), options.digits};
+  return {letter_encoding_of(text.data(), text.size(), text.marks()), options.digits};
 }
 
 void check(bool done) {
@@ -59,7 +59,7 @@ void build_by_rule(const Options& options, const TextBlock& text, Dictionary& di
     if (sentences != nullptr) *sentences = count_reader_words(text.data(), text.size(), rule).sentences;
   } else if (options.unicode) {
     // Both rules tell the encodings apart alike.
-    const UnicodeEncoding encoding = letter_encoding_of(text.data(), text.size()) == LETTERS_UTF8
+    const UnicodeEncoding encoding = letter_encoding_of(text.data(), text.size(), text.marks()) == LETTERS_UTF8
                                          ? UNICODE_FROM_UTF8
                                          : UNICODE_FROM_WINDOWS_1251;
     check(unicode_build_dictionary(text.data(), text.size(), encoding, dictionary) == UNICODE_DONE);
@@ -108,6 +108,7 @@ int run_chars(Host& host, const Options& options, Errors& errors) {
     const unsigned char* block;
     std::size_t size;
     while (source->next_block(&block, &size)) counter.add(block, size);
+    if (source->left_out_mark()) counter.add_mark();
     if (source->failed()) {
       errors.say(file, translated(CLI_READ_ERROR));
       return EXIT_FAILED;

@@ -91,7 +91,7 @@ void run_count_as_a_reader(Session& session, const char* format, bool words) {
 bool by_letters(WordRule rule) { return rule == WORDS_OF_LETTERS || rule == WORDS_OF_LETTERS_AND_DIGITS; }
 
 LetterRule letter_rule_of(WordRule rule, const TextBlock& text) {
-  return {letter_encoding_of(text.data(), text.size()), rule == WORDS_OF_LETTERS_AND_DIGITS};
+  return {letter_encoding_of(text.data(), text.size(), text.marks()), rule == WORDS_OF_LETTERS_AND_DIGITS};
 }
 
 ReaderCounts count_by_letters(TextSource& source, WordRule rule) {

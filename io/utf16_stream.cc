@@ -3,26 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace {
+#include "io/utf8_encoding.h"
 
-unsigned char* put_utf8(unsigned char* out, std::uint32_t code) {
-  if (code < 0x80) {
-    *out++ = static_cast<unsigned char>(code);
-  } else if (code < 0x800) {
-    *out++ = static_cast<unsigned char>(0xC0 | (code >> 6));
-    *out++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    *out++ = static_cast<unsigned char>(0xE0 | (code >> 12));
-    *out++ = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
-    *out++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
-  } else {
-    *out++ = static_cast<unsigned char>(0xF0 | (code >> 18));
-    *out++ = static_cast<unsigned char>(0x80 | ((code >> 12) & 0x3F));
-    *out++ = static_cast<unsigned char>(0x80 | ((code >> 6) & 0x3F));
-    *out++ = static_cast<unsigned char>(0x80 | (code & 0x3F));
-  }
-  return out;
-}
+namespace {
 
 constexpr std::uint32_t REPLACEMENT = 0xFFFD;
 
@@ -87,8 +70,8 @@ long Utf16Stream::read_decoded(unsigned char* into, std::size_t capacity) {
     if (n < 0) return n;
     if (n == 0) {
       decoded_to_end_ = true;
-      if (high_surrogate_ != 0) out = put_utf8(out, REPLACEMENT);
-      if (odd_byte_ >= 0) out = put_utf8(out, REPLACEMENT);
+      if (high_surrogate_ != 0) out += put_utf8(REPLACEMENT, out);
+      if (odd_byte_ >= 0) out += put_utf8(REPLACEMENT, out);
       high_surrogate_ = 0;
       odd_byte_ = -1;
       break;
@@ -112,17 +95,17 @@ long Utf16Stream::read_decoded(unsigned char* into, std::size_t capacity) {
           decoding_ == UTF16_LITTLE_ENDIAN ? (second_byte << 8) | first_byte : (first_byte << 8) | second_byte;
       if (high_surrogate_ != 0) {
         if (unit >= 0xDC00 && unit <= 0xDFFF) {
-          out = put_utf8(out, 0x10000 + ((high_surrogate_ - 0xD800) << 10) + (unit - 0xDC00));
+          out += put_utf8(0x10000 + ((high_surrogate_ - 0xD800) << 10) + (unit - 0xDC00), out);
           high_surrogate_ = 0;
           continue;
         }
-        out = put_utf8(out, REPLACEMENT);
+        out += put_utf8(REPLACEMENT, out);
         high_surrogate_ = 0;
       }
       if (unit >= 0xD800 && unit <= 0xDBFF) {
         high_surrogate_ = unit;
       } else {
-        out = put_utf8(out, unit >= 0xDC00 && unit <= 0xDFFF ? REPLACEMENT : unit);
+        out += put_utf8(unit >= 0xDC00 && unit <= 0xDFFF ? REPLACEMENT : unit, out);
       }
     }
   }

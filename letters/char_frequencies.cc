@@ -288,7 +288,7 @@ std::vector<CharCount> CharacterCounter::finish(bool letters_only, bool digits) 
   }
   pending_size_ = 0;
   std::vector<Seen> seen;
-  if (well_formed_ > stray_ || stray_ == 0) {
+  if (well_formed_ + marks_ > stray_ || stray_ == 0) {
     for (char32_t b = 0; b < 0x80; ++b) {
       if (bytes_[b] != 0) seen.push_back({b, static_cast<std::int64_t>(bytes_[b]), first_at_[b]});
     }

@@ -30,6 +30,9 @@ class CharacterCounter {
   /// (0-9 among them with `digits`), each folded by the simple lower-case
   /// mapping.
   std::vector<CharCount> finish(bool letters_only, bool digits);
+  /// A byte-order mark left out before the text: a vote for UTF-8, as the
+  /// dictionary's build counts it.
+  void add_mark() { ++marks_; }
 
  private:
   void count_as_utf8(const unsigned char* text, std::size_t size, std::uint64_t at);
@@ -63,6 +66,7 @@ class CharacterCounter {
   std::vector<Seen> large_;
   std::uint64_t well_formed_ = 0;
   std::uint64_t stray_ = 0;
+  std::uint64_t marks_ = 0;
   unsigned char pending_[4] = {};  // the start of a sequence cut by a block's end
   std::size_t pending_size_ = 0;
 };

@@ -104,9 +104,9 @@ const Tables& tables() {
 
 }  // namespace
 
-LetterEncoding letter_encoding_of(const unsigned char* text, std::size_t size) {
+LetterEncoding letter_encoding_of(const unsigned char* text, std::size_t size, std::uint64_t marks) {
   const Utf8Counts counts = count_utf8(text, size);
-  return counts.well_formed > counts.ill_formed || counts.ill_formed == 0 ? LETTERS_UTF8 : LETTERS_WINDOWS_1251;
+  return decides_utf8(counts, marks) || counts.ill_formed == 0 ? LETTERS_UTF8 : LETTERS_WINDOWS_1251;
 }
 
 ReaderWords::ReaderWords(const unsigned char* text, std::size_t size, LetterRule rule)

@@ -33,7 +33,7 @@ struct LetterRule {
 /// How a whole text is read, as the dictionary's build decides it: UTF-8 when
 /// its well-formed UTF-8 sequences outnumber its stray bytes or it has none,
 /// else Windows-1251.
-LetterEncoding letter_encoding_of(const unsigned char* text, std::size_t size);
+LetterEncoding letter_encoding_of(const unsigned char* text, std::size_t size, std::uint64_t marks = 0);
 
 /// One word of a text.
 struct ReaderWord {

@@ -28,5 +28,6 @@ bool TextBlock::append(TextSource& source) {
   const unsigned char* block;
   std::size_t block_size;
   while (source.next_block(&block, &block_size)) put(block, block_size);
+  if (source.left_out_mark()) ++marks_;
   return !source.failed();
 }

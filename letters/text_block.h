@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 class TextSource;
 
@@ -24,6 +25,9 @@ class TextBlock {
 
   const unsigned char* data() const { return data_; }
   std::size_t size() const { return size_; }
+  /// The byte-order marks left out before its texts, which vote for UTF-8
+  /// as the dictionary's build counts them.
+  std::uint64_t marks() const { return marks_; }
 
  private:
   void put(const unsigned char* bytes, std::size_t count);
@@ -31,4 +35,5 @@ class TextBlock {
   unsigned char* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  std::uint64_t marks_ = 0;
 };

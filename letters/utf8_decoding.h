@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "io/utf8_encoding.h"
+
 /// A stray byte b is told apart from every code point as STRAY_BYTE + b.
 inline constexpr char32_t STRAY_BYTE = 0x110000;
 
@@ -39,28 +41,4 @@ inline DecodedCharacter decode_utf8(const unsigned char* text, std::size_t size)
     }
   }
   return {STRAY_BYTE + lead, 1};
-}
-
-/// Writes `code` as UTF-8 at `out` (room for four bytes); returns its bytes.
-inline std::size_t put_utf8(char32_t code, unsigned char* out) {
-  if (code < 0x80) {
-    out[0] = static_cast<unsigned char>(code);
-    return 1;
-  }
-  if (code < 0x800) {
-    out[0] = static_cast<unsigned char>(0xC0 | code >> 6);
-    out[1] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-    return 2;
-  }
-  if (code < 0x10000) {
-    out[0] = static_cast<unsigned char>(0xE0 | code >> 12);
-    out[1] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
-    out[2] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<unsigned char>(0xF0 | code >> 18);
-  out[1] = static_cast<unsigned char>(0x80 | (code >> 12 & 0x3F));
-  out[2] = static_cast<unsigned char>(0x80 | (code >> 6 & 0x3F));
-  out[3] = static_cast<unsigned char>(0x80 | (code & 0x3F));
-  return 4;
 }

@@ -478,8 +478,8 @@ TEST_F(PipeEncoding, StrayBytesOnTheCommandLine) {
 }
 
 // A byte-order mark left out before a text counts for UTF-8 as a
-// well-formed sequence, in the menu's build, in -d and in --unicode -d
-// alike: the mark and one well-formed sequence outvote one stray byte, and
+// well-formed sequence, in the menu's build, in -d, --letters -d and
+// --unicode -d alike: the mark and one well-formed sequence outvote one stray byte, and
 // tie with two, which makes the text Windows-1251. The stray byte of a UTF-8
 // text is U+FFFD in the JSON form, and no word for a reader.
 TEST_F(PipeEncoding, AByteOrderMarkVotesForUtf8InEveryReading) {
@@ -523,6 +523,10 @@ TEST_F(PipeEncoding, AByteOrderMarkVotesForUtf8InEveryReading) {
     const CommandLineResult plain = run_with_arguments(work.path(), {"-d", "--format=json", "t.txt"}, "");
     EXPECT_EQ(plain.exit_status, 0);
     EXPECT_EQ(plain.output, c.json);
+    // The reader's rule decides alike, and takes the same words as ICU here.
+    const CommandLineResult letters = run_with_arguments(work.path(), {"--letters", "-d", "--format=json", "t.txt"}, "");
+    EXPECT_EQ(letters.exit_status, 0) << letters.errors;
+    EXPECT_EQ(letters.output, c.unicode_json) << "--letters";
     const CommandLineResult unicode = run_with_arguments(work.path(), {"--unicode", "-d", "--format=json", "t.txt"}, "");
     if (unicode.exit_status == 2 && unicode.errors.find("ICU") != std::string::npos) {
       std::cout << "this build has no ICU and refuses --unicode: its reading is not compared\n";
