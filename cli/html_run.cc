@@ -19,18 +19,43 @@ constexpr std::size_t LISTED_WORDS = 1000;
 constexpr std::size_t DISPERSED_WORDS = 10;
 
 // The corpus's words in the order they first occur, with their counts and
-// the files they occur in.
+// the files they occur in. The words of one text are distinct already: the
+// index is made only when a second text comes.
 struct CorpusWords {
   std::vector<ReportWord> entries;
   std::unordered_map<std::string, std::size_t> index;
+  std::size_t texts = 0;
 
   void add(const Dictionary& dictionary) {
+    if (++texts == 2) {
+      for (std::size_t i = 0; i < entries.size(); ++i) index.emplace(entries[i].word, i);
+    }
     for (std::size_t i = 0; i < dictionary.size; ++i) {
+      if (texts == 1) {
+        entries.push_back({dictionary.words[i], dictionary.counts[i], 1});
+        continue;
+      }
       auto [at, added] = index.emplace(dictionary.words[i], entries.size());
       if (added) entries.push_back({dictionary.words[i], 0, 0});
       entries[at->second].count += dictionary.counts[i];
       ++entries[at->second].range;
     }
+  }
+
+  /// The summary of all the texts, as CorpusSummary counts it, from the
+  /// texts' own.
+  TextSummary total(const std::vector<ReportFile>& files) const {
+    TextSummary sum;
+    for (const ReportFile& file : files) {
+      sum.words += file.summary.words;
+      sum.sentences += file.summary.sentences;
+      sum.characters += file.summary.characters;
+    }
+    sum.types = entries.size();
+    for (const ReportWord& entry : entries) {
+      if (entry.count == 1) ++sum.hapax;
+    }
+    return sum;
   }
 };
 
@@ -49,7 +74,6 @@ void add_letters(std::vector<CharCount>& total, const std::vector<CharCount>& on
 
 int run_html(Host& host, const Options& options, Errors& errors) {
   HtmlReport report;
-  CorpusSummary corpus;
   CorpusWords words;
   bool any_words = false;
   for (const std::string& file : options.files) {
@@ -59,7 +83,6 @@ int run_html(Host& host, const Options& options, Errors& errors) {
     std::uint64_t sentences = 0;
     build_by_rule(options, text, dictionary, &sentences);
     report.files.push_back({file, summarize(dictionary, sentences), 0});
-    corpus.add(dictionary, sentences);
     words.add(dictionary);
     if (dictionary.size > 0 && !any_words) {
       report.utf8 = dictionary.utf8;
@@ -69,7 +92,7 @@ int run_html(Host& host, const Options& options, Errors& errors) {
     characters.add(text.data(), text.size());
     add_letters(report.letters, characters.finish(true, options.digits));
   }
-  report.total = corpus.total();
+  report.total = words.total(report.files);
   std::uint64_t start = 0;
   for (ReportFile& file : report.files) {
     file.first_word = start;
