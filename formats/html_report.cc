@@ -154,18 +154,37 @@ class Page {
            "</th></tr></thead>\n<tbody>\n";
   }
 
-  void top_words() {
-    section(HTML_TOP_WORDS, "top-words");
+  // A row of a two-column table: a text and its count.
+  std::string count_row(const std::string& shown, std::int64_t count) const {
+    return "<tr><td class=\"w\">" + shown + "</td><td class=\"n\">" + number(static_cast<std::uint64_t>(count)) +
+           "</td></tr>\n";
+  }
+
+  // A bar chart, a bar for each item, and its table.
+  struct Item {
+    std::string axis;   // the bar's label, perhaps cut short
+    std::string shown;  // the table's
+    std::int64_t count;
+  };
+  void bar_section(const char* heading, const char* id, const char* first_column, const std::vector<Item>& items) {
+    section(heading, id);
     std::vector<ChartBar> bars;
-    std::string numbers = two_columns(HTML_WORD, HTML_COUNT);
+    std::string numbers = two_columns(first_column, HTML_COUNT);
+    for (const Item& item : items) {
+      bars.push_back({item.axis, static_cast<double>(item.count)});
+      numbers += count_row(item.shown, item.count);
+    }
+    figure(svg_bar_chart(bars, label(heading)), numbers + "</tbody>\n</table>\n");
+    writer_.write("</section>\n");
+  }
+
+  void top_words() {
+    std::vector<Item> items;
     for (std::size_t i = 0; i < report_.words.size() && i < CHART_WORDS; ++i) {
       const ReportWord& word = report_.words[i];
-      bars.push_back({cut_short(word.word, report_.utf8), static_cast<double>(word.count)});
-      numbers += "<tr><td class=\"w\">" + html_text(word.word, report_.utf8) + "</td><td class=\"n\">" +
-                 number(static_cast<std::uint64_t>(word.count)) + "</td></tr>\n";
+      items.push_back({cut_short(word.word, report_.utf8), html_text(word.word, report_.utf8), word.count});
     }
-    figure(svg_bar_chart(bars, label(HTML_TOP_WORDS)), numbers + "</tbody>\n</table>\n");
-    writer_.write("</section>\n");
+    bar_section(HTML_TOP_WORDS, "top-words", HTML_WORD, items);
   }
 
   void rank_plot() {
@@ -185,18 +204,12 @@ class Page {
   }
 
   void letters() {
-    section(HTML_LETTERS, "letters");
-    std::vector<ChartBar> bars;
-    std::string numbers = two_columns(HTML_LETTER, HTML_COUNT);
+    std::vector<Item> items;
     for (std::size_t i = 0; i < report_.letters.size() && i < CHART_LETTERS; ++i) {
-      const CharCount& letter = report_.letters[i];
-      const std::string shown = html_character(letter.code);
-      bars.push_back({shown, static_cast<double>(letter.count)});
-      numbers += "<tr><td>" + shown + "</td><td class=\"n\">" + number(static_cast<std::uint64_t>(letter.count)) +
-                 "</td></tr>\n";
+      const std::string shown = html_character(report_.letters[i].code);
+      items.push_back({shown, shown, report_.letters[i].count});
     }
-    figure(svg_bar_chart(bars, label(HTML_LETTERS)), numbers + "</tbody>\n</table>\n");
-    writer_.write("</section>\n");
+    bar_section(HTML_LETTERS, "letters", HTML_LETTER, items);
   }
 
   void sentence_lengths() {
@@ -242,8 +255,7 @@ class Page {
     section(HTML_BIGRAMS, "bigrams");
     std::string table = two_columns(HTML_BIGRAM, HTML_COUNT);
     for (const ReportWord& pair : report_.bigrams) {
-      table += "<tr><td class=\"w\">" + html_text(pair.word, report_.utf8) + "</td><td class=\"n\">" +
-               number(static_cast<std::uint64_t>(pair.count)) + "</td></tr>\n";
+      table += count_row(html_text(pair.word, report_.utf8), pair.count);
     }
     writer_.write(table + "</tbody>\n</table>\n</section>\n");
   }
