@@ -7,11 +7,14 @@ browser (headless Chromium); the page through an HTML validator.
 
 A part whose tool this machine lacks exits with 77, ctest's skip.
 """
+import base64
 import collections
+import hashlib
 import html.parser
 import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -182,6 +185,18 @@ class Page(unittest.TestCase):
         for shown in (HOSTILE_NAME, "x" * 10_000 + "ж", "esc\u241bape stray\ufffd.txt"):
             self.assertTrue(shown in text, f"{shown[:40]!r} is not on the page")
         self.assertFalse(any(c < " " and c not in "\n\t" for c in text), "a control byte on the page")
+
+    def test_the_policy_allows_the_page_s_own_style_and_script_alone(self):
+        page = page_of("corpus1.txt")[1].decode("utf-8")
+        policy = re.search(r'http-equiv="Content-Security-Policy" content="([^"]*)"', page).group(1)
+        digest = lambda text: "'sha256-" + base64.b64encode(hashlib.sha256(text.encode()).digest()).decode() + "'"
+        style = digest(re.search(r"<style>(.*?)</style>", page, re.S).group(1))
+        script = digest(re.search(r"<script>(.*?)</script>", page, re.S).group(1))
+        self.assertEqual(policy, f"default-src 'none'; style-src {style}; script-src {script}; "
+                                 "base-uri 'none'; form-action 'none'",
+                         "put these hashes into formats/html_page.cc")
+        self.assertEqual(page.count("<script"), 1)
+        self.assertEqual(page.count("<style"), 1)
 
     def test_the_options_it_refuses(self):
         for arguments, message in [
