@@ -386,6 +386,15 @@ def main():
     if part == "browser" and devtools.chromium() is None:
         print("skipped: no chromium (Debian package chromium) on this machine")
         sys.exit(77)
+    if part == "browser":
+        # A machine may have the browser and not what it needs to run, such
+        # as the user namespaces of its sandbox.
+        try:
+            with devtools.Browser(devtools.chromium()):
+                pass
+        except (OSError, RuntimeError) as failure:
+            print(f"skipped: chromium does not start here: {failure}")
+            sys.exit(77)
     if part == "validator" and html_validate() is None:
         print("skipped: html-validate could not be installed from npm")
         sys.exit(77)
