@@ -36,7 +36,7 @@ CONTROL_NAME = os.fsdecode(b"esc\x1bape stray\xff.txt")
 
 
 def textan(*arguments, status=0, env=None):
-    result = subprocess.run([TEXTAN, *arguments], capture_output=True, cwd=SCRATCH, env=env or ENV, timeout=600)
+    result = subprocess.run([*reference.EMULATOR, TEXTAN, *arguments], capture_output=True, cwd=SCRATCH, env=env or ENV, timeout=600)
     if result.returncode != status:
         raise AssertionError(f"textan {arguments}: status {result.returncode}, {result.stderr!r}")
     return result
