@@ -198,6 +198,18 @@ class Page(unittest.TestCase):
         self.assertEqual(page.count("<script"), 1)
         self.assertEqual(page.count("<style"), 1)
 
+    def test_an_empty_text_and_standard_input(self):
+        tables = parsed(page_of("empty.txt")[1])
+        self.assertEqual([row[1] for row in tables.tables["total"][1:]],
+                         ["0", "0", "0.0000", "0", "0", "0.0000", "0.0000"])
+        self.assertIn("The text has no words.", "".join(tables.text))
+        result = subprocess.run([*reference.EMULATOR, TEXTAN, "--html"], input=b"Cat. Cat, dog!", capture_output=True,
+                                cwd=SCRATCH, env=ENV, timeout=60)
+        self.assertEqual(result.returncode, 0)
+        tables = parsed(result.stdout)
+        self.assertIn("<title>Text analysis: standard input</title>", result.stdout.decode())
+        self.assertEqual([(r[1], r[2]) for r in tables.tables["words"][1:]], [("cat", "2"), ("dog", "1")])
+
     def test_the_options_it_refuses(self):
         for arguments, message in [
             (["--html", "--unicode", "a"], b"--html reads the words by the rule of --letters"),
@@ -350,7 +362,7 @@ class Validator(unittest.TestCase):
     def test_pages_have_no_error(self):
         program = html_validate()
         config = write("htmlvalidate.json", json.dumps({"extends": ["html-validate:recommended"]}).encode())
-        for files in (["corpus1.txt"], ["corpus1.txt", "corpus2.txt", "corpus3.txt"],
+        for files in (["corpus1.txt"], ["empty.txt"], ["corpus1.txt", "corpus2.txt", "corpus3.txt"],
                       ["hostile.txt", HOSTILE_NAME, CONTROL_NAME]):
             with self.subTest(files=files):
                 name, _ = page_of(*files)
@@ -362,6 +374,7 @@ def make_texts():
     write("corpus1.txt", b"The cat sat on the mat. The dog saw the cat!\nA bird sang; the cat ran away.\n")
     write("corpus2.txt", "Котката седна. Кучето видя котката и котката избяга? Да.\nThe end.\n".encode())
     write("corpus3.txt", b"One more text, with the cat and the dog. And a long sentence " + b"word " * 90 + b"here.\n")
+    write("empty.txt", b"")
     write("thousands.txt", b"Many words. " * 700)
     write("hostile.txt", HOSTILE_LINES.encode() + ("x" * 10_000 + "ж жар").encode() +
           b" esc\x1bape bell\x07 stray \xff byte \x00 nul\n")
