@@ -56,7 +56,7 @@ struct Options {
   bool digits = false;                  // with letters: 0-9 are letters too
   std::vector<std::string> stop_words;  // each a file, or "bg" or "en"
   std::string output;              // empty: standard output
-  unsigned jobs = 1;               // the build's threads, at most MOST_JOBS; 0: one a processor
+  unsigned jobs = 0;               // the build's threads, at most MOST_JOBS; 0: one a processor
   std::vector<std::string> files;  // "-" is standard input; none at all is too
 };
 

@@ -14,6 +14,7 @@
 #include "formats/character_report.h"
 #include "formats/dictionary_file.h"
 #include "formats/texts.h"
+#include "host/processors.h"
 #include "io/saved_file.h"
 #include "io/text_source.h"
 #include "letters/reader_dictionary.h"
@@ -251,7 +252,8 @@ void run_dictionary_build(Session& session) {
       by_letters(state.word_rule) ? build_failure_text(build_dictionary_by_letters(*source, state.word_rule, built))
       : state.word_rule == WORDS_AS_A_READER_SEES
           ? reader_failure_text(build_dictionary_as_a_reader(*source, built, session.allocation_budget))
-          : build_failure_text(build_dictionary(*source, built, session.allocation_budget));
+          : build_failure_text(build_dictionary(*source, built, session.allocation_budget,
+                                                session.jobs != 0 ? session.jobs : jobs_for_the_processors()));
   if (*failure == '\0') {
     state.dictionary = std::move(built);
     state.has_dictionary = true;
