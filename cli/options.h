@@ -15,8 +15,9 @@ enum Analysis {
   ANALYSIS_DICTIONARY = 3,  // -d
   ANALYSIS_CHARS = 4,       // --chars
   ANALYSIS_SUMMARY = 5,     // --summary, or files and no analysis
-  ANALYSIS_CONCORDANCE = 6, // --kwic
-  ANALYSIS_KEYWORDS = 7,    // --keywords
+  ANALYSIS_HTML = 6,        // --html
+  ANALYSIS_CONCORDANCE = 7, // --kwic
+  ANALYSIS_KEYWORDS = 8,    // --keywords
 };
 
 /// How --sort orders a concordance's lines.
