@@ -41,28 +41,28 @@ void write_header(BufferedWriter& out, std::string_view separator, std::string_v
   out.write(line_end);
 }
 
+// The header and a line a word, the fields apart by `separator`, the word
+// written by `field`.
+bool write_table(const std::vector<Keyword>& keywords, OutputStream& out, std::string_view separator,
+                 std::string_view line_end, void (*field)(BufferedWriter&, std::string_view)) {
+  BufferedWriter table(out, LINE_ENDS_AS_IS);
+  write_header(table, separator, line_end);
+  for (const Keyword& keyword : keywords) {
+    field(table, keyword.word);
+    write_figures(table, keyword, separator);
+    table.write(line_end);
+  }
+  return table.flush();
+}
+
 }  // namespace
 
 bool write_keywords_tsv(const std::vector<Keyword>& keywords, OutputStream& out) {
-  BufferedWriter tsv(out, LINE_ENDS_AS_IS);
-  write_header(tsv, "\t", "\n");
-  for (const Keyword& keyword : keywords) {
-    write_tsv_field(tsv, keyword.word);
-    write_figures(tsv, keyword, "\t");
-    tsv.write("\n");
-  }
-  return tsv.flush();
+  return write_table(keywords, out, "\t", "\n", write_tsv_field);
 }
 
 bool write_keywords_csv(const std::vector<Keyword>& keywords, OutputStream& out) {
-  BufferedWriter csv(out, LINE_ENDS_AS_IS);
-  write_header(csv, ",", "\r\n");
-  for (const Keyword& keyword : keywords) {
-    write_csv_field(csv, keyword.word);
-    write_figures(csv, keyword, ",");
-    csv.write("\r\n");
-  }
-  return csv.flush();
+  return write_table(keywords, out, ",", "\r\n", write_csv_field);
 }
 
 bool write_keywords_json(const std::vector<Keyword>& keywords, OutputStream& out) {
