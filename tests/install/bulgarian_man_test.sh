@@ -46,6 +46,13 @@ if command -v groff >/dev/null && command -v preconv >/dev/null; then
     grep -E '(^|[^.[:alnum:]])\.(B|I|R|BI|IB|BR|RB|IR|RI|SM|SB|TP|TQ|PP|IP|SH|SS|RS|RE)( |$)' || true)
   [[ -z $requests ]] || fail "the Bulgarian page shows requests as text: $requests"
 fi
+# po4a turns a '' or `` of textan.1 into the strings \*(rq and \*(lq, shown as
+# curly quotes where the English page shows the two characters themselves.
+if ! grep -qF -e '\*(rq' -e '\*(lq' "$english"; then
+  quotes=$(grep -nF -e '\*(rq' -e '\*(lq' "$bulgarian" || true)
+  [[ -z $quotes ]] ||
+    fail "the Bulgarian page has quotes that textan.1 does not (write '' as \\(aq\\(aq in textan.1): $quotes"
+fi
 
 # Installed, as man finds it.
 if ! command -v man >/dev/null || ! command -v localedef >/dev/null || [[ ! -e /usr/share/i18n/locales/bg_BG ]]; then

@@ -4,7 +4,8 @@
 # passed as --parallel N; with neither, one job for each processor. The
 # Makefile runs in a scratch directory with a cmake of its own on PATH,
 # whose build is a make of two jobs that each wait for the other to start.
-# JOBS is checked by the arguments alone.
+# JOBS is checked by the arguments alone, and the caller's own JOBS (make
+# test JOBS=6 exports it) is taken out of the environment.
 #
 #   make_jobs_test.sh SOURCE_DIR
 set -euo pipefail
@@ -37,7 +38,7 @@ failed=0
 while IFS='|' read -r label command arguments meet; do
   rm -f "$scratch/builds"
   status=0
-  (cd "$scratch/tree" && env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS PATH="$scratch/bin:$PATH" $command) \
+  (cd "$scratch/tree" && env -u MAKEFLAGS -u MAKELEVEL -u MFLAGS -u JOBS PATH="$scratch/bin:$PATH" $command) \
     >"$scratch/out" 2>&1 || status=$?
   got=$(cat "$scratch/builds" 2>/dev/null || true)
   if [[ $got != "$arguments" ]]; then
