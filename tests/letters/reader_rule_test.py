@@ -3,7 +3,7 @@
 the summary, the stop words and the command line's defaults, held against a
 reference written here from the rules as the manual states them.
 
-    reader_rule_test.py TEXTAN SOURCE_DIR SCRATCH_DIR
+    reader_rule_test.py TEXTAN SOURCE_DIR SCRATCH_DIR [EMULATOR...]
 
 The reference reads the categories of the characters from Python's
 unicodedata and the simple lower-case mapping from UnicodeData.txt (Debian
@@ -21,7 +21,8 @@ import sys
 import unicodedata
 import unittest
 
-TEXTAN = SOURCE = SCRATCH = ""
+TEXTAN: list = []
+SOURCE = SCRATCH = ""
 UNICODE_DATA = "/usr/share/unicode/UnicodeData.txt"
 
 # ---- The reference -----------------------------------------------------------
@@ -121,7 +122,7 @@ def show_character(c):
 
 
 def textan(*arguments, stdin=b"", status=0):
-    result = subprocess.run([TEXTAN, *arguments], input=stdin, capture_output=True, cwd=SCRATCH, timeout=300)
+    result = subprocess.run([*TEXTAN, *arguments], input=stdin, capture_output=True, cwd=SCRATCH, timeout=300)
     if result.returncode != status:
         raise AssertionError(f"textan {arguments}: status {result.returncode}, {result.stderr!r}")
     return result.stdout
@@ -240,7 +241,7 @@ class ReaderRule(unittest.TestCase):
             (["--digits", "-d", "x"], b"option '--digits' needs --letters"),
         ]:
             with self.subTest(arguments):
-                result = subprocess.run([TEXTAN, *arguments], capture_output=True, cwd=SCRATCH)
+                result = subprocess.run([*TEXTAN, *arguments], capture_output=True, cwd=SCRATCH)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, b"")
                 self.assertIn(error, result.stderr)
@@ -278,7 +279,7 @@ class Characters(unittest.TestCase):
                          b"char,code,count\r\nU+0020,U+0020,6\r\nb,U+0062,3\r\na,U+0061,2\r\n\"\"\"\",U+0022,2\r\n"
                          b"c,U+0063,1\r\n")
         self.assertIn(b"\",\",U+002C,1\r\n", textan("--chars", "--format=csv", name))
-        result = subprocess.run([TEXTAN, "--chars", "--format=file", name], capture_output=True, cwd=SCRATCH)
+        result = subprocess.run([*TEXTAN, "--chars", "--format=file", name], capture_output=True, cwd=SCRATCH)
         self.assertEqual(result.returncode, 2)
 
 
@@ -327,7 +328,7 @@ class Summary(unittest.TestCase):
 
     def test_a_file_that_does_not_open_is_said_so_and_the_others_summed_up(self):
         name = write("hi.txt", b"Hi there.\n")
-        result = subprocess.run([TEXTAN, "--format=tsv", "missing.txt", name], capture_output=True, cwd=SCRATCH)
+        result = subprocess.run([*TEXTAN, "--format=tsv", "missing.txt", name], capture_output=True, cwd=SCRATCH)
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"missing.txt", result.stderr)
         self.assertIn(b"\nhi.txt\t2\t", result.stdout)
@@ -365,10 +366,10 @@ class StopWords(unittest.TestCase):
 
     def test_a_list_that_cannot_be_read_is_said_so(self):
         name = write("x.txt", b"a b\n")
-        result = subprocess.run([TEXTAN, "-d", "--stop-words=nolist", name], capture_output=True, cwd=SCRATCH)
+        result = subprocess.run([*TEXTAN, "-d", "--stop-words=nolist", name], capture_output=True, cwd=SCRATCH)
         self.assertEqual((result.returncode, result.stdout), (1, b""))
         self.assertIn(b"textan: nolist: ", result.stderr)
-        result = subprocess.run([TEXTAN, "-w", "--stop-words=en", name], capture_output=True, cwd=SCRATCH)
+        result = subprocess.run([*TEXTAN, "-w", "--stop-words=en", name], capture_output=True, cwd=SCRATCH)
         self.assertEqual(result.returncode, 2)
 
 
@@ -400,6 +401,8 @@ class Defaults(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    TEXTAN, SOURCE, SCRATCH = (os.path.abspath(a) for a in sys.argv[1:4])
+    program, SOURCE, SCRATCH = (os.path.abspath(a) for a in sys.argv[1:4])
+    # A cross build's program runs through its emulator, whose words follow.
+    TEXTAN = [*sys.argv[4:], program]
     os.makedirs(SCRATCH, exist_ok=True)
     unittest.main(argv=sys.argv[:1], verbosity=1)
