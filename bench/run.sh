@@ -56,6 +56,8 @@ case $size in
 esac
 runs=${BENCH_RUNS:-$runs}
 processors=$(nproc 2>/dev/null || echo 1)
+two_processors=0
+((processors >= 2)) && taskset -c 0,1 true 2>/dev/null && two_processors=1
 build_runs=${BENCH_BUILD_RUNS:-10}
 
 for program in "$textan" "$tool"; do
@@ -123,7 +125,8 @@ words_of() { tr -s '\t\n !(),./:;?[\\]{}' '\n' < "$1" | tr 'A-Z' 'a-z' > "$2"; }
 # piped to its standard input, in a user's environment), "textan@CPU:FILE..."
 # (the same on that processor alone), "cli:ARGUMENTS" (textan with those
 # arguments, split on blanks, in a user's environment, its standard output
-# thrown away as a peer's is) or "peer:COMMAND" (a shell command); all run in the scratch folder. run_one
+# thrown away as a peer's is), "cli@CPUS:ARGUMENTS" (the same on those
+# processors alone) or "peer:COMMAND" (a shell command); all run in the scratch folder. run_one
 # prints "seconds peak-KiB".
 run_one() {
   local job=$1 args=() files=() file variable pin=() cpu words=()
@@ -137,6 +140,11 @@ run_one() {
     for file in "${files[@]}"; do args+=(-i "$file"); done
     for variable in "${user_environment[@]}"; do args+=(-e "$variable"); done
     "$tool" measure -d "$scratch" "${args[@]}" -- "${pin[@]}" "$textan"
+  elif [[ $job == cli@* ]]; then
+    cpu=${job#cli@}
+    read -ra words <<< "${cpu#*:}"
+    for variable in "${user_environment[@]}"; do args+=(-e "$variable"); done
+    "$tool" measure -d "$scratch" "${args[@]}" -- taskset -c "${cpu%%:*}" "$textan" "${words[@]}"
   elif [[ $job == cli:* ]]; then
     read -ra words <<< "${job#cli:}"
     for variable in "${user_environment[@]}"; do args+=(-e "$variable"); done
@@ -312,16 +320,29 @@ tsv_mawk() { echo "mawk -f tsv.awk $1 | sort -k1,1nr"; }
 # by which two runs of one program differ here.
 no_more() { awk -v limit="$1" -v t="$2" 'BEGIN { print (t <= 1.05 * limit ? "met" : "NOT met") }'; }
 
-# jobs_row LABEL FILE: the command line's build on one thread a processor
-# beside one thread, its time over that of -j 1 in the ratio's place.
+# jobs_row LABEL FILES [TARGET]: the command line's build with its default
+# threads, one a processor, beside -j 1, its time over that of -j 1 in the
+# ratio's place, to be at most TARGET (as a fraction of -j 1's time) where one
+# is given and the machine has at least 8 processors; then -j 2 beside -j 1
+# on two processors, to be at most 0.65, where taskset can hold textan to
+# two (the default there is one thread).
 jobs_row() {
-  local label=$1 file=$2
-  alternate -m "$build_runs" "cli:-d -j 1 --format=tsv $file" "cli:-d -j 0 --format=tsv $file"
-  row "$label: textan -d -j 0 (${processors} processors)" "$(times_of 1)" "${peaks[1]}" "textan -d -j 1" "$(times_of 0)" \
-      "" "" "$(awk -v p="${medians[1]}" -v o="${medians[0]}" 'BEGIN { printf "%.2fx -j 1", p / o }')"
+  local label=$1 files=$2 target=${3:-} jobs verdict
+  jobs=("cli:-d -j 1 --format=tsv $files" "cli:-d --format=tsv $files")
+  ((two_processors)) && jobs+=("cli@0,1:-d -j 1 --format=tsv $files" "cli@0,1:-d -j 2 --format=tsv $files")
+  alternate -m "$build_runs" "${jobs[@]}"
+  verdict=""
+  [[ -n $target ]] && ((processors >= 8)) && verdict=$(no_more "$(awk -v o="${medians[0]}" -v t="$target" 'BEGIN { print o * t }')" "${medians[1]}")
+  row "$label: textan -d, default jobs (${processors} processors)" "$(times_of 1)" "${peaks[1]}" "textan -d -j 1" "$(times_of 0)" \
+      "${target:+at most ${target}x -j 1}" "$verdict" "$(awk -v p="${medians[1]}" -v o="${medians[0]}" 'BEGIN { printf "%.2fx -j 1", p / o }')"
+  if ((two_processors)); then
+    row "$label: textan -d -j 2 (2 processors)" "$(times_of 3)" "${peaks[3]}" "textan -d -j 1, 2 processors" "$(times_of 2)" \
+        "${target:+at most 0.65x -j 1}" "${target:+$(no_more "$(awk -v o="${medians[2]}" 'BEGIN { print o * 0.65 }')" "${medians[3]}")}" \
+        "$(awk -v p="${medians[3]}" -v o="${medians[2]}" 'BEGIN { printf "%.2fx -j 1", p / o }')"
+  fi
 }
 
-# command_line_rows LABEL FILE: textan's command line on FILE beside the
+# command_line_rows LABEL FILE [TARGET]: textan's command line on FILE beside the
 # menu's commands on it and beside the peers. -w against command 3, -d against
 # command 5 (what -d adds is the writing of the dictionary, to /dev/null), and
 # -d -o against commands 5 and 6, which write the same file the same way
@@ -344,7 +365,7 @@ command_line_rows() {
       "at most the menu's 5 and the writing" "$(awk -v c="${medians[0]}" -v m="${medians[1]}" 'BEGIN { printf "%+.4f s", c - m }')"
   row "$label: textan -d -o FILE" "$(times_of 2)" "${peaks[2]}" "menu: 5, 6" "$(times_of 3)" "at most the menu's 5 and 6" \
       "$(no_more "${medians[3]}" "${medians[2]}")"
-  jobs_row "$label" "$file"
+  jobs_row "$label" "$file" "${3:-}"
   local jobs=("cli:-d --sort=count-desc --format=tsv $file") peers=()
   if have sort && have uniq && have tr; then jobs+=("peer:$(tsv_pipeline "$file")"); peers+=("tr \\| sort \\| uniq -c \\| sort -rn"); fi
   if have mawk && have sort; then jobs+=("peer:$(tsv_mawk "$file")"); peers+=("mawk \\| sort -rn"); fi
@@ -409,7 +430,7 @@ if ((have_book)); then
     build_peers+=("sort \\| uniq -c;;")
   fi
   build_rows "book: dictionary build (5)"
-  command_line_rows "book" book.txt
+  command_line_rows "book" book.txt 0.35
 
   unicode_rows "book" book.txt
   letters_rows "book" book.txt
@@ -461,7 +482,7 @@ if ((have_bulgarian)); then
            'BEGIN { print (t <= 1.3 * c && p <= 1.3 * q ? "met" : "NOT met") }')" \
       "$(awk -v t="${medians[1]}" -v c="${medians[0]}" -v p="${peaks[1]}" -v q="${peaks[0]}" \
            'BEGIN { printf "%.2fx the time, %.2fx the peak", t / c, p / q }')"
-  jobs_row "Bulgarian book" bulgarian.txt
+  jobs_row "Bulgarian book" bulgarian.txt 0.35
   unicode_rows "Bulgarian book" bulgarian.txt
   letters_rows "Bulgarian book" bulgarian.txt
 fi
@@ -559,17 +580,51 @@ else
 fi
 alternate textan:vocab5.in textan:vocab_saves.in
 row "vocabulary: save (6), each" "$(per_command)" "-" "-" "-" "" ""
-alternate textan:vocab5876.in
+# The session on one thread a processor, and held to processor 0, which
+# builds on one thread: the budget is one thread's, and the threads' peak is
+# to be at most twice it.
+alternate textan:vocab5876.in textan@0:vocab5876.in
 t_all=${medians[0]}
-peak_all=${peaks[0]}
-row "vocabulary: 5, 8, 7 and 6 in one session" "$(times_of 0)" "$peak_all" "-" "-" "within 5 s" "$(within 5 "$t_all")"
+peak_threads=${peaks[0]}
+peak_all=${peaks[1]}
+row "vocabulary: 5, 8, 7 and 6 in one session" "$(times_of 0)" "$peak_threads" "-" "-" "within 5 s" "$(within 5 "$t_all")"
+threads_verdict="(full size only)"
+[[ $size == full ]] && threads_verdict=$(awk -v p="$peak_threads" -v o="$peak_all" 'BEGIN { print (p <= 2 * o ? "met" : "NOT met") }')
+row "vocabulary: peak memory (5, 8, 7, 6), default jobs" "-" "$peak_threads" "on one thread" "-" "at most 2x one thread's" \
+    "$threads_verdict" \
+    "$(awk -v p="$peak_threads" -v o="$peak_all" 'BEGIN { printf "%.2fx the peak", p / o }')"
 # The budget is meant for the full size; on the small inputs the program's own
 # couple of MiB outweigh it.
 memory_verdict="(full size only)"
 [[ $size == full ]] && memory_verdict=$(awk -v p="$peak_all" -v b="$budget_kib" 'BEGIN { print (p <= b ? "met" : "NOT met") }')
-row "vocabulary: peak memory (5, 8, 7, 6)" "-" "$peak_all" "budget $(awk -v b="$budget_kib" 'BEGIN { printf "%.1f MiB", b / 1024 }')" "-" \
+row "vocabulary: peak memory (5, 8, 7, 6), one thread" "-" "$peak_all" "budget $(awk -v b="$budget_kib" 'BEGIN { printf "%.1f MiB", b / 1024 }')" "-" \
     "3 x word bytes + 64 per entry" "$memory_verdict"
-command_line_rows "vocabulary" vocab.txt
+command_line_rows "vocabulary" vocab.txt 0.5
+
+# ---------------------------------------------------------------- a corpus
+# The book, the Bulgarian book and the vocabulary, each cut into 311 files at
+# any byte (split -n), three times over (once for BENCH_SIZE=small): 2,799
+# files of about 900 MB. The build with the default jobs beside -j 1 and
+# beside -w, which reads every byte once.
+if ((have_book && have_bulgarian)) && have split; then
+  corpus_copies=3
+  [[ $size == small ]] && corpus_copies=1
+  corpus_id="$corpus_copies $(stat -c %s book.txt bulgarian.txt vocab.txt | tr '\n' ' ')"
+  if [[ ! -d corpus || "$(cat corpus.id 2>/dev/null)" != "$corpus_id" ]]; then
+    rm -rf corpus
+    mkdir corpus
+    for ((c = 0; c < corpus_copies; c++)); do
+      for f in book bulgarian vocab; do split -n 311 -d -a 3 "$f.txt" "corpus/$c-$f-"; done
+    done
+    echo "$corpus_id" > corpus.id
+  fi
+  corpus_files=$(cd corpus && printf 'corpus/%s ' *)
+  corpus_label="corpus of $(ls corpus | wc -l) files, $(du -sm corpus | cut -f1) MB"
+  jobs_row "$corpus_label" "$corpus_files" 0.2
+  alternate -m "$build_runs" "cli:-d --format=tsv $corpus_files" "cli:-w $corpus_files"
+  row "$corpus_label: textan -d, default jobs" "$(times_of 0)" "${peaks[0]}" "textan -w" "$(times_of 1)" \
+      "at most 5x textan -w" "$(no_more "$(awk -v w="${medians[1]}" 'BEGIN { print 5 * w }')" "${medians[0]}")"
+fi
 
 # ---------------------------------------------------------------- the extremes
 big_mb=$(awk -v b="$big_bytes" 'BEGIN { printf "%.0f", b / 1e6 }')
@@ -614,6 +669,49 @@ alternate -m "$build_runs" textan:colliding5.in textan:random5.in
 row "250k words made to collide under a fixed seed: build (5)" "$(times_of 0)" "${peaks[0]}" \
     "textan, random words" "$(times_of 1)" "within 2x of random words" \
     "$(awk -v c="${medians[0]}" -v r="${medians[1]}" 'BEGIN { print (c <= 2 * r ? "met" : "NOT met") }')"
+
+# ---------------------------------------------------------------- a corpus
+# The inputs above cut at line ends into files of about a megabyte, in a
+# folder read through, the Bulgarian ones once more in Windows-1251: the
+# dictionary with its range and each file's own beside the plain one, and
+# the merge of 20 shards' dictionaries beside the build of the whole.
+corpus_id="$(cat vocab.id) $(cat bulgarian.id 2>/dev/null) $(stat -c %s book.txt 2>/dev/null)"
+if [[ ! -d corpus || "$(cat corpus.id 2>/dev/null)" != "$corpus_id" ]]; then
+  rm -rf corpus shards
+  mkdir -p corpus/vocab
+  split -d -a 4 -C 1000000 vocab.txt corpus/vocab/
+  if ((have_book)); then mkdir -p corpus/book && split -d -a 4 -C 1000000 book.txt corpus/book/; fi
+  if ((have_bulgarian)); then
+    mkdir -p corpus/bg-utf8 && split -d -a 4 -C 1000000 bulgarian.txt corpus/bg-utf8/
+    if have iconv; then
+      mkdir -p corpus/bg-1251
+      iconv -c -f UTF-8 -t CP1251 bulgarian.txt | split -d -a 4 -C 1000000 - corpus/bg-1251/
+    fi
+  fi
+  echo "$corpus_id" > corpus.id
+fi
+mapfile -t corpus_files < <(find corpus -type f | LC_ALL=C sort)
+corpus_mb=$(du -sm corpus | cut -f1)
+mkdir -p shards
+shard_names=()
+for ((k = 0; k < 20; k++)); do
+  from=$((k * ${#corpus_files[@]} / 20)) to=$(((k + 1) * ${#corpus_files[@]} / 20))
+  shard_names+=("shards/$k.tsv")
+  ((to > from)) && "$textan" -d --range --format=tsv "${corpus_files[@]:from:to-from}" > "shards/$k.tsv"
+  ((to > from)) || : > "shards/$k.tsv"
+done
+corpus_label="corpus of ${#corpus_files[@]} files, ${corpus_mb} MB"
+alternate -m "$build_runs" "cli:-d --format=tsv corpus" "cli:-d --range --format=tsv corpus" \
+    "cli:-d --per-file --format=tsv corpus" "cli:--merge --range --format=tsv ${shard_names[*]}"
+for i in 1 2; do
+  option=$( ((i == 1)) && echo --range || echo --per-file)
+  row "$corpus_label: textan -d $option" "$(times_of $i)" "${peaks[i]}" "textan -d" "$(times_of 0)" \
+      "at most 1.3x textan -d" "$(awk -v t="${medians[i]}" -v d="${medians[0]}" 'BEGIN { print (t <= 1.3 * d ? "met" : "NOT met") }')" \
+      "$(awk -v t="${medians[i]}" -v d="${medians[0]}" 'BEGIN { printf "%.2fx -d", t / d }')"
+done
+row "$corpus_label: textan --merge of 20 shards" "$(times_of 3)" "${peaks[3]}" "textan -d" "$(times_of 0)" \
+    "at most 0.3x textan -d" "$(awk -v t="${medians[3]}" -v d="${medians[0]}" 'BEGIN { print (t <= 0.3 * d ? "met" : "NOT met") }')" \
+    "$(awk -v t="${medians[3]}" -v d="${medians[0]}" 'BEGIN { printf "%.2fx -d", t / d }')"
 
 # ---------------------------------------------------------------- the table
 echo

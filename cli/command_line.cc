@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "cli/corpus_inputs.h"
+#include "cli/dictionary_run.h"
 #include "cli/reader_analyses.h"
 #include "cli/run_parts.h"
 #include "cli/texts.h"
@@ -53,15 +55,6 @@ bool output_is_an_input(Host& host, const Options& options, Errors& errors) {
   return false;
 }
 
-// What --unicode's analyses end by, other than a read error, which each
-// caller says for its file: memory that ran out ends the run as it ends any
-// other, and ICU's own failure is said.
-class IcuFailed {};
-void check_reader(ReaderStatus status) {
-  if (status == READER_NO_MEMORY) throw std::bad_alloc();
-  if (status == READER_ICU_FAILED) throw IcuFailed();
-}
-
 // The counts of --letters, over the text read whole; false after a read
 // error.
 bool letters_counts(TextSource& source, const Options& options, TextCounts* counts) {
@@ -80,7 +73,8 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
   std::vector<CountLine> lines;
   TextCounts total;
   bool all_read = true;
-  for (const std::string& file : options.files) {
+  const std::vector<std::string> inputs = list_inputs(host, options, errors, &all_read);
+  for (const std::string& file : inputs) {
     std::unique_ptr<TextSource> source = open_input(host, file, errors);
     if (source == nullptr) {
       all_read = false;
@@ -112,7 +106,7 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
     total.sentences += counts.sentences;
     lines.push_back({counts, is_standard_input(file) ? "" : file});
   }
-  if (options.files.size() > 1) lines.push_back({total, "total"});
+  if (inputs.size() > 1) lines.push_back({total, "total"});
 
   // A file that could not be read leaves the output file as it was: the
   // counts of the others go to standard output.
@@ -129,7 +123,10 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
 // -r: the character report of all the files together, or nothing.
 int run_report(Host& host, const Options& options, Errors& errors) {
   ByteCounts total{};
-  for (const std::string& file : options.files) {
+  bool all_found = true;
+  const std::vector<std::string> inputs = list_inputs(host, options, errors, &all_found);
+  if (!all_found) return EXIT_FAILED;
+  for (const std::string& file : inputs) {
     std::unique_ptr<TextSource> source = open_input(host, file, errors);
     if (source == nullptr) return EXIT_FAILED;
     ByteCounts counts = count_bytes(*source);
@@ -149,95 +146,6 @@ int run_report(Host& host, const Options& options, Errors& errors) {
     }
     return write_report(total, out);
   });
-}
-
-// The files of one dictionary, opened one at a time as the build asks; the
-// first that does not open, said so, ends the list.
-class InputFiles : public TextSequence {
- public:
-  InputFiles(Host& host, const std::vector<std::string>& files, Errors& errors)
-      : host_(host), files_(files), errors_(errors) {}
-
-  TextSource* next() override {
-    current_.reset();
-    if (open_failed_ || next_ == files_.size()) return nullptr;
-    current_ = open_input(host_, files_[next_++], errors_);
-    open_failed_ = current_ == nullptr;
-    return current_.get();
-  }
-  bool open_failed() const { return open_failed_; }
-  /// The file read last.
-  const std::string& current_file() const { return files_[next_ - 1]; }
-
- private:
-  Host& host_;
-  const std::vector<std::string>& files_;
-  Errors& errors_;
-  std::size_t next_ = 0;
-  std::unique_ptr<TextSource> current_;
-  bool open_failed_ = false;
-};
-
-bool write_dictionary(const Dictionary& dictionary, const Options& options, SortOrder last_order, OutputStream& out) {
-  switch (options.format) {
-    case FORMAT_TSV: return write_tsv(dictionary, out);
-    case FORMAT_CSV: return write_csv(dictionary, out);
-    case FORMAT_JSON: return write_json(dictionary, out);
-    case FORMAT_FILE: break;
-  }
-  // The header names the files as given, or the keyboard for standard input.
-  std::string source;
-  for (const std::string& file : options.files) {
-    if (!source.empty()) source += ' ';
-    source += is_standard_input(file) ? FILE_KEYBOARD_LABEL : file;
-  }
-  return write_dictionary_file(dictionary, last_order, source.c_str(), out);
-}
-
-// -d: the dictionary of all the files together, as one text, or nothing.
-int run_dictionary(Host& host, const Options& options, Errors& errors) {
-  StopWords stop_words;
-  if (!load_stop_words(host, options, errors, &stop_words)) return EXIT_FAILED;
-  Dictionary dictionary;
-  InputFiles inputs(host, options.files, errors);
-  if (options.unicode) {
-    const ReaderStatus status = build_dictionary_as_a_reader(inputs, dictionary);
-    if (status == READER_READ_ERROR) {
-      errors.say(inputs.current_file(), translated(CLI_READ_ERROR));
-      return EXIT_FAILED;
-    }
-    if (inputs.open_failed()) return EXIT_FAILED;
-    check_reader(status);
-  } else if (options.letters) {
-    TextBlock text;
-    for (const std::string& file : options.files) {
-      if (!read_text(host, file, errors, &text)) return EXIT_FAILED;
-    }
-    build_by_rule(options, text, dictionary, nullptr);
-  } else {
-    const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
-    const BuildStatus status = build_dictionary(inputs, dictionary, nullptr, jobs);
-    if (status == BUILD_READ_ERROR) {
-      errors.say(inputs.current_file(), translated(CLI_READ_ERROR));
-      return EXIT_FAILED;
-    }
-    if (inputs.open_failed()) return EXIT_FAILED;
-    // Every other failure of a build is memory that ran out.
-    if (status != BUILD_DONE) throw std::bad_alloc();
-  }
-  stop_words.remove_from(dictionary);
-  std::vector<SortOrder> orders = options.orders;
-  // The most frequent words first when only their number is given.
-  if (orders.empty() && options.top != UINT64_MAX) orders.push_back(COUNT_DESCENDING);
-  SortOrder last_order = UNSORTED;
-  for (SortOrder order : orders) {
-    sort_dictionary(dictionary, order);
-    last_order = order;
-  }
-  const std::size_t top = options.top > dictionary.size ? dictionary.size : static_cast<std::size_t>(options.top);
-  keep_entries(dictionary, options.min_count, top);
-  return write_result(host, options, errors,
-                      [&](OutputStream& out) { return write_dictionary(dictionary, options, last_order, out); });
 }
 
 // The usage error in the user's language, its arguments put in their places,
@@ -279,7 +187,7 @@ int run_command_line(Host& host, const Options& given) {
   if (given.action == ACTION_MENU) return EXIT_USAGE;  // the menu is main's to start
   try {
     Options options = given;
-    if (options.files.empty()) options.files.push_back("-");
+    if (options.files.empty() && !options.files0_from_given) options.files.push_back("-");
     if (output_is_an_input(host, options, errors)) return EXIT_FAILED;
     switch (options.analysis) {
       case ANALYSIS_COUNTS: return run_counts(host, options, errors);

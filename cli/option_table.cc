@@ -17,6 +17,8 @@ constexpr Named ORDERS[] = {
     {"alpha-desc", ALPHA_DESCENDING},
     {"count", COUNT_ASCENDING},
     {"count-desc", COUNT_DESCENDING},
+    {"range", RANGE_ASCENDING},
+    {"range-desc", RANGE_DESCENDING},
 };
 
 constexpr Named FORMATS[] = {
@@ -82,6 +84,45 @@ const char* set_min_count(Options& options, const std::string& value) {
   std::uint64_t number = 0;
   if (!read_count(value, &number)) return CLI_INVALID_MIN_COUNT;
   options.min_count = number > INT64_MAX ? INT64_MAX : static_cast<std::int64_t>(number);
+  return nullptr;
+}
+
+const char* set_min_range(Options& options, const std::string& value) {
+  std::uint64_t number = 0;
+  if (!read_count(value, &number)) return CLI_INVALID_MIN_RANGE;
+  options.min_range = number > INT64_MAX ? INT64_MAX : static_cast<std::int64_t>(number);
+  return nullptr;
+}
+
+const char* set_range(Options& options, const std::string&) {
+  options.range = true;
+  return nullptr;
+}
+
+const char* set_per_file(Options& options, const std::string&) {
+  options.per_file = true;
+  return nullptr;
+}
+
+const char* set_merge(Options& options, const std::string&) {
+  options.merge = true;
+  return ask_for(options, ANALYSIS_DICTIONARY);
+}
+
+const char* set_files0_from(Options& options, const std::string& value) {
+  if (value.empty()) return CLI_EMPTY_FILES0_FROM;
+  options.files0_from = value;
+  options.files0_from_given = true;
+  return nullptr;
+}
+
+const char* set_progress(Options& options, const std::string&) {
+  options.progress = PROGRESS_ALWAYS;
+  return nullptr;
+}
+
+const char* set_no_progress(Options& options, const std::string&) {
+  options.progress = PROGRESS_NEVER;
   return nullptr;
 }
 
@@ -153,8 +194,15 @@ constexpr OptionRow OPTIONS[] = {
     {"top",          0,   VALUE, DICTIONARY, ACTION_RUN,     set_top},
     {"stop-words",   0,   VALUE, false,      ACTION_RUN,     set_stop_words},
     {"format",       0,   VALUE, false,      ACTION_RUN,     set_format},
+    {"range",        0,   false, DICTIONARY, ACTION_RUN,     set_range},
+    {"min-range",    0,   VALUE, DICTIONARY, ACTION_RUN,     set_min_range},
+    {"per-file",     0,   false, DICTIONARY, ACTION_RUN,     set_per_file},
+    {"merge",        0,   false, false,      ACTION_RUN,     set_merge},
+    {"files0-from",  0,   VALUE, false,      ACTION_RUN,     set_files0_from},
     {"output",       'o', VALUE, false,      ACTION_RUN,     set_output},
     {"jobs",         'j', VALUE, false,      ACTION_RUN,     set_jobs},
+    {"progress",     0,   false, false,      ACTION_RUN,     set_progress},
+    {"no-progress",  0,   false, false,      ACTION_RUN,     set_no_progress},
     {"unicode",      0,   false, false,      ACTION_RUN,     set_unicode},
     {"letters",      0,   false, false,      ACTION_RUN,     set_letters},
     {"digits",       0,   false, false,      ACTION_RUN,     set_digits},

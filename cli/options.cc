@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -141,6 +142,12 @@ class Reader {
   }
 
   // Files and no analysis: their summary. The formats each analysis writes.
+  bool sorts_by_range() const {
+    return std::find_if(options_.orders.begin(), options_.orders.end(), [](SortOrder order) {
+             return order == RANGE_ASCENDING || order == RANGE_DESCENDING;
+           }) != options_.orders.end();
+  }
+
   void check_together() {
     const Analysis analysis = options_.analysis;
     const DictionaryFormat format = options_.format;
@@ -165,6 +172,21 @@ class Reader {
                                          (options_.analysis == ANALYSIS_SUMMARY && format != FORMAT_TSV &&
                                           format != FORMAT_JSON))) {
       fail(CLI_INVALID_FORMAT_HERE, format_name(format));
+    } else if (analysis != ANALYSIS_DICTIONARY &&
+               (options_.range || options_.per_file || options_.min_range > 0 || sorts_by_range())) {
+      fail(CLI_NEEDS_DICTIONARY, options_.range      ? "--range"
+                                 : options_.per_file ? "--per-file"
+                                 : sorts_by_range()  ? "--sort"
+                                                     : "--min-range");
+    } else if (options_.files0_from_given && !options_.files.empty()) {
+      fail(CLI_FILES_AND_FILES0_FROM);
+    } else if (options_.per_file && options_.merge) {
+      fail(CLI_PER_FILE_AND_MERGE);
+    } else if (analysis == ANALYSIS_DICTIONARY && format == FORMAT_FILE) {
+      // The menu's dictionary file has no column for the ranges, and names one text.
+      if (options_.range) fail(CLI_NEEDS_EXPORT_FORMAT, "--range");
+      else if (options_.per_file) fail(CLI_NEEDS_EXPORT_FORMAT, "--per-file");
+      else if (sorts_by_range()) fail(CLI_NEEDS_EXPORT_FORMAT, "--sort");
     }
   }
 

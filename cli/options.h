@@ -33,6 +33,13 @@ enum OptionsAction {
   ACTION_MENU = 4,         // --unicode or --letters alone: the menu, reading words as a reader sees them
 };
 
+/// Whether a long run shows how far it has got.
+enum ProgressShown {
+  PROGRESS_AT_A_TERMINAL = 0,  // when standard error is a terminal
+  PROGRESS_ALWAYS = 1,         // --progress
+  PROGRESS_NEVER = 2,          // --no-progress
+};
+
 /// The most threads -j takes.
 inline constexpr unsigned MOST_JOBS = 256;
 
@@ -47,6 +54,13 @@ struct Options {
   bool unicode = false;  // words and sentences as a reader sees them
   std::vector<SortOrder> orders;  // in the order given
   std::int64_t min_count = 0;
+  std::int64_t min_range = 0;     // --min-range: the texts a word occurs in, at least
+  bool range = false;             // --range: the dictionary says in how many texts each word occurs
+  bool per_file = false;          // --per-file: each text's own dictionary
+  bool merge = false;             // --merge: the FILEs are dictionaries to add up
+  bool files0_from_given = false;
+  std::string files0_from;        // --files0-from: the file of NUL-terminated names; "-" standard input
+  ProgressShown progress = PROGRESS_AT_A_TERMINAL;
   std::uint64_t top = UINT64_MAX;
   DictionaryFormat format = FORMAT_TSV;  // -d's; the others' when format_given
   bool format_given = false;
@@ -55,7 +69,7 @@ struct Options {
   bool digits = false;                  // with letters: 0-9 are letters too
   std::vector<std::string> stop_words;  // each a file, or "bg" or "en"
   std::string output;              // empty: standard output
-  unsigned jobs = 1;               // the build's threads, at most MOST_JOBS; 0: one a processor
+  unsigned jobs = 0;               // the build's threads, at most MOST_JOBS; 0: one a processor
   std::vector<std::string> files;  // "-" is standard input; none at all is too
 };
 

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/options.h"
 #include "host/host.h"
+#include "io/progress.h"
 #include "io/saved_file.h"
+#include "segmentation/as_a_reader.h"
 #include "io/text_source.h"
 
 inline constexpr int EXIT_OK = 0;
@@ -34,8 +38,28 @@ inline bool is_standard_input(const std::string& file) { return file == "-"; }
 
 /// Opens one input: a file by its path, read in text mode, or standard
 /// input, read as a keyboard text through a pipe; nullptr, said so, when it
-/// does not open.
-std::unique_ptr<TextSource> open_input(Host& host, const std::string& file, Errors& errors);
+/// does not open. What it reads is told to `progress` where there is one.
+std::unique_ptr<TextSource> open_input(Host& host, const std::string& file, Errors& errors,
+                                       Progress* progress = nullptr);
+
+/// Appends every byte of `file` (standard input for -) to `bytes`, as they
+/// are, telling `progress` of them where there is one; false, said so, when
+/// it cannot be opened or read.
+bool read_bytes(Host& host, const std::string& file, Errors& errors, std::string& bytes,
+                Progress* progress = nullptr);
+
+/// The progress of a run over `inputs`, shown as the options and standard
+/// error have it.
+std::unique_ptr<Progress> progress_of(Host& host, const Options& options, const std::vector<std::string>& inputs);
+
+// What --unicode's analyses end by, other than a read error, which each
+// caller says for its file: memory that ran out ends the run as it ends any
+// other, and ICU's own failure is said.
+class IcuFailed {};
+inline void check_reader(ReaderStatus status) {
+  if (status == READER_NO_MEMORY) throw std::bad_alloc();
+  if (status == READER_ICU_FAILED) throw IcuFailed();
+}
 
 /// Where the result goes: standard output, or a file saved as the menu saves
 /// one, which takes its target's place only once all of it is written.

@@ -30,8 +30,9 @@ inline constexpr char CLI_USAGE[] = N_(
     "      --chars            print how often each character of the text occurs\n"
     "\n"
     "The options of the dictionary and of --chars:\n"
-    "      --sort=ORDER       sort by ORDER: alpha, alpha-desc, count or\n"
-    "                         count-desc; repeated, the sorts apply in turn\n"
+    "      --sort=ORDER       sort by ORDER: alpha, alpha-desc, count,\n"
+    "                         count-desc, range or range-desc; repeated, the\n"
+    "                         sorts apply in turn\n"
     "      --min-count=N      only the entries that occur at least N times\n"
     "      --top=N            then only the first N entries; without --sort,\n"
     "                         the N most frequent\n"
@@ -41,6 +42,19 @@ inline constexpr char CLI_USAGE[] = N_(
     "      --stop-words=LIST  leave the words of LIST out of the dictionary: a\n"
     "                         file, one word a line, or bg or en, the lists\n"
     "                         that come with textan; may be repeated\n"
+    "\n"
+    "Corpora, for the dictionary:\n"
+    "      --range            also the number of FILEs each word occurs in\n"
+    "      --min-range=N      only the words found in at least N FILEs\n"
+    "      --per-file         each FILE's own dictionary, one after another\n"
+    "      --merge            the FILEs are dictionaries written as tsv or json\n"
+    "                         by textan: add them up into one\n"
+    "      --files0-from=F    read the FILEs from F, each name ended by a NUL byte\n"
+    "                         (as find -print0 writes them); F - is standard input\n"
+    "A FILE that is a directory stands for its files, read through all its\n"
+    "subdirectories in the order of their paths; hidden files and symbolic\n"
+    "links inside it are left out. Each FILE is a text of its own, its encoding\n"
+    "told apart on its own; tsv, csv and json are written in UTF-8.\n"
     "\n"
     "The word rule of every analysis:\n"
     "      --letters          a word is a run of letters of any script, joined\n"
@@ -52,8 +66,12 @@ inline constexpr char CLI_USAGE[] = N_(
     "                         Windows build, which has no ICU)\n"
     "\n"
     "  -o, --output=FILE      write the result to FILE instead of standard output\n"
-    "  -j, --jobs=N           build the dictionary on N threads (1; 0: one a\n"
-    "                         processor, at most 32); the same result for any N\n"
+    "  -j, --jobs=N           build the dictionary on N threads (0, the default:\n"
+    "                         one a processor, at most 32, but one on fewer\n"
+    "                         than four); the same result for any N\n"
+    "      --progress         show how far a long run has got on standard error,\n"
+    "                         even when it is not a terminal\n"
+    "      --no-progress      never show it (by default it shows on a terminal)\n"
     "      --help             show this help and exit\n"
     "      --version          show the version and exit\n"
     "\n"
@@ -67,11 +85,16 @@ inline constexpr char CLI_CANNOT_OPEN[] = N_("cannot open the file");
 inline constexpr char CLI_CANNOT_WRITE[] = N_("cannot write the file");
 inline constexpr char CLI_WRITE_ERROR[] = N_("write error");
 inline constexpr char CLI_READ_ERROR[] = N_("read error");
+inline constexpr char CLI_NOT_A_DICTIONARY_LINE[] = N_("not a line of a dictionary written by textan");
+inline constexpr char CLI_EMPTY_NAME[] = N_("invalid zero-length file name");
 inline constexpr char CLI_STOP_WORDS_NOT_STDIN[] = N_("a stop-word list is a file, not standard input");
 inline constexpr char CLI_OUTPUT_IS_INPUT[] = N_("is one of the input files");
 inline constexpr char CLI_OWNER_NOT_KEPT[] =
     N_("owner and group could not be kept; its group and others cannot read it");
 inline constexpr char CLI_ATTRIBUTES_NOT_KEPT[] = N_("its permissions and attributes could not all be kept");
+
+// The progress line's word for the files read, as in "3/500 files".
+inline constexpr char CLI_PROGRESS_FILES[] = N_("files");
 
 // After "textan: ", the failures of a run.
 inline constexpr char CLI_NO_ICU[] = N_("--unicode needs ICU, which this build does not have");
@@ -91,6 +114,11 @@ inline constexpr char CLI_INVALID_FORMAT[] = N_("invalid FORMAT '%s' for --forma
 inline constexpr char CLI_INVALID_TOP[] = N_("invalid number '%s' for --top");
 inline constexpr char CLI_INVALID_MIN_COUNT[] = N_("invalid number '%s' for --min-count");
 inline constexpr char CLI_INVALID_JOBS[] = N_("invalid number '%s' for --jobs");
+inline constexpr char CLI_INVALID_MIN_RANGE[] = N_("invalid number '%s' for --min-range");
+inline constexpr char CLI_EMPTY_FILES0_FROM[] = N_("the name of the list of files is empty");
+inline constexpr char CLI_FILES_AND_FILES0_FROM[] = N_("file operands cannot be combined with --files0-from");
+inline constexpr char CLI_NEEDS_EXPORT_FORMAT[] = N_("option '%s' needs --format=tsv, csv or json");
+inline constexpr char CLI_PER_FILE_AND_MERGE[] = N_("--per-file cannot be combined with --merge");
 inline constexpr char CLI_EMPTY_OUTPUT[] = N_("the output file's name is empty");
 inline constexpr char CLI_EMPTY_STOP_WORDS[] = N_("the stop-word list's name is empty");
 inline constexpr char CLI_TWO_WORD_RULES[] = N_("--letters and --unicode are two word rules: give one");

@@ -14,6 +14,9 @@
 #include "formats/character_report.h"
 #include "formats/dictionary_file.h"
 #include "formats/texts.h"
+#include "host/directory_listing.h"
+#include "io/progress.h"
+#include "host/processors.h"
 #include "io/saved_file.h"
 #include "io/text_source.h"
 #include "letters/reader_dictionary.h"
@@ -39,7 +42,7 @@ enum PendingLine {
 // its line end at least is the start of a keyboard text and is counted; a
 // keyboard build drops it, so that a dictionary holds only what was typed
 // after the prompt.
-std::unique_ptr<TextSource> open_text_source(Session& session, PendingLine pending) {
+std::unique_ptr<TextSource> open_text_source(Session& session, PendingLine pending, Progress* progress = nullptr) {
   if (session.state.input_mode == INPUT_KEYBOARD) {
     // The source is made before the prompt: once the user is asked for a
     // text, nothing may fail before the text is read.
@@ -54,6 +57,7 @@ std::unique_ptr<TextSource> open_text_source(Session& session, PendingLine pendi
     session.console.print(TEXT_OPEN_FAILED);
     return nullptr;
   }
+  if (progress != nullptr) file = progress->counted(std::move(file));
   return std::make_unique<TextSource>(std::move(file));
 }
 
@@ -239,7 +243,12 @@ void run_dictionary_build(Session& session) {
     console.print(TEXT_ALREADY_BUILT);
     return;
   }
-  std::unique_ptr<TextSource> source = open_text_source(session, DROP_PENDING_LINE);
+  // A long build on a file shows how far it has got on standard error, where
+  // it is a terminal; standard output stays the menu's alone.
+  const bool shown = state.input_mode == INPUT_FILE && session.host.error_output_is_terminal();
+  Progress progress(session.host.error_output(), shown,
+                    shown ? size_of_file(path_of_typed_name(session.host, state.input_name)) : 0, 1, "");
+  std::unique_ptr<TextSource> source = open_text_source(session, DROP_PENDING_LINE, &progress);
   if (source == nullptr) {
     console.print(TEXT_NO_DICTIONARY);
     return;
@@ -251,7 +260,9 @@ void run_dictionary_build(Session& session) {
       by_letters(state.word_rule) ? build_failure_text(build_dictionary_by_letters(*source, state.word_rule, built))
       : state.word_rule == WORDS_AS_A_READER_SEES
           ? reader_failure_text(build_dictionary_as_a_reader(*source, built, session.allocation_budget))
-          : build_failure_text(build_dictionary(*source, built, session.allocation_budget));
+          : build_failure_text(build_dictionary(*source, built, session.allocation_budget,
+                                                session.jobs != 0 ? session.jobs : jobs_for_the_processors()));
+  progress.finish();
   if (*failure == '\0') {
     state.dictionary = std::move(built);
     state.has_dictionary = true;

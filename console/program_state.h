@@ -40,6 +40,7 @@ struct Session {
   Console& console;
   ProgramState state;
   AllocationBudget* allocation_budget = nullptr;  // tests: make a build's allocation fail
+  unsigned jobs = 0;  // the dictionary build's threads; 0: one a processor
 };
 
 /// Releases the dictionary and resets what depends on it.

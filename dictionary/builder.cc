@@ -44,10 +44,11 @@ bool Builder::finish() {
   return settled == BUILD_DONE || fail(settled);
 }
 
-BuildStatus settle_build(EntryTable& table, const Utf8Counts& votes, std::uint64_t marks, bool* utf8) {
+BuildStatus settle_build(EntryTable& table, const Utf8Counts& votes, std::uint64_t marks, bool* utf8,
+                         bool folded) {
   *utf8 = decides_utf8(votes, marks);
   if (votes.well_formed + votes.ill_formed == 0) return BUILD_DONE;
-  if (!settle_entries(table.dictionary, table.index, *utf8)) return BUILD_NO_MEMORY_WORDS_GROWTH;
+  if (!settle_entries(table.dictionary, table.index, *utf8, folded)) return BUILD_NO_MEMORY_WORDS_GROWTH;
   table.trim();
   return BUILD_DONE;
 }

@@ -17,8 +17,10 @@
 /// The end of every build, once its entries are all in `table` as they came
 /// (A-Z folded): decides the encoding from the votes and the byte-order
 /// marks left out, and folds and merges the entries as the text turned out.
-/// BUILD_DONE, or the step that found no memory.
-BuildStatus settle_build(EntryTable& table, const Utf8Counts& votes, std::uint64_t marks, bool* utf8);
+/// BUILD_DONE, or the step that found no memory. `folded`: the entries have
+/// their final form already, and are only merged.
+BuildStatus settle_build(EntryTable& table, const Utf8Counts& votes, std::uint64_t marks, bool* utf8,
+                         bool folded = false);
 
 class Builder {
  public:

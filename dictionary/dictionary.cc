@@ -4,9 +4,15 @@
 #include <utility>
 
 Dictionary::Dictionary(Dictionary&& other) noexcept
-    : words(other.words), counts(other.counts), size(other.size), capacity(other.capacity), utf8(other.utf8) {
+    : words(other.words),
+      counts(other.counts),
+      ranges(other.ranges),
+      size(other.size),
+      capacity(other.capacity),
+      utf8(other.utf8) {
   other.words = nullptr;
   other.counts = nullptr;
+  other.ranges = nullptr;
   other.size = 0;
   other.capacity = 0;
 }
@@ -16,6 +22,7 @@ Dictionary& Dictionary::operator=(Dictionary&& other) noexcept {
     release_dictionary(*this);
     std::swap(words, other.words);
     std::swap(counts, other.counts);
+    std::swap(ranges, other.ranges);
     std::swap(size, other.size);
     std::swap(capacity, other.capacity);
     std::swap(utf8, other.utf8);
@@ -31,6 +38,7 @@ void release_dictionary(Dictionary& dictionary) {
   }
   std::free(dictionary.words);
   std::free(dictionary.counts);
+  forget_ranges(dictionary);
   dictionary.words = nullptr;
   dictionary.counts = nullptr;
   dictionary.size = 0;
@@ -39,12 +47,14 @@ void release_dictionary(Dictionary& dictionary) {
 }
 
 // Counts beyond the size stay zero, as a build leaves them.
-void keep_entries(Dictionary& dictionary, std::int64_t min_count, std::size_t top) {
+void keep_entries(Dictionary& dictionary, std::int64_t min_count, std::size_t top, std::int64_t min_range) {
   std::size_t kept = 0;
+  std::int64_t* const ranges = dictionary.ranges;
   for (std::size_t i = 0; i < dictionary.size; ++i) {
-    if (dictionary.counts[i] >= min_count && kept < top) {
+    if (dictionary.counts[i] >= min_count && (ranges == nullptr || ranges[i] >= min_range) && kept < top) {
       dictionary.words[kept] = dictionary.words[i];
       dictionary.counts[kept] = dictionary.counts[i];
+      if (ranges != nullptr) ranges[kept] = ranges[i];
       ++kept;
     } else {
       std::free(dictionary.words[i]);
@@ -52,6 +62,11 @@ void keep_entries(Dictionary& dictionary, std::int64_t min_count, std::size_t to
   }
   for (std::size_t i = kept; i < dictionary.size; ++i) dictionary.counts[i] = 0;
   dictionary.size = kept;
+}
+
+void forget_ranges(Dictionary& dictionary) {
+  std::free(dictionary.ranges);
+  dictionary.ranges = nullptr;
 }
 
 void* allocate(AllocationBudget* budget, std::size_t size) {

@@ -14,6 +14,8 @@ enum SortOrder {
   ALPHA_DESCENDING = 2,
   COUNT_ASCENDING = 3,
   COUNT_DESCENDING = 4,
+  RANGE_ASCENDING = 5,   // by the number of texts a word occurs in
+  RANGE_DESCENDING = 6,
 };
 
 /// Entries are pairs (words[i], counts[i]) and move only as pairs. Both arrays
@@ -25,6 +27,9 @@ struct Dictionary {
 
   char** words = nullptr;         // owned, zero-terminated, folded, no two equal
   std::int64_t* counts = nullptr; // at least 1 for every entry in use
+  // The number of texts each entry occurs in, its range, where a corpus
+  // keeps it (nullptr where not): as long as the other two, and moved with them.
+  std::int64_t* ranges = nullptr;
   std::size_t size = 0;
   std::size_t capacity = 0;
   bool utf8 = false;              // the words are UTF-8; otherwise single bytes (ASCII, Windows-1251)
@@ -39,9 +44,13 @@ struct Dictionary {
 /// dictionary holding no storage; does nothing to one that holds none.
 void release_dictionary(Dictionary& dictionary);
 
-/// Keeps only the entries that occur at least `min_count` times, and of
-/// those the first `top`, in their order; frees the words of the others.
-void keep_entries(Dictionary& dictionary, std::int64_t min_count, std::size_t top);
+/// Keeps only the entries that occur at least `min_count` times (and, where
+/// the ranges are kept, in at least `min_range` texts), and of those the
+/// first `top`, in their order; frees the words of the others.
+void keep_entries(Dictionary& dictionary, std::int64_t min_count, std::size_t top, std::int64_t min_range = 0);
+
+/// Gives up the ranges, where they were kept.
+void forget_ranges(Dictionary& dictionary);
 
 /// Lets tests make one allocation of a build fail: the `fail_at`-th, counted
 /// from 1 (0: none fails).

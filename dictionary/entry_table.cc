@@ -21,33 +21,15 @@ BuildStatus EntryTable::start_counts() {
   return BUILD_DONE;
 }
 
-BuildStatus EntryTable::add(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash) {
+BuildStatus EntryTable::add(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash,
+                            std::int64_t times) {
   const std::size_t stored_size = stored_size_of(length);
   auto* copy = static_cast<char*>(allocate(budget, stored_size));
   if (copy == nullptr) return BUILD_NO_MEMORY_WORD;
   std::memcpy(copy, key, length);
   std::memset(copy + length, 0, stored_size - length);
-  const BuildStatus status = append(copy, prefix, hash, 1);
+  const BuildStatus status = append(copy, prefix, hash, times);
   if (status != BUILD_DONE) std::free(copy);
-  return status;
-}
-
-BuildStatus EntryTable::take(char* word, std::size_t length, std::int64_t count, std::uint32_t hash,
-                             bool* taken) {
-  *taken = false;
-  const auto* key = reinterpret_cast<const unsigned char*>(word);
-  const std::uint64_t prefix = prefix_of(key, length);
-  for (std::size_t at = hash & index.mask;; at = (at + 1) & index.mask) {
-    const WordIndex::Slot& slot = index.slots[at];
-    if (slot.entry_plus_one == 0) break;
-    const std::size_t entry = slot.entry_plus_one - 1;
-    if (slot.prefix() == prefix && (length < 8 || same_rest(dictionary.words[entry], key, length))) {
-      dictionary.counts[entry] += count;
-      return BUILD_DONE;
-    }
-  }
-  const BuildStatus status = append(word, prefix, hash, count);
-  *taken = status == BUILD_DONE;
   return status;
 }
 

@@ -33,8 +33,9 @@ struct EntryTable {
   /// memory. `key` is readable eight bytes past every whole eight of the
   /// word, and holds no zero byte. Equal first eight bytes of a word shorter
   /// than eight bytes mean equal words, since the index keeps zeros after a
-  /// shorter word and no stored word holds a zero.
-  BuildStatus count(const unsigned char* key, std::size_t length, std::uint32_t hash) {
+  /// shorter word and no stored word holds a zero. `times` counts it as
+  /// many times at once.
+  BuildStatus count(const unsigned char* key, std::size_t length, std::uint32_t hash, std::int64_t times = 1) {
     const std::uint64_t prefix = prefix_of(key, length);
     std::size_t probes = 0;
     for (std::size_t at = hash & index.mask;; at = (at + 1) & index.mask) {
@@ -44,28 +45,22 @@ struct EntryTable {
       const std::size_t entry = slot.entry_plus_one - 1;
       if (slot.prefix() != prefix) continue;
       if (length < 8 || same_rest(dictionary.words[entry], key, length)) {
-        ++dictionary.counts[entry];
+        dictionary.counts[entry] += times;
         index.probes += probes;
         return BUILD_DONE;
       }
     }
     index.probes += probes;
-    return add(key, length, prefix, hash);
+    return add(key, length, prefix, hash, times);
   }
-
-  /// Counts `count` more of the stored word `word` of `length` bytes (as an
-  /// entry keeps it, zeros up to a whole eight), whose hash under this
-  /// table's key is `hash`. A new word becomes an entry, which takes it, and
-  /// `*taken` says so; one that is there stays the caller's. BUILD_DONE, or
-  /// the step that found no memory, the word then the caller's.
-  BuildStatus take(char* word, std::size_t length, std::int64_t count, std::uint32_t hash, bool* taken);
 
   /// After entries were merged: gives back the arrays' room past what the
   /// entries that remain would have grown to.
   void trim();
 
  private:
-  BuildStatus add(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash);
+  BuildStatus add(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash,
+                  std::int64_t times);
   BuildStatus append(char* stored, std::uint64_t prefix, std::uint32_t hash, std::int64_t count);
   BuildStatus grow_arrays();
 };

@@ -85,14 +85,16 @@ TEST_F(PartSize, EveryNumberOfThreadsGivesTheOneThreadDictionary) {
   for (int round = 0; round < 12; ++round) {
     std::vector<std::string> texts;
     for (std::size_t n = 1 + random() % 6; n > 0; --n) {
-      const unsigned kind = random() % 6;
+      const unsigned kind = random() % 7;
       texts.push_back(kind == 0   ? ""s
                       : kind == 1 ? "\xEF\xBB\xBF"s + awkward_pieces(random, random() % 50)
                       : kind == 2 ? std::string(2000, 'x')
+                      : kind == 3 ? std::string(3000, ' ')
                                   : awkward_pieces(random, random() % 400));
     }
     corpora.push_back(texts);
   }
+  corpora.push_back({std::string(5000, '.'), "\n\n"s});  // separators alone: no entry
   for (const std::vector<std::string>& texts : corpora) {
     dictionary_part_size = std::size_t{1} << 20;
     const Built one = build(texts, 1);

@@ -14,6 +14,7 @@ namespace {
 struct Entry {
   char* word;
   std::int64_t count;
+  std::int64_t range;
 };
 
 // Bytes compare as unsigned values, and a word before its own extensions.
@@ -21,6 +22,8 @@ bool alphabetically_before(const Entry& a, const Entry& b) { return std::strcmp(
 bool alphabetically_after(const Entry& a, const Entry& b) { return std::strcmp(a.word, b.word) > 0; }
 bool less_frequent(const Entry& a, const Entry& b) { return a.count < b.count; }
 bool more_frequent(const Entry& a, const Entry& b) { return a.count > b.count; }
+bool in_fewer_texts(const Entry& a, const Entry& b) { return a.range < b.range; }
+bool in_more_texts(const Entry& a, const Entry& b) { return a.range > b.range; }
 
 using Before = bool (*)(const Entry&, const Entry&);
 
@@ -45,11 +48,13 @@ class InPlaceSort {
 
  private:
   bool less(std::size_t i, std::size_t j) const {
-    return before_({d_.words[i], d_.counts[i]}, {d_.words[j], d_.counts[j]});
+    return before_(entry(i), entry(j));
   }
+  Entry entry(std::size_t i) const { return {d_.words[i], d_.counts[i], d_.ranges != nullptr ? d_.ranges[i] : 0}; }
   void swap(std::size_t i, std::size_t j) {
     std::swap(d_.words[i], d_.words[j]);
     std::swap(d_.counts[i], d_.counts[j]);
+    if (d_.ranges != nullptr) std::swap(d_.ranges[i], d_.ranges[j]);
   }
   void swap_ranges(std::size_t a, std::size_t b, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) swap(a + i, b + i);
@@ -160,6 +165,9 @@ void apply_order(Dictionary& d, Keyed* order) {
   for (std::size_t i = 0; i < d.size; ++i) d.words[i] = reinterpret_cast<char*>(static_cast<std::uintptr_t>(order[i].key));
   for (std::size_t i = 0; i < d.size; ++i) order[i].key = static_cast<std::uint64_t>(d.counts[order[i].entry]);
   for (std::size_t i = 0; i < d.size; ++i) d.counts[i] = static_cast<std::int64_t>(order[i].key);
+  if (d.ranges == nullptr) return;
+  for (std::size_t i = 0; i < d.size; ++i) order[i].key = static_cast<std::uint64_t>(d.ranges[order[i].entry]);
+  for (std::size_t i = 0; i < d.size; ++i) d.ranges[i] = static_cast<std::int64_t>(order[i].key);
 }
 
 // Returns false when the storage for it cannot be had.
@@ -190,62 +198,85 @@ bool sort_alphabetically(Dictionary& d, bool descending) {
   return true;
 }
 
-enum SortBy { BY_WORD_ASCENDING, BY_WORD_DESCENDING, BY_COUNT_ASCENDING, BY_COUNT_DESCENDING };
+enum SortBy {
+  BY_WORD_ASCENDING,
+  BY_WORD_DESCENDING,
+  BY_COUNT_ASCENDING,
+  BY_COUNT_DESCENDING,
+  BY_RANGE_ASCENDING,
+  BY_RANGE_DESCENDING,
+};
 
-// By count, a stable radix sort: entries are dealt into 2048 piles by eleven
+// By count (or range), a stable radix sort: entries are dealt into 2048 piles by eleven
 // bits of their key at a time, lowest bits first, keeping their order within
 // a pile, between the dictionary's arrays and scratch arrays of the same size.
 // Only as many passes are made as the keys' spread needs: two for counts up to
 // four million. Returns false when the scratch arrays cannot be had.
-bool radix_sort_by_count(Dictionary& d, bool descending) {
+bool radix_sort_by_number(Dictionary& d, bool by_range, bool descending) {
   constexpr unsigned DIGIT_BITS = 11;
   constexpr std::size_t PILES = std::size_t{1} << DIGIT_BITS;
   auto key_of = [descending](std::int64_t count) {
     std::uint64_t key = static_cast<std::uint64_t>(count) ^ (std::uint64_t{1} << 63);  // signed order as unsigned
     return descending ? ~key : key;
   };
+  const std::int64_t* const numbers = by_range ? d.ranges : d.counts;
   std::uint64_t lowest = ~std::uint64_t{0};
   std::uint64_t highest = 0;
   for (std::size_t i = 0; i < d.size; ++i) {
-    lowest = std::min(lowest, key_of(d.counts[i]));
-    highest = std::max(highest, key_of(d.counts[i]));
+    lowest = std::min(lowest, key_of(numbers[i]));
+    highest = std::max(highest, key_of(numbers[i]));
   }
   const int passes = static_cast<int>((std::bit_width(highest - lowest) + DIGIT_BITS - 1) / DIGIT_BITS);
   if (passes == 0) return true;
   std::unique_ptr<char*[]> spare_words(new (std::nothrow) char*[d.size]);
   std::unique_ptr<std::int64_t[]> spare_counts(new (std::nothrow) std::int64_t[d.size]);
-  if (spare_words == nullptr || spare_counts == nullptr) return false;
+  std::unique_ptr<std::int64_t[]> spare_ranges(d.ranges != nullptr ? new (std::nothrow) std::int64_t[d.size] : nullptr);
+  if (spare_words == nullptr || spare_counts == nullptr || (d.ranges != nullptr && spare_ranges == nullptr)) {
+    return false;
+  }
   char** from_words = d.words;
   std::int64_t* from_counts = d.counts;
+  std::int64_t* from_ranges = d.ranges;
   char** to_words = spare_words.get();
   std::int64_t* to_counts = spare_counts.get();
+  std::int64_t* to_ranges = spare_ranges.get();
   for (int pass = 0; pass < passes; ++pass) {
     const unsigned shift = DIGIT_BITS * static_cast<unsigned>(pass);
-    auto pile_of = [&](std::int64_t count) { return ((key_of(count) - lowest) >> shift) & (PILES - 1); };
+    auto pile_of = [&](std::int64_t number) { return ((key_of(number) - lowest) >> shift) & (PILES - 1); };
+    const std::int64_t* const keys = by_range ? from_ranges : from_counts;
     std::size_t next[PILES] = {};
-    for (std::size_t i = 0; i < d.size; ++i) ++next[pile_of(from_counts[i])];
+    for (std::size_t i = 0; i < d.size; ++i) ++next[pile_of(keys[i])];
     std::size_t start = 0;
     for (std::size_t& pile : next) start += std::exchange(pile, start);
     for (std::size_t i = 0; i < d.size; ++i) {
-      std::size_t to = next[pile_of(from_counts[i])]++;
+      std::size_t to = next[pile_of(keys[i])]++;
       to_words[to] = from_words[i];
       to_counts[to] = from_counts[i];
+      if (from_ranges != nullptr) to_ranges[to] = from_ranges[i];
     }
     std::swap(from_words, to_words);
     std::swap(from_counts, to_counts);
+    std::swap(from_ranges, to_ranges);
   }
   if (from_words != d.words) {
     std::copy(from_words, from_words + d.size, d.words);
     std::copy(from_counts, from_counts + d.size, d.counts);
+    if (from_ranges != nullptr) std::copy(from_ranges, from_ranges + d.size, d.ranges);
   }
   return true;
 }
 
 void sort_entries(Dictionary& d, SortBy by, Before before) {
   if (d.size < 2) return;
-  bool sorted = by == BY_COUNT_ASCENDING || by == BY_COUNT_DESCENDING
-                    ? radix_sort_by_count(d, by == BY_COUNT_DESCENDING)
-                    : sort_alphabetically(d, by == BY_WORD_DESCENDING);
+  bool sorted = false;
+  switch (by) {
+    case BY_WORD_ASCENDING:
+    case BY_WORD_DESCENDING: sorted = sort_alphabetically(d, by == BY_WORD_DESCENDING); break;
+    case BY_COUNT_ASCENDING:
+    case BY_COUNT_DESCENDING: sorted = radix_sort_by_number(d, false, by == BY_COUNT_DESCENDING); break;
+    case BY_RANGE_ASCENDING:
+    case BY_RANGE_DESCENDING: sorted = radix_sort_by_number(d, true, by == BY_RANGE_DESCENDING); break;
+  }
   if (!sorted) InPlaceSort(d, before).run();
 }
 
@@ -257,6 +288,12 @@ void sort_dictionary(Dictionary& dictionary, SortOrder order) {
     case ALPHA_DESCENDING: sort_entries(dictionary, BY_WORD_DESCENDING, alphabetically_after); break;
     case COUNT_ASCENDING: sort_entries(dictionary, BY_COUNT_ASCENDING, less_frequent); break;
     case COUNT_DESCENDING: sort_entries(dictionary, BY_COUNT_DESCENDING, more_frequent); break;
+    case RANGE_ASCENDING:
+      if (dictionary.ranges != nullptr) sort_entries(dictionary, BY_RANGE_ASCENDING, in_fewer_texts);
+      break;
+    case RANGE_DESCENDING:
+      if (dictionary.ranges != nullptr) sort_entries(dictionary, BY_RANGE_DESCENDING, in_more_texts);
+      break;
     case UNSORTED: break;
   }
 }

@@ -1,4 +1,4 @@
-// Sorting the dictionary alphabetically or by count.
+// Sorting the dictionary alphabetically, by count, or by range.
 //
 // Each sort gives exactly the order of an exchange sort that swaps neighbours
 // only when they are strictly out of order: entries that compare equal keep
@@ -8,5 +8,6 @@
 #include "dictionary/dictionary.h"
 
 /// Reorders the entries into `order`, moving words and counts together; a
-/// dictionary of 0 or 1 entries, and UNSORTED, leave them as they are.
+/// dictionary of 0 or 1 entries, and UNSORTED, leave them as they are, as a
+/// sort by range leaves one that keeps no ranges.
 void sort_dictionary(Dictionary& dictionary, SortOrder order);

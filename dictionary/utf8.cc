@@ -292,9 +292,6 @@ void fold_utf8_word(unsigned char* word, std::size_t length) {
   }
 }
 
-namespace {
-
-// One entry's final form, in place; returns its length.
 std::size_t settle_word(char* stored, bool utf8) {
   auto* word = reinterpret_cast<unsigned char*>(stored);
   const std::size_t length = std::strlen(stored);
@@ -306,12 +303,10 @@ std::size_t settle_word(char* stored, bool utf8) {
   return length;
 }
 
-}  // namespace
-
 // The words are settled and hashed a batch ahead of their look-up, and
 // their slots fetched meanwhile, so that the look-ups do not each wait for
 // memory.
-bool settle_entries(Dictionary& d, WordIndex& index, bool utf8) {
+bool settle_entries(Dictionary& d, WordIndex& index, bool utf8, bool folded) {
   if (!index.clear_for(d.size)) return false;
   constexpr std::size_t BATCH = 16;
   std::uint32_t hashes[BATCH];
@@ -321,7 +316,7 @@ bool settle_entries(Dictionary& d, WordIndex& index, bool utf8) {
     const std::size_t n = std::min(BATCH, d.size - first);
     for (std::size_t k = 0; k < n; ++k) {
       if (k + 4 < n) __builtin_prefetch(d.words[first + k + 4]);
-      const std::size_t length = settle_word(d.words[first + k], utf8);
+      const std::size_t length = folded ? std::strlen(d.words[first + k]) : settle_word(d.words[first + k], utf8);
       const auto* word = reinterpret_cast<const unsigned char*>(d.words[first + k]);
       hashes[k] = hash_word(word, length, index.key);
       prefixes[k] = prefix_of(word, length);

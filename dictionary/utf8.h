@@ -54,5 +54,9 @@ struct WordIndex;
 /// the first keeping its place and taking the others' counts, so the entries
 /// stay in the order of first occurrence. The index is made anew for the
 /// merged entries. Returns false, with the dictionary as it was, when there
-/// is no memory for the index.
-bool settle_entries(Dictionary& dictionary, WordIndex& index, bool utf8);
+/// is no memory for the index. `folded`: the words have their final form
+/// already (settle_word), and are only merged.
+bool settle_entries(Dictionary& dictionary, WordIndex& index, bool utf8, bool folded = false);
+/// One stored word's final form, in place, as settle_entries gives it;
+/// returns its length.
+std::size_t settle_word(char* stored, bool utf8);

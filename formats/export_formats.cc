@@ -11,11 +11,12 @@
 
 namespace {
 
-void write_json_string(BufferedWriter& out, const char* word, bool utf8) {
-  static constexpr char HEX[] = "0123456789abcdef";
+constexpr char HEX[] = "0123456789abcdef";
+
+void write_json_string(BufferedWriter& out, std::string_view text, bool utf8) {
   out.write("\"");
-  const auto* at = reinterpret_cast<const unsigned char*>(word);
-  const auto* const end = at + std::strlen(word);
+  const auto* at = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = at + text.size();
   while (at < end) {
     const unsigned char byte = *at;
     if (byte == '"' || byte == '\\') {
@@ -30,13 +31,17 @@ void write_json_string(BufferedWriter& out, const char* word, bool utf8) {
       out.write(std::string_view(reinterpret_cast<const char*>(at), 1));
       ++at;
     } else {
-      char encoded[4];
       std::size_t length = utf8 ? well_formed_length(at, static_cast<std::size_t>(end - at)) : 0;
       if (length > 0) {
         out.write(std::string_view(reinterpret_cast<const char*>(at), length));
         at += length;
+      } else if (utf8 || byte == 0x98) {
+        const char escaped[6] = {'\\', 'u', 'd', 'c', HEX[byte >> 4], HEX[byte & 0xF]};
+        out.write(std::string_view(escaped, 6));
+        ++at;
       } else {
-        out.write(std::string_view(encoded, encode_utf8(utf8 ? 0xFFFD : windows_1251_code_point(byte), encoded)));
+        char encoded[4];
+        out.write(std::string_view(encoded, encode_utf8(windows_1251_code_point(byte), encoded)));
         ++at;
       }
     }
@@ -44,48 +49,123 @@ void write_json_string(BufferedWriter& out, const char* word, bool utf8) {
   out.write("\"");
 }
 
+// A word or a name as tsv carries it.
+void write_tsv_field(BufferedWriter& out, std::string_view field) {
+  if (has_control_byte(field) || field.find('\\') != std::string_view::npos) {
+    out.write(c_escaped(field));
+  } else {
+    out.write(field);
+  }
+}
+
+void write_csv_field(BufferedWriter& out, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out.write(field);
+    return;
+  }
+  out.write("\"");
+  for (std::size_t at = 0; at < field.size(); ++at) out.write(field[at] == '"' ? "\"\"" : field.substr(at, 1));
+  out.write("\"");
+}
+
+void write_tsv_entries(BufferedWriter& tsv, const Dictionary& dictionary, const std::string* file) {
+  for (std::size_t i = 0; i < dictionary.size; ++i) {
+    if (file != nullptr) {
+      write_tsv_field(tsv, *file);
+      tsv.write("\t");
+    }
+    tsv.write_number(dictionary.counts[i]);
+    tsv.write("\t");
+    if (dictionary.ranges != nullptr) {
+      tsv.write_number(dictionary.ranges[i]);
+      tsv.write("\t");
+    }
+    write_tsv_field(tsv, dictionary.words[i]);
+    tsv.write("\n");
+  }
+}
+
+void write_csv_entries(BufferedWriter& csv, const Dictionary& dictionary, const std::string* file) {
+  for (std::size_t i = 0; i < dictionary.size; ++i) {
+    if (file != nullptr) {
+      write_csv_field(csv, *file);
+      csv.write(",");
+    }
+    write_csv_field(csv, dictionary.words[i]);
+    csv.write_format(",%d", {dictionary.counts[i]});
+    if (dictionary.ranges != nullptr) csv.write_format(",%d", {dictionary.ranges[i]});
+    csv.write("\r\n");
+  }
+}
+
+// The array of entries, its lines indented by `indent`.
+void write_json_entries(BufferedWriter& json, const Dictionary& dictionary, std::string_view indent) {
+  if (dictionary.size == 0) {
+    json.write("[]");
+    return;
+  }
+  json.write("[\n");
+  for (std::size_t i = 0; i < dictionary.size; ++i) {
+    json.write(indent);
+    json.write("  {\"word\": ");
+    write_json_string(json, dictionary.words[i], dictionary.utf8);
+    json.write_format(", \"count\": %d", {dictionary.counts[i]});
+    if (dictionary.ranges != nullptr) json.write_format(", \"files\": %d", {dictionary.ranges[i]});
+    json.write(i + 1 < dictionary.size ? "},\n" : "}\n");
+  }
+  json.write(indent);
+  json.write("]");
+}
+
 }  // namespace
 
 bool write_tsv(const Dictionary& dictionary, OutputStream& out) {
   BufferedWriter tsv(out, LINE_ENDS_AS_IS);
-  for (std::size_t i = 0; i < dictionary.size; ++i) {
-    std::string_view word = dictionary.words[i];
-    std::string escaped;
-    if (has_control_byte(word) || word.find('\\') != std::string_view::npos) word = escaped = c_escaped(word);
-    tsv.write_format("%d\t%s\n", {dictionary.counts[i], word});
-  }
+  write_tsv_entries(tsv, dictionary, nullptr);
   return tsv.flush();
 }
 
 bool write_csv(const Dictionary& dictionary, OutputStream& out) {
   BufferedWriter csv(out, LINE_ENDS_AS_IS);
-  csv.write("word,count\r\n");
-  for (std::size_t i = 0; i < dictionary.size; ++i) {
-    const char* word = dictionary.words[i];
-    if (std::strpbrk(word, ",\"\r\n") == nullptr) {
-      csv.write(word);
-    } else {
-      csv.write("\"");
-      for (const char* at = word; *at != '\0'; ++at) csv.write(*at == '"' ? "\"\"" : std::string_view(at, 1));
-      csv.write("\"");
-    }
-    csv.write_format(",%d\r\n", {dictionary.counts[i]});
-  }
+  csv.write(dictionary.ranges != nullptr ? "word,count,files\r\n" : "word,count\r\n");
+  write_csv_entries(csv, dictionary, nullptr);
   return csv.flush();
 }
 
 bool write_json(const Dictionary& dictionary, OutputStream& out) {
   BufferedWriter json(out, LINE_ENDS_AS_IS);
-  if (dictionary.size == 0) {
+  write_json_entries(json, dictionary, "");
+  json.write("\n");
+  return json.flush();
+}
+
+bool write_tsv_per_file(std::span<const FileDictionary> files, OutputStream& out) {
+  BufferedWriter tsv(out, LINE_ENDS_AS_IS);
+  for (const FileDictionary& file : files) write_tsv_entries(tsv, file.dictionary, &file.file);
+  return tsv.flush();
+}
+
+bool write_csv_per_file(std::span<const FileDictionary> files, OutputStream& out) {
+  BufferedWriter csv(out, LINE_ENDS_AS_IS);
+  const bool ranges = !files.empty() && files[0].dictionary.ranges != nullptr;
+  csv.write(ranges ? "file,word,count,files\r\n" : "file,word,count\r\n");
+  for (const FileDictionary& file : files) write_csv_entries(csv, file.dictionary, &file.file);
+  return csv.flush();
+}
+
+bool write_json_per_file(std::span<const FileDictionary> files, OutputStream& out) {
+  BufferedWriter json(out, LINE_ENDS_AS_IS);
+  if (files.empty()) {
     json.write("[]\n");
     return json.flush();
   }
   json.write("[\n");
-  for (std::size_t i = 0; i < dictionary.size; ++i) {
-    json.write("  {\"word\": ");
-    write_json_string(json, dictionary.words[i], dictionary.utf8);
-    json.write_format(", \"count\": %d}", {dictionary.counts[i]});
-    json.write(i + 1 < dictionary.size ? ",\n" : "\n");
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    json.write("  {\"file\": ");
+    write_json_string(json, files[f].file, true);
+    json.write(", \"words\": ");
+    write_json_entries(json, files[f].dictionary, "  ");
+    json.write(f + 1 < files.size() ? "},\n" : "}\n");
   }
   json.write("]\n");
   return json.flush();

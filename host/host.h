@@ -84,6 +84,9 @@ class Host {
   virtual OutputStream& console_output() = 0;
   /// Standard error, where the command line says what went wrong.
   virtual OutputStream& error_output() = 0;
+  /// True when standard error is a terminal, where a long run may show how
+  /// far it has got.
+  virtual bool error_output_is_terminal() { return false; }
   /// Opens a file, named by its path on this host, for reading; nullptr if it does
   /// not open or is not a file (a directory, say).
   virtual std::unique_ptr<InputStream> open_file(const char* path) = 0;

@@ -163,6 +163,7 @@ class PosixHost : public Host {
 
   InputStream& console_input() override { return stdin_; }
   bool console_is_terminal() override { return ::isatty(0) == 1; }
+  bool error_output_is_terminal() override { return ::isatty(2) == 1; }
   OutputStream& console_output() override { return stdout_; }
   OutputStream& error_output() override { return stderr_; }
 

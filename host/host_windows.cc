@@ -247,6 +247,10 @@ class WindowsHost : public Host {
 
   InputStream& console_input() override { return stdin_; }
   bool console_is_terminal() override { return stdin_.is_console_input(); }
+  bool error_output_is_terminal() override {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+  }
   OutputStream& console_output() override { return stdout_; }
   OutputStream& error_output() override { return stderr_; }
 

@@ -4,10 +4,14 @@
 /// The processors the process may run on (its affinity), at least 1.
 unsigned available_processors();
 
-/// The threads of a build asked for as 0: one a processor the process may
-/// run on, at most 32, past which the parts in flight cost more memory than
-/// the threads save time.
+/// The threads of a build unless asked for otherwise, and asked for as 0:
+/// one a processor the process may run on, at most 32, past which the parts
+/// in flight cost more memory than the threads save time; but one thread on
+/// fewer than four processors, where the threads' own work (every word is
+/// looked up twice, in its part and in its shard) costs about what they
+/// save.
 inline unsigned jobs_for_the_processors() {
   const unsigned processors = available_processors();
+  if (processors < 4) return 1;
   return processors < 32 ? processors : 32;
 }

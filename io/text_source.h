@@ -23,6 +23,9 @@ class TextSource {
   explicit TextSource(BlockSource& keyboard) : keyboard_(&keyboard) {}
   /// A stream that stays the caller's, such as standard input, read in `mode`.
   TextSource(InputStream& stream, TextMode mode) : reader_(std::make_unique<TextReader>(stream, mode)) {}
+  /// A stream of its own, such as one that counts what standard input gives, read in `mode`.
+  TextSource(std::unique_ptr<InputStream> stream, TextMode mode)
+      : file_(std::move(stream)), reader_(std::make_unique<TextReader>(*file_, mode)) {}
   /// An opened input file, read in text mode.
   explicit TextSource(std::unique_ptr<InputStream> file, std::size_t block_size = TextReader::DEFAULT_BLOCK_SIZE)
       : file_(std::move(file)), reader_(std::make_unique<TextReader>(*file_, TEXT_FILE, block_size)) {}

@@ -333,6 +333,8 @@ void sort_characters(std::vector<CharCount>& characters, SortOrder order) {
     case ALPHA_DESCENDING: return by([](const CharCount& a, const CharCount& b) { return a.code > b.code; });
     case COUNT_ASCENDING: return by([](const CharCount& a, const CharCount& b) { return a.count < b.count; });
     case COUNT_DESCENDING: return by([](const CharCount& a, const CharCount& b) { return a.count > b.count; });
+    case RANGE_ASCENDING:
+    case RANGE_DESCENDING:  // the characters of the text have no range
     case UNSORTED: return;
   }
 }

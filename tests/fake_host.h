@@ -223,10 +223,12 @@ class FakeHost : public Host {
 };
 
 /// Runs whole sessions on a fake host; returns what the console showed.
-inline std::string run_session_on(FakeHost& host, AllocationBudget* budget = nullptr) {
+/// `jobs`: the dictionary build's threads (0: the program's default).
+inline std::string run_session_on(FakeHost& host, AllocationBudget* budget = nullptr, unsigned jobs = 0) {
   Console console(host.console_input(), host.console_is_terminal(), host.console_output());
   Session session(host, console);
   session.allocation_budget = budget;
+  session.jobs = jobs;
   run_session(session);
   return host.shown();
 }

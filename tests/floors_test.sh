@@ -8,6 +8,7 @@
 #   5  stop_words/ (words left out of a dictionary)
 #   4  segmentation/ (words as a reader sees them, by ICU)   letters/ (the
 #      reader's word rule, character frequencies)   summary/ (a text's figures)
+#      corpus/ (dictionaries of many texts merged)
 #   3  dictionary/
 #   2  text_stats/
 #   1  io/ (text sources, writers, saved files)   language/ (the user's language)
@@ -24,7 +25,7 @@ set -uo pipefail
 root=${1:?usage: floors_test.sh SOURCE_DIR}
 cd "$root" || exit 1
 
-declare -A floor=([host]=0 [io]=1 [language]=1 [text_stats]=2 [dictionary]=3 [segmentation]=4 [letters]=4 [summary]=4
+declare -A floor=([host]=0 [io]=1 [language]=1 [text_stats]=2 [dictionary]=3 [segmentation]=4 [letters]=4 [summary]=4 [corpus]=4
   [stop_words]=5 [formats]=6 [console]=7 [cli]=7 [main]=8)
 
 folder_of() {

@@ -243,49 +243,57 @@ std::string book_name(const testing::TestParamInfo<Book>& book) { return book.pa
 
 class BookBuildAllocations : public testing::TestWithParam<Book> {};
 
+// On one thread every step's failure is met; on several, each failure is
+// one of those steps' and is told as one thread tells it.
 TEST_P(BookBuildAllocations, EachFailureIsReportedAndTheNextBuildSucceeds) {
   const std::string book = GetParam().make();
   const std::string session_input = "1\n2\nbook.txt\n5\n5\n8\n2\n6\nout.txt\n9\n";
+  for (unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE(testing::Message() << jobs << " threads");
 
-  FakeHost clean({session_input});
-  clean.files["book.txt"] = book;
-  AllocationBudget counting;
-  run_session_on(clean, &counting);
-  const std::string saved = clean.written("out.txt");
-  ASSERT_GT(counting.made, 2000) << "the text should make thousands of allocations";
-  reference::Entries expected = reference::dictionary_of(reference::file_text(book));
-  std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-  ASSERT_EQ(saved, reference::dictionary_file("book.txt", "<sortiran po broi na sreshtane na dumata v nizhodqsht>",
-                                              expected));
-  ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [](const auto& entry) { return entry.first.size() > 100; }))
-      << "the text should hold words longer than 100 bytes";
-  if (book.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-    ASSERT_TRUE(reference::is_utf8(saved)) << "a UTF-8 text should give a UTF-8 dictionary";
-  }
-
-  std::set<std::string> seen;
-  for (long k = 1; k <= counting.made; ++k) {
-    FakeHost host({session_input});
-    host.files["book.txt"] = book;
-    AllocationBudget budget{k, 0};
-    const std::string shown = run_session_on(host, &budget);
-
-    const std::string before = MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED + MAIN_MENU;
-    const std::string after = MAIN_MENU + BUILT + MAIN_MENU;
-    std::string failure;
-    for (const std::string& message : BUILD_FAILURES) {
-      if (shown.compare(before.size(), message.size() + NO_DICTIONARY.size(), message + NO_DICTIONARY) == 0) {
-        failure = message;
-      }
+    FakeHost clean({session_input});
+    clean.files["book.txt"] = book;
+    AllocationBudget counting;
+    run_session_on(clean, &counting, jobs);
+    const std::string saved = clean.written("out.txt");
+    ASSERT_GT(counting.made, 2000) << "the text should make thousands of allocations";
+    reference::Entries expected = reference::dictionary_of(reference::file_text(book));
+    std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    ASSERT_EQ(saved, reference::dictionary_file("book.txt", "<sortiran po broi na sreshtane na dumata v nizhodqsht>",
+                                                expected));
+    ASSERT_TRUE(
+        std::any_of(expected.begin(), expected.end(), [](const auto& entry) { return entry.first.size() > 100; }))
+        << "the text should hold words longer than 100 bytes";
+    if (book.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+      ASSERT_TRUE(reference::is_utf8(saved)) << "a UTF-8 text should give a UTF-8 dictionary";
     }
-    ASSERT_FALSE(failure.empty()) << "allocation " << k << ":\n" << shown;
-    seen.insert(failure);
-    ASSERT_EQ(shown.substr(0, before.size()), before) << "allocation " << k;
-    ASSERT_EQ(shown.substr(before.size() + failure.size() + NO_DICTIONARY.size(), after.size()), after)
-        << "allocation " << k;
-    ASSERT_EQ(host.written("out.txt"), saved) << "allocation " << k;
+
+    std::set<std::string> seen;
+    for (long k = 1; k <= counting.made; ++k) {
+      FakeHost host({session_input});
+      host.files["book.txt"] = book;
+      AllocationBudget budget{k, 0};
+      const std::string shown = run_session_on(host, &budget, jobs);
+
+      const std::string before = MAIN_MENU + INPUT_MENU + ENTER_NAME + INPUT_OPENED + MAIN_MENU;
+      const std::string after = MAIN_MENU + BUILT + MAIN_MENU;
+      std::string failure;
+      for (const std::string& message : BUILD_FAILURES) {
+        if (shown.compare(before.size(), message.size() + NO_DICTIONARY.size(), message + NO_DICTIONARY) == 0) {
+          failure = message;
+        }
+      }
+      ASSERT_FALSE(failure.empty()) << "allocation " << k << ":\n" << shown;
+      seen.insert(failure);
+      ASSERT_EQ(shown.substr(0, before.size()), before) << "allocation " << k;
+      ASSERT_EQ(shown.substr(before.size() + failure.size() + NO_DICTIONARY.size(), after.size()), after)
+          << "allocation " << k;
+      ASSERT_EQ(host.written("out.txt"), saved) << "allocation " << k;
+    }
+    if (jobs == 1) {
+      EXPECT_EQ(seen.size(), BUILD_FAILURES.size()) << "every step's failure should have been met";
+    }
   }
-  EXPECT_EQ(seen.size(), BUILD_FAILURES.size()) << "every step's failure should have been met";
 }
 
 INSTANTIATE_TEST_SUITE_P(, BookBuildAllocations,

@@ -170,7 +170,8 @@ const std::string IN_TXT = "The cat saw THE dog.\r\nA \"quoted\" word, x\ry and 
 // No line end at its end: the file's end ends its last word and sentence.
 const std::string TWO_TXT = "Dog days: the END";
 // Котка котка, a word with 0x98 (no character in Windows-1251), one with a
-// control byte, and №; the same in UTF-8, with U+FFFD for 0x98.
+// control byte, and №; the same in UTF-8, with U+FFFD for 0x98, which JSON
+// tells apart from the stray byte 0x98.
 const std::string BULGARIAN_1251 = "\xCA\xEE\xF2\xEA\xE0 \xEA\xEE\xF2\xEA\xE0 a\x98" "b x\x01y \xB9\n";
 const std::string BULGARIAN_UTF8 = "Котка котка a\xEF\xBF\xBD" "b x\x01y №\n";
 
@@ -240,6 +241,13 @@ const std::string JSON_BULGARIAN =
     "  {\"word\": \"x\\u0001y\", \"count\": 1},\n"
     "  {\"word\": \"№\", \"count\": 1}\n"
     "]\n";
+const std::string JSON_BULGARIAN_1251 =
+    "[\n"
+    "  {\"word\": \"котка\", \"count\": 2},\n"
+    "  {\"word\": \"a\\udc98b\", \"count\": 1},\n"
+    "  {\"word\": \"x\\u0001y\", \"count\": 1},\n"
+    "  {\"word\": \"№\", \"count\": 1}\n"
+    "]\n";
 
 const std::string UNSORTED = "<nesortiran>";
 const std::string BY_WORD = "<sortiran po vyzhodqsht azbuchen red>";
@@ -303,7 +311,11 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       {{"-w", "in.txt", "missing.txt", "two.txt"}, "", "12 in.txt\n 4 two.txt\n16 total\n",
        cannot_open("missing.txt", NO_SUCH_FILE), 1},
       {{"-w", "missing.txt"}, "", "", cannot_open("missing.txt", NO_SUCH_FILE), 1},
-      {{"-w", "."}, "", "", cannot_open(".", IS_A_DIRECTORY), 1},
+      // A directory stands for its files, in the order of their paths.
+      {{"-w", "."}, "",
+       " 5 ./bg1251.txt\n 5 ./bgutf8.txt\n 1 ./cp.txt\n 0 ./empty.txt\n12 ./in.txt\n 2 ./mark1.txt\n"
+       " 1 ./mark2.txt\n 1 ./sub.txt\n 4 ./two.txt\n 1 ./utf8.txt\n32 total\n",
+       "", 0},
       {{"-w", "--", "-d"}, "", "", cannot_open("-d", NO_SUCH_FILE), 1},
       // Standard input: no FILE, or -, read as a keyboard text is; there a
       // byte 0x1A is an ordinary byte, and the line has no name.
@@ -319,20 +331,30 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
        reference::report_of(reference::text_as_read(IN_TXT, true) + TWO_TXT), "", 0},
       {{"-r"}, TWO_TXT, reference::report_of(TWO_TXT), "", 0},
       {{"-r", "-o", "report.txt", "in.txt"}, "", "", "", 0, "report.txt", in_report},
-      // A file that does not open leaves no report and no dictionary.
+      // A file that does not open leaves no report; the dictionary is of
+      // the others, and of none when none opened.
       {{"-r", "in.txt", "missing.txt"}, "", "", cannot_open("missing.txt", NO_SUCH_FILE), 1},
-      {{"-d", "in.txt", "missing.txt", "two.txt"}, "", "", cannot_open("missing.txt", NO_SUCH_FILE), 1},
+      {{"-d", "--format=file", "in.txt", "missing.txt", "two.txt"}, "",
+       reference::dictionary_file("in.txt two.txt", UNSORTED,
+                                  {{"the", 4}, {"cat", 2}, {"saw", 1}, {"dog", 2}, {"a", 1}, {"\"quoted\"", 1},
+                                   {"word", 1}, {"x\ry", 1}, {"and", 1}, {"days", 1}, {"end", 1}}),
+       cannot_open("missing.txt", NO_SUCH_FILE), 1},
       {{"-d", "-o", "out.txt", "missing.txt"}, "", "", cannot_open("missing.txt", NO_SUCH_FILE), 1},
-      {{"-d", "."}, "", "", cannot_open(".", IS_A_DIRECTORY), 1},
+      // Each file its own encoding: котка of the Windows-1251 text and of the UTF-8 one is one word.
+      {{"-d", "--format=tsv", "--min-count=4", "."}, "", "4\tкотка\n4\tаз\n4\tthe\n", "", 0},
       // Each format on the same text.
       {{"-d", "--format=file", "in.txt"}, "", in_file, "", 0},
       {{"--dictionary", "--format=file", "in.txt"}, "", in_file, "", 0},
       {{"-d", "--format=tsv", "in.txt"}, "", TSV_IN, "", 0},
       {{"-d", "--format", "csv", "in.txt"}, "", CSV_IN, "", 0},
       {{"-d", "--format=json", "in.txt"}, "", JSON_IN, "", 0},
-      {{"-d", "--format=json", "bg1251.txt"}, "", JSON_BULGARIAN, "", 0},
+      {{"-d", "--format=json", "bg1251.txt"}, "", JSON_BULGARIAN_1251, "", 0},
       {{"-d", "--format=json", "bgutf8.txt"}, "", JSON_BULGARIAN, "", 0},
-      {{"-d", "--format=tsv", "bg1251.txt"}, "", "2\t\xEA\xEE\xF2\xEA\xE0\n1\ta\x98" "b\n1\tx\\x01y\n1\t\xB9\n", "", 0},
+      {{"-d", "--format=tsv", "bg1251.txt"}, "", "2\tкотка\n1\ta\x98" "b\n1\tx\\x01y\n1\t№\n", "", 0},
+      {{"-d", "--format=file", "bg1251.txt"}, "",
+       "< bg1251.txt >\r\n<nesortiran>\r\nNo.1\t   \xEA\xEE\xF2\xEA\xE0   2\r\nNo.2\t   a\x98" "b   1\r\n"
+       "No.3\t   x\x01y   1\r\nNo.4\t   \xB9   1\r\n",
+       "", 0},
       {{"-d", "--format=csv", "bgutf8.txt"}, "",
        "word,count\r\nкотка,2\r\na\xEF\xBF\xBD" "b,1\r\nx\x01y,1\r\n№,1\r\n", "", 0},
       {{"-d", "--format=tsv", "-o", "out.tsv", "in.txt"}, "", "", "", 0, "out.tsv", TSV_IN},
@@ -341,12 +363,11 @@ TEST_F(CommandLine, EachCommandLineGivesItsOutputErrorsAndStatus) {
       {{"-d", "--format=csv", "empty.txt"}, "", "word,count\r\n", "", 0},
       {{"-d", "--format=tsv", "empty.txt"}, "", "", "", 0},
       {{"-d", "--format=file", "empty.txt"}, "", "< empty.txt >\r\n<nesortiran>\r\nV rechnika ne sa zapisani dumi\r\n", "", 0},
-      // Several files are one text: a file's end ends its last word, and the
-      // encoding is decided over all of them (here Windows-1251, which folds
-      // the lead bytes of the UTF-8 word).
+      // Each file is a text of its own: a file's end ends its last word, and
+      // the encoding is decided for each (here аз in UTF-8 and in Windows-1251).
       {{"-d", "--format=tsv", "two.txt", "in.txt"}, "", two_in_tsv, "", 0},
       {{"-d", "--format=tsv", "utf8.txt"}, "", "1\t\xD0\xB0\xD0\xB7\n", "", 0},
-      {{"-d", "--format=tsv", "utf8.txt", "cp.txt"}, "", "1\t\xF0\x90\xF0\xB7\n1\t\xE0\xE7\n", "", 0},
+      {{"-d", "--format=tsv", "utf8.txt", "cp.txt"}, "", "2\tаз\n", "", 0},
       // A byte-order mark at the start of each file is no part of its first word.
       {{"-d", "--format=tsv", "mark1.txt", "mark2.txt"}, "", "2\tаз\n1\tти\n", "", 0},
       {{"-ws", "mark1.txt", "mark2.txt"}, "", "2 1 mark1.txt\n1 1 mark2.txt\n3 2 total\n", "", 0},
@@ -437,7 +458,8 @@ TEST_F(CommandLine, LongOptionsMayBeShortenedWhereTheyNameOneOption) {
        tsv_of(in_order({"\"quoted\"", "a", "and", "cat", "dog", "saw", "the", "word", "x\ry"})), "", 0},
       {{"--w", "--se", "in.txt"}, "", "12  2 in.txt\n", "", 0},
       {{"--wo", "--o=out.txt", "in.txt"}, "", "", "", 0, "out.txt", "12 in.txt\n"},
-      {{"--r", "in.txt"}, "", reference::report_of(reference::text_as_read(IN_TXT, true)), "", 0},
+      {{"--rep", "in.txt"}, "", reference::report_of(reference::text_as_read(IN_TXT, true)), "", 0},
+      {{"--r", "in.txt"}, "", "", usage_error("option '--r' is ambiguous; possibilities: '--report' '--range'"), 2},
       {{"--versio"}, "", VERSION_LINES, "", 0},
       {{"-w", "--v", "in.txt"}, "", VERSION_LINES, "", 0},
       {{"-d", "--s=alpha", "in.txt"}, "", "",
@@ -644,14 +666,14 @@ TEST_F(CommandLine, TheCsvAndTheJsonReadBackWithTheirReaders) {
       "import json, sys\n"
       "for entry in json.load(open(sys.argv[1], encoding='utf-8')):\n"
       "    assert sorted(entry) == ['count', 'word'] and type(entry['count']) is int\n"
-      "    print(entry['count'], entry['word'].encode('utf-8').hex())\n";
-  // Latin-1 hands back every byte as it was.
+      "    print(entry['count'], entry['word'].encode('utf-8', 'surrogateescape').hex())\n";
+  // In UTF-8, its stray bytes handed back as they were.
   const std::string read_csv =
       "import csv, sys\n"
-      "rows = csv.reader(open(sys.argv[1], newline='', encoding='latin-1'), strict=True)\n"
+      "rows = csv.reader(open(sys.argv[1], newline='', encoding='utf-8', errors='surrogateescape'), strict=True)\n"
       "assert next(rows) == ['word', 'count']\n"
       "for word, count in rows:\n"
-      "    print(int(count), word.encode('latin-1').hex())\n";
+      "    print(int(count), word.encode('utf-8', 'surrogateescape').hex())\n";
   std::vector<Encoded> texts = ENCODED;
   texts.push_back({"the table's text", IN_TXT});
   for (const Encoded& encoded : texts) {
@@ -659,11 +681,10 @@ TEST_F(CommandLine, TheCsvAndTheJsonReadBackWithTheirReaders) {
     work.write("in.txt", encoded.text);
     const Entries entries = reference::dictionary_of(reference::text_as_read(encoded.text, true));
     const bool utf8 = reference::is_utf8(encoded.text);
-    const auto as_it_is = [](const std::string& word) { return word; };
     const auto in_utf8 = [utf8](const std::string& word) { return utf8 ? word : utf8_of_1251(word); };
     for (const auto& [format, script, expected] :
          {std::tuple{"--format=json", read_json, entries_as_lines(entries, in_utf8)},
-          std::tuple{"--format=csv", read_csv, entries_as_lines(entries, as_it_is)}}) {
+          std::tuple{"--format=csv", read_csv, entries_as_lines(entries, in_utf8)}}) {
       SCOPED_TRACE(format);
       const CommandLineResult result = run_with_arguments(work.path(), {"-d", format, "in.txt"}, "");
       ASSERT_EQ(result.exit_status, 0);

@@ -462,13 +462,17 @@ TEST_F(PipeEncoding, StrayBytesAcrossPiecesAndBlocks) {
   EXPECT_EQ(entries[0].first, "\xE9мир");
 }
 
-// The command line reads each text once, as the menu does.
+// The command line reads each text once, as the menu does, and writes its
+// words in UTF-8.
 TEST_F(PipeEncoding, StrayBytesOnTheCommandLine) {
   for (const StrayCase& c : stray_cases()) {
     SCOPED_TRACE(c.what);
     work.write("t.txt", c.raw);
     std::string expected;
-    for (const auto& [word, count] : c.entries) expected += std::to_string(count) + "\t" + word + "\n";
+    // In UTF-8, whatever the text was.
+    for (const auto& [word, count] : c.entries) {
+      expected += std::to_string(count) + "\t" + (c.utf8 ? word : utf8_of_windows_1251(word)) + "\n";
+    }
     CommandLineResult result = run_with_arguments(work.path(), {"-d", "--format=tsv", "t.txt"}, "");
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.output, expected);
@@ -481,7 +485,8 @@ TEST_F(PipeEncoding, StrayBytesOnTheCommandLine) {
 // well-formed sequence, in the menu's build, in -d, --letters -d and
 // --unicode -d alike: the mark and one well-formed sequence outvote one stray byte, and
 // tie with two, which makes the text Windows-1251. The stray byte of a UTF-8
-// text is U+FFFD in the JSON form, and no word for a reader.
+// text is the lone surrogate of its value in the JSON form, and no word for a
+// reader.
 TEST_F(PipeEncoding, AByteOrderMarkVotesForUtf8InEveryReading) {
   struct Case {
     const char* what;
@@ -502,7 +507,7 @@ TEST_F(PipeEncoding, AByteOrderMarkVotesForUtf8InEveryReading) {
     return out + "]\n";
   };
   const Case cases[] = {
-      {"the mark, D0 90 and one stray byte", MARK + "\xD0\x90 \xE9\n", true, json({{a, 1}, {"\xEF\xBF\xBD", 1}}),
+      {"the mark, D0 90 and one stray byte", MARK + "\xD0\x90 \xE9\n", true, json({{a, 1}, {"\\udce9", 1}}),
        json({{a, 1}})},
       {"the mark, D0 90 and two stray bytes apart", MARK + "\xD0\x90 \xE9 \xE9\n", false,
        json({{r_dje, 1}, {i_short, 2}}), json({{r_dje, 1}, {i_short, 2}})},

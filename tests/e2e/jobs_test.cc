@@ -1,9 +1,12 @@
 // The dictionary on several threads through the real program: -j 1, 2, 3, 7
 // and 16 on random corpora and on one large text give byte for byte the
-// output of -j 1, sorted or not, in every format, and so does -j 0, one
-// thread a processor; a -j that is no number is refused.
+// output of -j 1, sorted or not, in every format, and so do -j 0 and no -j,
+// one thread a processor, on every processor and on two; the menu's
+// dictionary likewise on every processor and on one; a -j that is no
+// number is refused.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,7 +57,17 @@ class Jobs : public testing::Test {
       EXPECT_EQ(many.errors, "");
       EXPECT_TRUE(many.output == one.output) << "the output differs from that of -j 1";
     }
+    // The default, on every processor and, where taskset can say so, on two.
+    arguments.erase(arguments.begin() + 1, arguments.begin() + 3);
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    EXPECT_TRUE(run_with_arguments(work.path(), arguments, "").output == one.output) << "without -j";
+    if (have_taskset()) {
+      const CommandLineResult two = run_with_arguments(work.path(), arguments, "", {"taskset", "-c", "0,1"});
+      EXPECT_TRUE(two.output == one.output) << "without -j, on two processors: " << two.errors;
+    }
   }
+
+  static bool have_taskset() { return std::system("taskset -p $$ > /dev/null 2>&1") == 0; }
 
   ScratchDir work;
 };
@@ -95,6 +108,34 @@ TEST_F(Jobs, OneLargeTextGivesTheOutputOfOneThread) {
   for (const char* jobs : {"3", "16"}) {
     const CommandLineResult piped = run_with_arguments(work.path(), {"-d", "-j", jobs, "--format=tsv"}, text);
     EXPECT_TRUE(piped.output == one.output) << "standard input, -j " << jobs;
+  }
+}
+
+// The menu's command 5 on a file of many parts, UTF-8 and Windows-1251,
+// builds on one thread a processor: what it shows and the dictionary it
+// saves, sorted and not, are those of a session held to one processor.
+TEST_F(Jobs, TheMenusDictionaryOnEveryProcessorIsThatOfOne) {
+  if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) cannot set this process's processors here";
+  std::mt19937 random(31);
+  for (bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "Windows-1251");
+    work.write("big.txt", awkward_text(random, (std::size_t{3} << 20) + random() % 1000, utf8));
+    const std::string session = "1\n2\nbig.txt\n5\n6\nfirst.txt\n8\n2\n6\nsorted.txt\n9\n";
+    const ProgramResult one = run_launched({"taskset", "-c", "0"}, work.path(), session);
+    ASSERT_EQ(one.exit_status, 0);
+    const std::string first = work.read("first.txt").value_or("");
+    const std::string sorted = work.read("sorted.txt").value_or("");
+    ASSERT_GT(first.size(), 1000u);
+    ASSERT_NE(sorted, first);
+    for (const char* processors : {"", "0-2", "0,1"}) {
+      SCOPED_TRACE(testing::Message() << "processors " << (*processors != '\0' ? processors : "all"));
+      const ProgramResult many = *processors != '\0' ? run_launched({"taskset", "-c", processors}, work.path(), session)
+                                                    : run_program(work.path(), session);
+      EXPECT_EQ(many.exit_status, 0);
+      EXPECT_TRUE(many.output == one.output) << "the screen differs";
+      EXPECT_TRUE(work.read("first.txt") == first) << "the dictionary differs";
+      EXPECT_TRUE(work.read("sorted.txt") == sorted) << "the sorted dictionary differs";
+    }
   }
 }
 

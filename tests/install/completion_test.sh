@@ -56,7 +56,9 @@ while IFS='|' read -r line expected; do
   check "$line" "$(tr , '\n' <<<"$expected")"
 done <<'CASES'
 textan --so|--sort=
-textan -d --sort=|alpha,alpha-desc,count,count-desc
+textan -d --sort=|alpha,alpha-desc,count,count-desc,range,range-desc
+textan -d --sort=ra|range,range-desc
+textan -d --files0|--files0-from=
 textan -d --sort=co|count,count-desc
 textan -d --sort=alpha --sort=count-|count-desc
 textan -d --format=|csv,file,json,tsv
@@ -80,7 +82,7 @@ CASES
 listed=$(LC_ALL=C "$program" --help | awk '/^ +(-[a-zA-Z], )?--[a-z]/ {
     sub(/^ +/, "")
     if ($0 ~ /^-[a-zA-Z], /) { print substr($0, 1, 2); $0 = substr($0, 5) }
-    match($0, /^--[a-z][a-z-]*=?/); print substr($0, 1, RLENGTH) }' | sort -u)
+    match($0, /^--[a-z][a-z0-9-]*=?/); print substr($0, 1, RLENGTH) }' | sort -u)
 offered=$(complete "textan -" | grep -v '^-$')
 [[ $offered == "$listed" ]] || {
   echo "'textan -' offers:"

@@ -1,0 +1,206 @@
+#include "cli/dictionary_run.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/corpus_inputs.h"
+#include "cli/reader_analyses.h"
+#include "cli/texts.h"
+#include "corpus/corpus.h"
+#include "dictionary/sort.h"
+#include "formats/dictionary_file.h"
+#include "formats/dictionary_reader.h"
+#include "formats/export_formats.h"
+#include "formats/texts.h"
+#include "host/directory_listing.h"
+#include "host/processors.h"
+#include "language/language.h"
+
+namespace {
+
+// Builds the dictionary of one text; false, with the reason said, when the
+// text could not be read to its end, and then nothing of it is kept.
+bool build_one(Host& host, const Options& options, const std::string& file, Errors& errors, Progress& progress,
+               Dictionary& result) {
+  if (options.letters) {
+    TextBlock text;
+    if (!read_text(host, file, errors, &text)) return false;
+    build_by_rule(options, text, result, nullptr);
+    return true;
+  }
+  std::unique_ptr<TextSource> source = open_input(host, file, errors, &progress);
+  if (source == nullptr) return false;
+  if (options.unicode) {
+    const ReaderStatus status = build_dictionary_as_a_reader(*source, result);
+    if (status != READER_READ_ERROR) check_reader(status);
+  } else {
+    const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
+    const BuildStatus status = build_dictionary(*source, result, nullptr, jobs);
+    // Every other failure of a build is memory that ran out.
+    if (status != BUILD_DONE && status != BUILD_READ_ERROR) throw std::bad_alloc();
+  }
+  if (source->failed()) {
+    errors.say(file, translated(CLI_READ_ERROR));
+    release_dictionary(result);
+    return false;
+  }
+  return true;
+}
+
+// The options that shape a dictionary, applied to it: the sorts in turn,
+// the least count and range, the first N; the ranges kept where asked for.
+SortOrder shape(Dictionary& dictionary, const Options& options, const StopWords& stop_words) {
+  stop_words.remove_from(dictionary);
+  std::vector<SortOrder> orders = options.orders;
+  // The most frequent words first when only their number is given.
+  if (orders.empty() && options.top != UINT64_MAX) orders.push_back(COUNT_DESCENDING);
+  SortOrder last_order = UNSORTED;
+  for (SortOrder order : orders) {
+    sort_dictionary(dictionary, order);
+    last_order = order;
+  }
+  const std::size_t top = options.top > dictionary.size ? dictionary.size : static_cast<std::size_t>(options.top);
+  keep_entries(dictionary, options.min_count, top, options.min_range);
+  if (!options.range) forget_ranges(dictionary);
+  return last_order;
+}
+
+bool write_merged(const Dictionary& dictionary, const Options& options, const std::vector<std::string>& inputs,
+                  SortOrder last_order, OutputStream& out) {
+  switch (options.format) {
+    case FORMAT_TSV: return write_tsv(dictionary, out);
+    case FORMAT_CSV: return write_csv(dictionary, out);
+    case FORMAT_JSON: return write_json(dictionary, out);
+    case FORMAT_FILE: break;
+  }
+  // The header names the files as given, or the keyboard for standard input.
+  std::string source;
+  for (const std::string& file : inputs) {
+    if (!source.empty()) source += ' ';
+    source += is_standard_input(file) ? FILE_KEYBOARD_LABEL : file;
+  }
+  return write_dictionary_file(dictionary, last_order, source.c_str(), out);
+}
+
+bool write_per_file(const std::vector<FileDictionary>& files, DictionaryFormat format, OutputStream& out) {
+  switch (format) {
+    case FORMAT_CSV: return write_csv_per_file(files, out);
+    case FORMAT_JSON: return write_json_per_file(files, out);
+    default: return write_tsv_per_file(files, out);
+  }
+}
+
+// Writes the result where it goes: a run that left out a file leaves the
+// output file as it was, and writes what it has to standard output.
+template <typename Write>
+int deliver(Host& host, const Options& options, Errors& errors, bool all_read, Write write) {
+  Options destined = options;
+  if (!all_read) destined.output.clear();
+  Destination destination(host, destined, errors);
+  if (!destination.open()) return EXIT_FAILED;
+  if (!destination.finish(write(destination.stream()))) return EXIT_FAILED;
+  return all_read ? EXIT_OK : EXIT_FAILED;
+}
+
+}  // namespace
+
+std::unique_ptr<Progress> progress_of(Host& host, const Options& options, const std::vector<std::string>& inputs) {
+  const bool shown = options.progress == PROGRESS_ALWAYS ||
+                     (options.progress == PROGRESS_AT_A_TERMINAL && host.error_output_is_terminal());
+  // The sizes are looked at only for a line that is shown; one input of no
+  // known size, such as a pipe, leaves the total unknown.
+  std::uint64_t total = 0;
+  for (std::size_t i = 0; shown && i < inputs.size(); ++i) {
+    std::string reason;
+    if (is_standard_input(inputs[i]) || path_kind(inputs[i], true, reason) != PATH_FILE) {
+      total = 0;
+      break;
+    }
+    total += size_of_file(inputs[i]);
+  }
+  return std::make_unique<Progress>(host.error_output(), shown, total, inputs.size(), translated(CLI_PROGRESS_FILES));
+}
+
+int run_dictionary(Host& host, const Options& options, Errors& errors) {
+  StopWords stop_words;
+  if (!load_stop_words(host, options, errors, &stop_words)) return EXIT_FAILED;
+  bool all_read = true;
+  const std::vector<std::string> inputs = list_inputs(host, options, errors, &all_read);
+  std::vector<std::string> inputs_read = inputs;
+  const std::unique_ptr<Progress> progress = progress_of(host, options, inputs);
+  // The command line's exports are in UTF-8; the menu's file keeps the bytes
+  // of Windows-1251 texts, until a UTF-8 text joins them.
+  const bool utf8 = options.format != FORMAT_FILE || options.merge;
+
+  if (options.per_file) {
+    std::vector<FileDictionary> files;
+    for (const std::string& file : inputs) {
+      Dictionary own;
+      if (!build_one(host, options, file, errors, *progress, own)) {
+        all_read = false;
+        continue;
+      }
+      convert_to_utf8(own);
+      count_as_one_text(own);
+      files.push_back({file, std::move(own)});
+      shape(files.back().dictionary, options, stop_words);
+    }
+    progress->finish();
+    return deliver(host, options, errors, all_read,
+                   [&](OutputStream& out) { return write_per_file(files, options.format, out); });
+  }
+
+  Corpus corpus(utf8);
+  Dictionary dictionary;
+  if (options.merge) {
+    for (const std::string& file : inputs) {
+      std::string bytes;
+      if (!read_bytes(host, file, errors, bytes, progress.get())) {
+        all_read = false;
+        continue;
+      }
+      const std::size_t bad_line = read_dictionary(bytes, corpus);
+      if (bad_line != 0) {
+        errors.say(file + ":" + std::to_string(bad_line), translated(CLI_NOT_A_DICTIONARY_LINE));
+        return EXIT_FAILED;
+      }
+    }
+  } else {
+    std::vector<std::string> read;
+    for (const std::string& file : inputs) {
+      Dictionary own;
+      if (!build_one(host, options, file, errors, *progress, own)) {
+        all_read = false;
+        continue;
+      }
+      read.push_back(file);
+      // The first text's dictionary is the corpus's until a second comes.
+      if (read.size() == 1) {
+        dictionary = std::move(own);
+        continue;
+      }
+      if (read.size() == 2) {
+        if (dictionary.utf8 && dictionary.size > 0) corpus.become_utf8();
+        corpus.add(dictionary);
+        release_dictionary(dictionary);
+      }
+      if (own.utf8 && own.size > 0) corpus.become_utf8();
+      corpus.add(own);
+    }
+    // Not one text to show a dictionary of.
+    if (read.empty() && !inputs.empty()) return EXIT_FAILED;
+    inputs_read = std::move(read);
+  }
+  progress->finish();
+  if (options.merge || inputs_read.size() != 1) {
+    dictionary = corpus.take();
+  } else {
+    if (utf8) convert_to_utf8(dictionary);
+    count_as_one_text(dictionary);
+  }
+  const SortOrder last_order = shape(dictionary, options, stop_words);
+  return deliver(host, options, errors, all_read, [&](OutputStream& out) {
+    return write_merged(dictionary, options, inputs_read, last_order, out);
+  });
+}

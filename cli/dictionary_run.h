@@ -1,0 +1,8 @@
+// -d and --merge: the dictionary of the texts, of each text on its own, or of
+// dictionaries written before.
+#pragma once
+
+#include "cli/options.h"
+#include "cli/run_parts.h"
+
+int run_dictionary(Host& host, const Options& options, Errors& errors);

@@ -1,0 +1,62 @@
+// A corpus's dictionary: the entries of several dictionaries, each of one
+// text or itself of several, merged as the characters they are. Words are
+// taken in UTF-8 where any of them need it, a Windows-1251 text's words then
+// converted, and each entry keeps its count and its range, the number of
+// texts it occurs in. The entries stay in the order of their first
+// appearance over the dictionaries in the order they were added, so the
+// dictionary of a corpus cut into pieces, merged, is that of the whole.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dictionary/dictionary.h"
+
+class Corpus {
+ public:
+  /// `utf8`: the words are taken in UTF-8, whatever their texts were;
+  /// otherwise as they are, all of them being of Windows-1251 texts.
+  explicit Corpus(bool utf8) { merged_.utf8 = utf8; }
+  Corpus(const Corpus&) = delete;
+  Corpus& operator=(const Corpus&) = delete;
+
+  /// Adds the dictionary of one text (or, where it keeps its ranges, of as
+  /// many texts as they say): its counts, and a range of 1 for each entry
+  /// that keeps none. Throws std::bad_alloc when memory runs out.
+  void add(const Dictionary& dictionary);
+  /// Adds one entry as a dictionary read back gives it: a word in UTF-8.
+  void add_entry(std::string_view word, std::int64_t count, std::int64_t range);
+  /// From now on the words are in UTF-8: those taken so far are converted.
+  void become_utf8();
+  /// The merged dictionary, with its ranges; the corpus is empty after it.
+  Dictionary take();
+
+ private:
+  // The index: open addressing, a slot the word's hash in its high half and
+  // its entry plus one in its low half, 0 when empty; never fuller than half.
+  std::size_t find(std::string_view word, std::uint64_t hash) const;
+  void index_entry(std::size_t entry, std::uint64_t hash);
+  void index_all();
+
+  Dictionary merged_;
+  std::vector<std::uint64_t> slots_;
+  std::string converted_;
+};
+
+/// The word of a Windows-1251 text in UTF-8: a byte that stands for no
+/// character (0x98) is kept as it is, a stray byte as a UTF-8 text's are.
+void windows_1251_to_utf8(std::string_view word, std::string& out);
+
+/// The dictionary of one Windows-1251 text, its words converted to UTF-8 in
+/// place; one in UTF-8 stays as it is. No two words become one, so the
+/// entries stay. Throws std::bad_alloc when memory runs out.
+void convert_to_utf8(Dictionary& dictionary);
+
+/// Gives the dictionary of one text its ranges, 1 for every entry, where it
+/// keeps none. Throws std::bad_alloc when memory runs out.
+void count_as_one_text(Dictionary& dictionary);
+
+/// Counts that are summed stop at the largest an entry holds.
+inline std::int64_t sum_of(std::int64_t a, std::int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }

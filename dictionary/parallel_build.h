@@ -1,0 +1,95 @@
+// The pieces of the dictionary's build on several threads, inside the
+// dictionary module: a part of the text cut into its words, each word
+// counted by the thread of its shard, and the shards laid out together.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "dictionary/dictionary.h"
+#include "dictionary/entry_table.h"
+#include "dictionary/utf8.h"
+#include "dictionary/word_hash.h"
+
+/// A distinct word of a part: where it first starts, its length up to a
+/// zero byte in it (LONG_WORD: too long to say here, found again from the
+/// bytes), its hash, and how often it comes in the part.
+struct PartWord {
+  static constexpr std::uint32_t LONG_WORD = 0xFFFFFFFFu;
+  std::uint32_t start;
+  std::uint32_t length;
+  std::uint32_t hash;
+  std::uint32_t count;
+};
+
+/// A part of a text, which ends at a separator or at a text's end; once
+/// split, its bytes with A-Z folded, its votes for the encoding, and its
+/// distinct words grouped by shard, each shard's in the order of the text: shard s's
+/// from shard_start[s] to shard_start[s + 1].
+struct Part {
+  Part() = default;
+  Part(const Part&) = delete;
+  Part& operator=(const Part&) = delete;
+  ~Part();
+
+  /// Room for `wanted` bytes and the eight past them that a word's last
+  /// bytes are read with.
+  bool reserve(std::size_t wanted);
+
+  unsigned char* bytes = nullptr;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+  std::uint64_t offset = 0;  // where it starts in the whole text
+  Utf8Counts votes;
+  BuildStatus status = BUILD_DONE;
+  PartWord* words = nullptr;
+  std::size_t word_capacity = 0;
+  std::size_t* shard_start = nullptr;
+  std::size_t shards = 0;
+};
+
+/// What a thread splits a part with, kept from part to part.
+struct Splitter {
+  Splitter() = default;
+  Splitter(const Splitter&) = delete;
+  Splitter& operator=(const Splitter&) = delete;
+  ~Splitter();
+
+  PartWord* in_order = nullptr;  // the distinct words as they came, before they are grouped
+  std::size_t word_capacity = 0;
+  std::uint64_t* masks = nullptr;
+  std::size_t mask_capacity = 0;
+  std::uint32_t* slots = nullptr;  // the distinct words found so far, by hash: their number plus one
+  std::size_t slot_capacity = 0;
+};
+
+/// Folds A-Z of the part, counts its votes, and finds, hashes and groups
+/// its distinct words among `shards` shards.
+void split_part(Part& part, Splitter& splitter, std::size_t shards, const WordHashKey& key);
+
+/// The entries whose hashes fall in one shard, in the order of their first
+/// occurrence, with where each first came in the whole text.
+struct Shard {
+  explicit Shard(AllocationBudget* budget) : table(entries, budget) {}
+  Shard(const Shard&) = delete;
+  Shard& operator=(const Shard&) = delete;
+  ~Shard() { std::free(first_at); }
+
+  Dictionary entries;
+  EntryTable table;
+  std::uint64_t* first_at = nullptr;
+  std::size_t first_at_capacity = 0;
+  BuildStatus status = BUILD_DONE;
+};
+
+/// Counts shard `which`'s words of `count` parts, part after part.
+void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t count, std::uint64_t seed);
+
+/// The shards' entries together in the order of their first occurrence,
+/// laid out in `result` on a thread a shard, each word given its final form
+/// first when `fold` (settle_word, as UTF-8 when `utf8`); BUILD_DONE, or the
+/// step that found no memory.
+BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bool fold, bool utf8,
+                           Dictionary& result, AllocationBudget* budget);
