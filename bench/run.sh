@@ -305,6 +305,22 @@ letters_rows() {
   done
 }
 
+# html_rows LABEL FILE: the HTML report beside the two analyses whose figures
+# it shows, --summary and -d by the same word rule, in turns: at most 1.2
+# times their sum; and the page's size.
+html_rows() {
+  local label=$1 file=$2
+  alternate -m "$build_runs" "cli:--html $file" "cli:--letters --summary $file" "cli:--letters -d $file"
+  local both limit bytes
+  both=$(awk -v a="${medians[1]}" -v b="${medians[2]}" 'BEGIN { print a + b }')
+  limit=$(awk -v b="$both" 'BEGIN { print b * 1.2 }')
+  bytes=$(cd "$scratch" && "$textan" --html "$file" | wc -c)
+  row "$label: textan --html ($((bytes / 1024)) KiB)" "$(times_of 0)" "${peaks[0]}" "--letters --summary" "$(times_of 1)" \
+      "at most 1.2x --summary + -d" "$(no_more "$limit" "${medians[0]}")" \
+      "$(awk -v t="${medians[0]}" -v b="$both" 'BEGIN { printf "%.2fx both", t / b }')"
+  row "" "${medians[0]}" "" "--letters -d" "$(times_of 2)" "" ""
+}
+
 # The command line's table, textan -d --sort=count-desc --format=tsv FILE, as
 # the tools make it: "count<TAB>word" by count, most frequent first, the words
 # split at textan's separators and folded to lower case. The pipeline's lines
@@ -434,6 +450,7 @@ if ((have_book)); then
 
   unicode_rows "book" book.txt
   letters_rows "book" book.txt
+  html_rows "book" book.txt
 
   # The same text typed at the keyboard: replies 1 and 1, the command, then
   # the text, piped in; compared with the same command on the file.
@@ -485,6 +502,7 @@ if ((have_bulgarian)); then
   jobs_row "Bulgarian book" bulgarian.txt 0.35
   unicode_rows "Bulgarian book" bulgarian.txt
   letters_rows "Bulgarian book" bulgarian.txt
+  html_rows "Bulgarian book" bulgarian.txt
 fi
 
 # ---------------------------------------------------------------- large vocabulary

@@ -7,6 +7,7 @@
 
 #include "cli/corpus_inputs.h"
 #include "cli/dictionary_run.h"
+#include "cli/html_run.h"
 #include "cli/reader_analyses.h"
 #include "cli/run_parts.h"
 #include "cli/texts.h"
@@ -194,6 +195,7 @@ int run_command_line(Host& host, const Options& given) {
       case ANALYSIS_REPORT: return run_report(host, options, errors);
       case ANALYSIS_CHARS: return run_chars(host, options, errors);
       case ANALYSIS_SUMMARY: return run_summary(host, options, errors);
+      case ANALYSIS_HTML: return run_html(host, options, errors);
       default: return run_dictionary(host, options, errors);
     }
   } catch (const std::bad_alloc&) {

@@ -172,6 +172,12 @@ const char* set_chars(Options& options, const std::string&) { return ask_for(opt
 
 const char* set_summary(Options& options, const std::string&) { return ask_for(options, ANALYSIS_SUMMARY); }
 
+// The report reads the words by the reader's rule.
+const char* set_html(Options& options, const std::string&) {
+  options.letters = true;
+  return ask_for(options, ANALYSIS_HTML);
+}
+
 const char* set_stop_words(Options& options, const std::string& value) {
   if (value.empty()) return CLI_EMPTY_STOP_WORDS;
   options.stop_words.push_back(value);
@@ -189,6 +195,7 @@ constexpr OptionRow OPTIONS[] = {
     {"dictionary",   'd', false, false,      ACTION_RUN,     set_dictionary},
     {"chars",        0,   false, false,      ACTION_RUN,     set_chars},
     {"summary",      0,   false, false,      ACTION_RUN,     set_summary},
+    {"html",         0,   false, false,      ACTION_RUN,     set_html},
     {"sort",         0,   VALUE, DICTIONARY, ACTION_RUN,     set_sort},
     {"min-count",    0,   VALUE, DICTIONARY, ACTION_RUN,     set_min_count},
     {"top",          0,   VALUE, DICTIONARY, ACTION_RUN,     set_top},

@@ -158,15 +158,20 @@ class Reader {
     } else if (analysis == ANALYSIS_NONE) {
       options_.analysis = ANALYSIS_SUMMARY;
     }
-    if (options_.unicode && options_.letters) {
+    if (analysis == ANALYSIS_HTML && options_.unicode) {
+      fail(CLI_HTML_NO_UNICODE);
+    } else if (analysis == ANALYSIS_HTML && !options_.orders.empty()) {
+      fail(CLI_NEEDS_DICTIONARY_OR_CHARS, "--sort");
+    } else if (options_.unicode && options_.letters) {
       fail(CLI_TWO_WORD_RULES);
     } else if (options_.digits && !options_.letters) {
       fail(CLI_NEEDS_LETTERS, "--digits");
-    } else if (!dictionary_option_.empty() && analysis != ANALYSIS_DICTIONARY && analysis != ANALYSIS_CHARS) {
+    } else if (!dictionary_option_.empty() && analysis != ANALYSIS_DICTIONARY && analysis != ANALYSIS_CHARS &&
+               analysis != ANALYSIS_HTML) {
       fail(CLI_NEEDS_DICTIONARY_OR_CHARS, dictionary_option_);
     } else if (!options_.stop_words.empty() && analysis != ANALYSIS_DICTIONARY) {
       fail(CLI_NEEDS_DICTIONARY, "--stop-words");
-    } else if (options_.format_given && analysis == ANALYSIS_COUNTS) {
+    } else if (options_.format_given && (analysis == ANALYSIS_COUNTS || analysis == ANALYSIS_HTML)) {
       fail(CLI_FORMAT_NEEDS_ANALYSIS, "--format");
     } else if (options_.format_given && ((analysis == ANALYSIS_CHARS && format == FORMAT_FILE) ||
                                          (options_.analysis == ANALYSIS_SUMMARY && format != FORMAT_TSV &&

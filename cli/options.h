@@ -15,6 +15,7 @@ enum Analysis {
   ANALYSIS_DICTIONARY = 3,  // -d
   ANALYSIS_CHARS = 4,       // --chars
   ANALYSIS_SUMMARY = 5,     // --summary, or files and no analysis
+  ANALYSIS_HTML = 6,        // --html
 };
 
 enum DictionaryFormat {

@@ -28,8 +28,11 @@ inline constexpr char CLI_USAGE[] = N_(
     "  -r, --report           print the character report of the text\n"
     "  -d, --dictionary       print the dictionary of the text's words\n"
     "      --chars            print how often each character of the text occurs\n"
+    "      --html             write an HTML page of the figures, the word list\n"
+    "                         and their charts, by the word rule of --letters\n"
     "\n"
-    "The options of the dictionary and of --chars:\n"
+    "The options of the dictionary and of --chars (--html takes --min-count\n"
+    "and --top, by default 1000):\n"
     "      --sort=ORDER       sort by ORDER: alpha, alpha-desc, count,\n"
     "                         count-desc, range or range-desc; repeated, the\n"
     "                         sorts apply in turn\n"
@@ -103,7 +106,8 @@ inline constexpr char CLI_NO_MEMORY[] = N_("memory exhausted");
 
 // The usage errors: English with a %s for the argument at fault, as
 // getopt_long words them, and then the hint.
-inline constexpr char CLI_ONLY_ONE_ANALYSIS[] = N_("only one of -w/-s, -r, -d, --chars and --summary may be given");
+inline constexpr char CLI_ONLY_ONE_ANALYSIS[] =
+    N_("only one of -w/-s, -r, -d, --chars, --summary and --html may be given");
 inline constexpr char CLI_NEEDS_ARGUMENT[] = N_("option '%s' requires an argument");
 inline constexpr char CLI_ALLOWS_NO_ARGUMENT[] = N_("option '%s' doesn't allow an argument");
 inline constexpr char CLI_UNRECOGNIZED[] = N_("unrecognized option '%s'");
@@ -121,6 +125,7 @@ inline constexpr char CLI_NEEDS_EXPORT_FORMAT[] = N_("option '%s' needs --format
 inline constexpr char CLI_PER_FILE_AND_MERGE[] = N_("--per-file cannot be combined with --merge");
 inline constexpr char CLI_EMPTY_OUTPUT[] = N_("the output file's name is empty");
 inline constexpr char CLI_EMPTY_STOP_WORDS[] = N_("the stop-word list's name is empty");
+inline constexpr char CLI_HTML_NO_UNICODE[] = N_("--html reads the words by the rule of --letters, not --unicode");
 inline constexpr char CLI_TWO_WORD_RULES[] = N_("--letters and --unicode are two word rules: give one");
 inline constexpr char CLI_NEEDS_LETTERS[] = N_("option '%s' needs --letters");
 inline constexpr char CLI_NEEDS_DICTIONARY_OR_CHARS[] = N_("option '%s' needs -d or --chars");

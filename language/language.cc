@@ -1,5 +1,8 @@
 #include "language/language.h"
 
+#include <climits>
+#include <clocale>
+
 #if TEXTAN_GETTEXT
 #include <iconv.h>
 #include <langinfo.h>
@@ -106,3 +109,38 @@ const char* translated(const char* message) { return message; }
 std::string_view translated(std::string_view message) { return message; }
 
 #endif
+
+namespace {
+
+// A mark of a locale whose character set is not UTF-8 is one byte of that
+// set; for a digit group that is its no-break space, which UTF-8 writes so.
+std::string utf8_mark(const char* mark, const char* fallback) {
+  if (mark == nullptr || *mark == '\0') return fallback;
+  const std::string text = mark;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return text.size() == 1 ? "\u00A0" : text;
+  }
+  return text;
+}
+
+}  // namespace
+
+NumberMarks number_marks() {
+  NumberMarks marks;
+  const std::lconv* conventions = std::localeconv();
+  if (conventions == nullptr) return marks;
+  marks.decimal = utf8_mark(conventions->decimal_point, ".");
+  marks.group = utf8_mark(conventions->thousands_sep, "");
+  const char* grouping = conventions->grouping;
+  // Some locales group the digits of an amount of money and leave a plain
+  // number's separator empty, as glibc's Bulgarian does, though the language
+  // writes every long number in groups: theirs is taken then.
+  if (marks.group.empty() && marks.decimal != ".") {
+    marks.group = utf8_mark(conventions->mon_thousands_sep, "");
+    grouping = conventions->mon_grouping;
+  }
+  if (!marks.group.empty() && grouping != nullptr && grouping[0] > 0 && grouping[0] < CHAR_MAX) {
+    marks.group_size = static_cast<unsigned>(grouping[0]);
+  }
+  return marks;
+}

@@ -10,6 +10,7 @@
 // the Windows one) every text is shown exactly as written here. Files the program writes are never translated.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 /// Marks a text shown on the console for xgettext (run with --keyword=N_),
@@ -32,3 +33,13 @@ const char* translated(const char* message);
 /// The same for a text that need not end in a zero byte; returns `message`
 /// itself, the same bytes, where there is no translation.
 std::string_view translated(std::string_view message);
+
+/// How the user's locale writes a number: its decimal mark, and the mark
+/// that groups the digits before it, in groups of `group_size` (0: none),
+/// both in UTF-8.
+struct NumberMarks {
+  std::string decimal = ".";
+  std::string group;
+  unsigned group_size = 0;
+};
+NumberMarks number_marks();

@@ -5,7 +5,8 @@
 #   8  main.cc
 #   7  console/ (the menu program)   cli/ (the command line)
 #   6  formats/ (every form the results are written in)
-#   5  stop_words/ (words left out of a dictionary)
+#   5  stop_words/ (words left out of a dictionary)   report/ (the HTML report's
+#      own figures)
 #   4  segmentation/ (words as a reader sees them, by ICU)   letters/ (the
 #      reader's word rule, character frequencies)   summary/ (a text's figures)
 #      corpus/ (dictionaries of many texts merged)
@@ -26,7 +27,7 @@ root=${1:?usage: floors_test.sh SOURCE_DIR}
 cd "$root" || exit 1
 
 declare -A floor=([host]=0 [io]=1 [language]=1 [text_stats]=2 [dictionary]=3 [segmentation]=4 [letters]=4 [summary]=4 [corpus]=4
-  [stop_words]=5 [formats]=6 [console]=7 [cli]=7 [main]=8)
+  [stop_words]=5 [report]=5 [formats]=6 [console]=7 [cli]=7 [main]=8)
 
 folder_of() {
   case $1 in

@@ -3,7 +3,7 @@
 the summary, the stop words and the command line's defaults, held against a
 reference written here from the rules as the manual states them.
 
-    reader_rule_test.py TEXTAN SOURCE_DIR SCRATCH_DIR [EMULATOR...]
+    reader_rule_test.py TEXTAN SOURCE_DIR SCRATCH_DIR
 
 The reference reads the categories of the characters from Python's
 unicodedata and the simple lower-case mapping from UnicodeData.txt (Debian
@@ -21,9 +21,10 @@ import sys
 import unicodedata
 import unittest
 
-TEXTAN: list = []
-SOURCE = SCRATCH = ""
+TEXTAN = SOURCE = SCRATCH = ""
 UNICODE_DATA = "/usr/share/unicode/UnicodeData.txt"
+# The emulator of a build for another architecture, its words split by commas.
+EMULATOR = [word for word in os.environ.get("TEXTAN_EMULATOR", "").split(",") if word]
 
 # ---- The reference -----------------------------------------------------------
 
@@ -75,8 +76,9 @@ def as_read(raw):
     return raw.decode("cp1251", "surrogateescape"), False
 
 
-def reader_words(text, digits=False):
-    """The words of a decoded text, folded, and its sentences."""
+def reader_words(text, digits=False, lengths=None):
+    """The words of a decoded text, folded, and its sentences; each
+    sentence's words are put on `lengths` when it is a list."""
     letter = lambda i: i < len(text) and is_letter(text[i], digits)
     words, sentences = [], 0
     in_sentence = False  # a word since the last sentence end
@@ -94,6 +96,10 @@ def reader_words(text, digits=False):
             words.append("".join(c if c in JOINERS else lower(c) for c in text[start:i]))
             if not in_sentence:
                 sentences += 1
+                if lengths is not None:
+                    lengths.append(0)
+            if lengths is not None:
+                lengths[-1] += 1
             in_sentence = True
             continue
         if text[i] in ENDS:
@@ -122,7 +128,7 @@ def show_character(c):
 
 
 def textan(*arguments, stdin=b"", status=0):
-    result = subprocess.run([*TEXTAN, *arguments], input=stdin, capture_output=True, cwd=SCRATCH, timeout=300)
+    result = subprocess.run([*EMULATOR, TEXTAN, *arguments], input=stdin, capture_output=True, cwd=SCRATCH, timeout=300)
     if result.returncode != status:
         raise AssertionError(f"textan {arguments}: status {result.returncode}, {result.stderr!r}")
     return result.stdout
@@ -241,7 +247,7 @@ class ReaderRule(unittest.TestCase):
             (["--digits", "-d", "x"], b"option '--digits' needs --letters"),
         ]:
             with self.subTest(arguments):
-                result = subprocess.run([*TEXTAN, *arguments], capture_output=True, cwd=SCRATCH)
+                result = subprocess.run([*EMULATOR, TEXTAN, *arguments], capture_output=True, cwd=SCRATCH)
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, b"")
                 self.assertIn(error, result.stderr)
@@ -279,7 +285,7 @@ class Characters(unittest.TestCase):
                          b"char,code,count\r\nU+0020,U+0020,6\r\nb,U+0062,3\r\na,U+0061,2\r\n\"\"\"\",U+0022,2\r\n"
                          b"c,U+0063,1\r\n")
         self.assertIn(b"\",\",U+002C,1\r\n", textan("--chars", "--format=csv", name))
-        result = subprocess.run([*TEXTAN, "--chars", "--format=file", name], capture_output=True, cwd=SCRATCH)
+        result = subprocess.run([*EMULATOR, TEXTAN, "--chars", "--format=file", name], capture_output=True, cwd=SCRATCH)
         self.assertEqual(result.returncode, 2)
 
 
@@ -328,7 +334,7 @@ class Summary(unittest.TestCase):
 
     def test_a_file_that_does_not_open_is_said_so_and_the_others_summed_up(self):
         name = write("hi.txt", b"Hi there.\n")
-        result = subprocess.run([*TEXTAN, "--format=tsv", "missing.txt", name], capture_output=True, cwd=SCRATCH)
+        result = subprocess.run([*EMULATOR, TEXTAN, "--format=tsv", "missing.txt", name], capture_output=True, cwd=SCRATCH)
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"missing.txt", result.stderr)
         self.assertIn(b"\nhi.txt\t2\t", result.stdout)
@@ -366,10 +372,10 @@ class StopWords(unittest.TestCase):
 
     def test_a_list_that_cannot_be_read_is_said_so(self):
         name = write("x.txt", b"a b\n")
-        result = subprocess.run([*TEXTAN, "-d", "--stop-words=nolist", name], capture_output=True, cwd=SCRATCH)
+        result = subprocess.run([*EMULATOR, TEXTAN, "-d", "--stop-words=nolist", name], capture_output=True, cwd=SCRATCH)
         self.assertEqual((result.returncode, result.stdout), (1, b""))
         self.assertIn(b"textan: nolist: ", result.stderr)
-        result = subprocess.run([*TEXTAN, "-w", "--stop-words=en", name], capture_output=True, cwd=SCRATCH)
+        result = subprocess.run([*EMULATOR, TEXTAN, "-w", "--stop-words=en", name], capture_output=True, cwd=SCRATCH)
         self.assertEqual(result.returncode, 2)
 
 
@@ -401,8 +407,6 @@ class Defaults(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    program, SOURCE, SCRATCH = (os.path.abspath(a) for a in sys.argv[1:4])
-    # A cross build's program runs through its emulator, whose words follow.
-    TEXTAN = [*sys.argv[4:], program]
+    TEXTAN, SOURCE, SCRATCH = (os.path.abspath(a) for a in sys.argv[1:4])
     os.makedirs(SCRATCH, exist_ok=True)
     unittest.main(argv=sys.argv[:1], verbosity=1)
