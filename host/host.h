@@ -154,6 +154,10 @@ Host& system_host(HostMode mode = HOST_MENU);
 /// same size, to free_table.
 void* allocate_table(std::size_t bytes);
 void free_table(void* table, std::size_t bytes);
+/// Asks for large pages under the `bytes` at `block`, which came from malloc
+/// or realloc, where the system gives them on asking; only a hint, which
+/// changes nothing that the block holds.
+void advise_large_pages(void* block, std::size_t bytes);
 
 /// 64 bits from the system's source of random numbers, different in every
 /// run, such as the seed of a hash that a chosen text must not be able to

@@ -281,6 +281,22 @@ void free_table(void* table, std::size_t bytes) {
   }
 }
 
+// The ask covers every page that the block touches, so that its mapping
+// stays one, which realloc can move whole; on a neighbour's page, the hint
+// is as harmless.
+void advise_large_pages(void* block, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  if (bytes < LARGE_TABLE) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(block) / page * page;
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + bytes + page - 1) / page * page;
+  ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
 // The system's random numbers; without them, the time and the addresses the
 // system chose for this run, which still differ from run to run.
 std::uint64_t random_seed() {

@@ -428,6 +428,7 @@ std::uint64_t random_seed() {
          (static_cast<std::uint64_t>(GetCurrentProcessId()) << 40);
 }
 void free_table(void* table, std::size_t /*bytes*/) { std::free(table); }
+void advise_large_pages(void* /*block*/, std::size_t /*bytes*/) {}
 
 // Windows reads a name the same way in both modes: its own names are the
 // DOS-style ones. The modes differ in what a reader that goes away does.

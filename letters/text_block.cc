@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "host/host.h"
 #include "io/text_source.h"
 
 TextBlock::~TextBlock() { std::free(data_); }
@@ -16,6 +17,9 @@ void TextBlock::put(const unsigned char* bytes, std::size_t count) {
     if (larger == nullptr) throw std::bad_alloc();
     data_ = larger;
     capacity_ = capacity;
+    // A text of a hundred megabytes then faults in a few hundred pages
+    // rather than tens of thousands.
+    advise_large_pages(data_, capacity_);
   }
   std::memcpy(data_ + size_, bytes, count);
   size_ += count;

@@ -277,11 +277,13 @@ class Merge(unittest.TestCase):
             return
         names = random_corpus(self, 40)
         whole = run(["-d", "--range", "--format=tsv"] + names, cwd=self.dir)
+        # The program by its name, as the manual writes it: parallel hands its
+        # command to a shell again, which would split a path with blanks.
         pipeline = ("find corpus -type f -print0 | sort -z | "
-                    "parallel -0 -k -X -j 4 -n 6 '%s' -d --range --format=tsv | '%s' --merge --range --format=tsv"
-                    % (TEXTAN, TEXTAN))
+                    "parallel -0 -k -X -j 4 -n 6 textan -d --range --format=tsv | textan --merge --range --format=tsv")
+        path = os.path.dirname(os.path.abspath(TEXTAN)) + os.pathsep + os.environ.get("PATH", "")
         done = subprocess.run(["bash", "-c", "set -o pipefail; " + pipeline], cwd=self.dir, capture_output=True,
-                              timeout=300, env=dict(os.environ, LC_ALL="C", HOME=self.dir))
+                              timeout=300, env=dict(os.environ, LC_ALL="C", HOME=self.dir, PATH=path))
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stdout, whole[1])
 
