@@ -122,8 +122,8 @@ int run_html(Host& host, const Options& options, Errors& errors) {
     TextBlock text;
     if (!read_text(host, file, errors, &text)) return EXIT_FAILED;
     const std::vector<std::uint64_t> before = walk.occurrences;
-    walk_text(text.data(), text.size(), {letter_encoding_of(text.data(), text.size()), options.digits}, sought,
-              report.total.words, &walk);
+    const LetterRule rule{letter_encoding_of(text.data(), text.size(), text.marks()), options.digits};
+    walk_text(text.data(), text.size(), rule, sought, report.total.words, &walk);
     for (std::size_t i = 0; i < sought.size(); ++i) {
       per_file[i].push_back(static_cast<std::int64_t>(walk.occurrences[i] - before[i]));
     }

@@ -38,7 +38,7 @@ bool build_ngrams_of_file(Host& host, const Options& options, const std::string&
   if (!read_text(host, file, errors, &text)) return false;
   const Utf8Counts counts = count_utf8(text.data(), text.size());
   if (options.letters) {
-    const bool utf8 = decides_utf8(counts, 0) || counts.ill_formed == 0;
+    const bool utf8 = decides_utf8(counts, text.marks()) || counts.ill_formed == 0;
     NgramCounter counter(options.ngrams);
     count_reader_ngrams(text.data(), text.size(), {utf8 ? LETTERS_UTF8 : LETTERS_WINDOWS_1251, options.digits}, counter);
     counter.take(result, utf8);
@@ -63,7 +63,8 @@ int run_concordance(Host& host, const Options& options, Errors& errors) {
   for (std::size_t f = 0; f < texts.size(); ++f) {
     const TextBlock& text = *texts[f];
     const Utf8Counts counts = count_utf8(text.data(), text.size());
-    const ConcordanceRule rule{options.letters, options.digits, decides_utf8(counts, 0) || counts.ill_formed == 0};
+    const bool utf8 = decides_utf8(counts, text.marks()) || counts.ill_formed == 0;
+    const ConcordanceRule rule{options.letters, options.digits, utf8};
     utf8_of.push_back(rule.utf8);
     std::vector<SoughtWord> sought;
     for (const std::string& word : options.kwic) sought.push_back(sought_word(word, rule));

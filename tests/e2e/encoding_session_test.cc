@@ -532,6 +532,15 @@ TEST_F(PipeEncoding, AByteOrderMarkVotesForUtf8InEveryReading) {
     const CommandLineResult letters = run_with_arguments(work.path(), {"--letters", "-d", "--format=json", "t.txt"}, "");
     EXPECT_EQ(letters.exit_status, 0) << letters.errors;
     EXPECT_EQ(letters.output, c.unicode_json) << "--letters";
+    // The concordance reads the first word in the same encoding: А, or the
+    // Windows-1251 Рђ, which its JSON writes in UTF-8.
+    if (c.raw.find("\xD0\x90") != std::string::npos) {
+      const std::string sought = "--kwic=" + (c.utf8 ? a : r_dje);
+      const CommandLineResult kwic = run_with_arguments(work.path(), {sought, "--format=json", "t.txt"}, "");
+      EXPECT_EQ(kwic.exit_status, 0) << kwic.errors;
+      const std::string word = c.utf8 ? "\xD0\x90" : "\xD0\xA0\xD1\x92";
+      EXPECT_NE(kwic.output.find("\"word\": \"" + word + "\""), std::string::npos) << "--kwic: " << kwic.output;
+    }
     const CommandLineResult unicode = run_with_arguments(work.path(), {"--unicode", "-d", "--format=json", "t.txt"}, "");
     if (unicode.exit_status == 2 && unicode.errors.find("ICU") != std::string::npos) {
       std::cout << "this build has no ICU and refuses --unicode: its reading is not compared\n";
