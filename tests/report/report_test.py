@@ -14,11 +14,13 @@ import html.parser
 import json
 import math
 import os
+import pathlib
 import re
 import shutil
 import subprocess
 import sys
 import unittest
+import urllib.parse
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "letters"))
@@ -281,7 +283,8 @@ class InBrowser(unittest.TestCase):
 
     def load(self, *files):
         name, _ = page_of(*files)
-        url = "file://" + os.path.join(SCRATCH, name)
+        # As a browser writes it: a blank in the path is %20.
+        url = pathlib.Path(os.path.join(SCRATCH, name)).as_uri()
         page = self.browser.open(url)
         page.url = url
         return page
@@ -289,7 +292,8 @@ class InBrowser(unittest.TestCase):
     def assert_quiet(self, page):
         """No request but the page's own, no error, no dialog."""
         requests = [e["params"]["request"]["url"] for e in page.events if e["method"] == "Network.requestWillBeSent"]
-        self.assertEqual([u for u in requests if u != page.url], [])
+        own = urllib.parse.unquote(page.url)
+        self.assertEqual([u for u in requests if urllib.parse.unquote(u) != own], [])
         errors = [e for e in page.events if e["method"] == "Runtime.exceptionThrown" or
                   (e["method"] == "Log.entryAdded" and e["params"]["entry"]["level"] == "error") or
                   (e["method"] == "Runtime.consoleAPICalled" and e["params"]["type"] == "error") or
