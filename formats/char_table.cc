@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "formats/escaping.h"
+#include "formats/json_array.h"
 #include "io/writer.h"
 #include "letters/utf8_decoding.h"
 
@@ -61,18 +62,10 @@ bool write_characters_csv(const std::vector<CharCount>& characters, OutputStream
 }
 
 bool write_characters_json(const std::vector<CharCount>& characters, OutputStream& out) {
-  BufferedWriter json(out, LINE_ENDS_AS_IS);
-  if (characters.empty()) {
-    json.write("[]\n");
-    return json.flush();
-  }
-  json.write("[\n");
-  for (std::size_t i = 0; i < characters.size(); ++i) {
+  return write_json_array(out, characters.size(), [&](BufferedWriter& json, std::size_t i) {
     const CharCount& c = characters[i];
     const std::string code = is_stray(c.code) ? "null" : "\"" + code_name(c.code) + "\"";
-    json.write_format("  {\"char\": %s, \"code\": %s, \"count\": %d}", {std::string_view(json_string_of(c.code)), std::string_view(code), c.count});
-    json.write(i + 1 < characters.size() ? ",\n" : "\n");
-  }
-  json.write("]\n");
-  return json.flush();
+    json.write_format("\"char\": %s, \"code\": %s, \"count\": %d",
+                      {std::string_view(json_string_of(c.code)), std::string_view(code), c.count});
+  });
 }

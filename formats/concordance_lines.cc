@@ -4,6 +4,7 @@
 #include <string>
 
 #include "formats/export_formats.h"
+#include "formats/json_array.h"
 #include "io/writer.h"
 
 namespace {
@@ -80,15 +81,9 @@ bool write_concordance_tsv(const std::vector<ConcordanceLine>& lines, OutputStre
 }
 
 bool write_concordance_json(const std::vector<ConcordanceLine>& lines, OutputStream& out) {
-  BufferedWriter json(out, LINE_ENDS_AS_IS);
-  if (lines.empty()) {
-    json.write("[]\n");
-    return json.flush();
-  }
-  json.write("[\n");
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  return write_json_array(out, lines.size(), [&](BufferedWriter& json, std::size_t i) {
     const ConcordanceLine& line = lines[i];
-    json.write("  {\"file\": ");
+    json.write("\"file\": ");
     write_json_text(json, line.file, true);
     json.write_format(", \"line\": %d, \"offset\": %d, \"left\": ",
                       {static_cast<std::int64_t>(line.line), static_cast<std::int64_t>(line.offset)});
@@ -97,8 +92,5 @@ bool write_concordance_json(const std::vector<ConcordanceLine>& lines, OutputStr
     write_json_text(json, line.word, line.utf8);
     json.write(", \"right\": ");
     write_json_text(json, as_shown(line.right), line.utf8);
-    json.write(i + 1 < lines.size() ? "},\n" : "}\n");
-  }
-  json.write("]\n");
-  return json.flush();
+  });
 }

@@ -7,6 +7,7 @@
 #include "dictionary/utf8.h"
 #include "dictionary/windows_1251.h"
 #include "formats/escaping.h"
+#include "formats/json_array.h"
 #include "io/writer.h"
 
 void write_tsv_field(BufferedWriter& out, std::string_view field);
@@ -166,19 +167,10 @@ bool write_csv_per_file(std::span<const FileDictionary> files, OutputStream& out
 }
 
 bool write_json_per_file(std::span<const FileDictionary> files, OutputStream& out, std::string_view key) {
-  BufferedWriter json(out, LINE_ENDS_AS_IS);
-  if (files.empty()) {
-    json.write("[]\n");
-    return json.flush();
-  }
-  json.write("[\n");
-  for (std::size_t f = 0; f < files.size(); ++f) {
-    json.write("  {\"file\": ");
+  return write_json_array(out, files.size(), [&](BufferedWriter& json, std::size_t f) {
+    json.write("\"file\": ");
     write_json_string(json, files[f].file, true);
     json.write(", \"words\": ");
     write_json_entries(json, files[f].dictionary, "  ", key);
-    json.write(f + 1 < files.size() ? "},\n" : "}\n");
-  }
-  json.write("]\n");
-  return json.flush();
+  });
 }

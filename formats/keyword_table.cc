@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "formats/export_formats.h"
+#include "formats/json_array.h"
 #include "io/writer.h"
 
 namespace {
@@ -66,23 +67,14 @@ bool write_keywords_csv(const std::vector<Keyword>& keywords, OutputStream& out)
 }
 
 bool write_keywords_json(const std::vector<Keyword>& keywords, OutputStream& out) {
-  BufferedWriter json(out, LINE_ENDS_AS_IS);
-  if (keywords.empty()) {
-    json.write("[]\n");
-    return json.flush();
-  }
-  json.write("[\n");
-  for (std::size_t i = 0; i < keywords.size(); ++i) {
+  return write_json_array(out, keywords.size(), [&](BufferedWriter& json, std::size_t i) {
     const Keyword& keyword = keywords[i];
-    json.write("  {\"word\": ");
+    json.write("\"word\": ");
     write_json_text(json, keyword.word, true);
     json.write_format(", \"count\": %d, \"reference_count\": %d", {keyword.count, keyword.reference_count});
     json.write(", \"per_million\": " + figure(keyword.per_million));
     json.write(", \"reference_per_million\": " + figure(keyword.reference_per_million));
     json.write(", \"log_likelihood\": " + figure(keyword.log_likelihood));
     json.write(", \"log_ratio\": " + figure(keyword.log_ratio));
-    json.write(i + 1 < keywords.size() ? "},\n" : "}\n");
-  }
-  json.write("]\n");
-  return json.flush();
+  });
 }
