@@ -17,8 +17,9 @@
 
 int main(int argc, char** argv) {
   start_language();
-  if (argc <= 1) return run_main_loop(system_host());
-  const Options options = parse_options(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> arguments = program_arguments(argc, argv);
+  if (arguments.empty()) return run_main_loop(system_host());
+  const Options options = parse_options(arguments);
   if (options.action == ACTION_MENU && options.letters) {
     return run_main_loop(system_host(), options.digits ? WORDS_OF_LETTERS_AND_DIGITS : WORDS_OF_LETTERS);
   }

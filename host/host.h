@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 /// A stream of raw bytes: standard input or an input file.
 class InputStream {
@@ -163,6 +164,11 @@ void advise_large_pages(void* block, std::size_t bytes);
 /// run, such as the seed of a hash that a chosen text must not be able to
 /// foresee.
 std::uint64_t random_seed();
+
+/// The program's arguments after its name, in UTF-8 as the user typed them:
+/// `argv` itself where the system hands the program bytes (POSIX); on
+/// Windows, the command line's UTF-16 converted.
+std::vector<std::string> program_arguments(int argc, char** argv);
 
 /// The directory of the program's own file, ending in a slash; empty where
 /// it cannot be told.

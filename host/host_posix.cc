@@ -321,6 +321,11 @@ Host& system_host(HostMode mode) {
   return host;
 }
 
+// The system hands over the bytes typed, whatever their encoding.
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
+}
+
 std::string program_directory() {
   char program[4096];
   const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program);

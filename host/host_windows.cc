@@ -1,9 +1,11 @@
 // The Windows host: the console the program was made for.
 //
 // File names are used exactly as the user typed them: Windows itself knows
-// drive letters and backslashes. Every stream is a handle read and written as
-// raw bytes; the program decodes CR LF and 0x1A itself, the same way on every
-// system, so no C runtime text mode stands between it and the bytes.
+// drive letters and backslashes. Above the host they are UTF-8; every one
+// reaches the system's wide functions as its UTF-16 (host/windows_names.h).
+// Every stream is a handle read and written as raw bytes; the program decodes
+// CR LF and 0x1A itself, the same way on every system, so no C runtime text
+// mode stands between it and the bytes.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -23,6 +25,8 @@
 
 #include "host/host.h"
 #include "host/temporary_name.h"
+#include "host/windows_errors.h"
+#include "host/windows_names.h"
 
 namespace {
 
@@ -183,12 +187,14 @@ class FileOutput : public OutputStream {
   Handle handle_;
 };
 
-// True for a file on a disk, not a directory, and not a device such as CON or
-// COM1 that a typed name can also reach.
-bool is_plain_file(HANDLE handle) {
-  if (GetFileType(handle) != FILE_TYPE_DISK) return false;
+// Why a handle that opened is no input file: ERROR_DIRECTORY for a directory,
+// ERROR_BAD_FILE_TYPE for a device such as CON or COM1 that a typed name can
+// also reach; 0 for a file on a disk.
+DWORD not_a_file(HANDLE handle) {
+  if (GetFileType(handle) != FILE_TYPE_DISK) return ERROR_BAD_FILE_TYPE;
   BY_HANDLE_FILE_INFORMATION info;
-  return GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (!GetFileInformationByHandle(handle, &info)) return GetLastError();
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ERROR_DIRECTORY : 0;
 }
 
 // The temporary file of a save in progress, removed when Ctrl+C, Ctrl+Break,
@@ -196,25 +202,22 @@ bool is_plain_file(HANDLE handle) {
 // the file takes its target's place. Windows runs the handler on a thread of
 // its own; the temporary file is open for deleting, so that it can be removed
 // while the program still writes it.
-char pending_temporary[MAX_PATH + 64];
+wchar_t pending_temporary[MAX_PATH + 64];
 volatile LONG temporary_pending = 0;
 
 // The longest name of a file in a folder, in characters.
 constexpr std::size_t MAX_NAME = 255;
 
 BOOL WINAPI remove_temporary_and_end(DWORD /*event*/) {
-  if (InterlockedCompareExchange(&temporary_pending, 0, 1) == 1) DeleteFileA(pending_temporary);
+  if (InterlockedCompareExchange(&temporary_pending, 0, 1) == 1) DeleteFileW(pending_temporary);
   return FALSE;  // and the system's own handler ends the program
 }
 
-// The full path of a name in the system's ANSI code page, as Windows' wide
-// functions take it (Wine's ReplaceFileW takes no other); empty where it
-// cannot be converted.
+// The full path of a name, as ReplaceFileW takes it (Wine's takes no other);
+// empty where it cannot be had.
 std::wstring full_wide_path(const std::string& name) {
-  const int size = MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, nullptr, 0);
-  if (size <= 0) return {};
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  if (MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide.data(), size) != size) return {};
+  const std::wstring wide = wide_name(name);
+  if (wide.empty()) return {};
   const DWORD full_size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
   if (full_size == 0) return {};
   std::wstring full(full_size, L'\0');
@@ -227,8 +230,8 @@ std::wstring full_wide_path(const std::string& name) {
 // Identifies a file by its volume and its index on it; false if the name
 // reaches none.
 bool identify(const char* typed_name, BY_HANDLE_FILE_INFORMATION& info) {
-  HANDLE handle = CreateFileA(typed_name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE handle = CreateFileW(wide_name(typed_name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return false;
   bool known = GetFileInformationByHandle(handle, &info) != 0;
   CloseHandle(handle);
@@ -255,13 +258,22 @@ class WindowsHost : public Host {
   OutputStream& error_output() override { return stderr_; }
 
   std::unique_ptr<InputStream> open_file(const char* typed_name) override {
-    HANDLE handle = CreateFileA(typed_name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    open_error_ = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    if (!is_plain_file(handle)) {
+    const std::wstring name = wide_name(typed_name);
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      // A directory does not open as a file at all: access is denied.
+      open_error_ = GetLastError();
+      const DWORD attributes = GetFileAttributesW(name.c_str());
+      if (open_error_ == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        open_error_ = ERROR_DIRECTORY;
+      }
+      return nullptr;
+    }
+    open_error_ = not_a_file(handle);
+    if (open_error_ != 0) {
       CloseHandle(handle);
-      open_error_ = ERROR_DIRECTORY;
       return nullptr;
     }
     // Short of memory for the stream, the file does not open, and is closed.
@@ -271,12 +283,25 @@ class WindowsHost : public Host {
   }
 
   std::unique_ptr<OutputStream> create_file(const char* typed_name) override {
-    HANDLE handle = CreateFileA(typed_name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    HANDLE handle = CreateFileW(wide_name(typed_name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    create_error_ = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     auto* file = new (std::nothrow) FileOutput(handle);
-    if (file == nullptr) CloseHandle(handle);
+    if (file == nullptr) {
+      CloseHandle(handle);
+      create_error_ = ERROR_NOT_ENOUGH_MEMORY;
+    }
     return std::unique_ptr<OutputStream>(file);
+  }
+
+  // A device, or a name that no look could tell (a missing folder, a file
+  // another program holds), is opened as a new file would be; where that
+  // fails, its reason is the save's.
+  std::unique_ptr<OutputStream> open_in_place(const SaveTarget& /*target*/, const char* typed_name) override {
+    std::unique_ptr<OutputStream> file = create_file(typed_name);
+    save_error_ = create_error_;
+    return file;
   }
 
   // A name is used as typed. Opening the target for writing, without emptying
@@ -285,12 +310,12 @@ class WindowsHost : public Host {
     SaveTarget target;
     target.path = typed_name;
     save_error_ = 0;
-    HANDLE handle = CreateFileA(typed_name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(wide_name(typed_name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
       DWORD error = GetLastError();
       // Anything else (a missing folder, a file another program holds) is
-      // left to create_file, which fails as it always has.
+      // left to open_in_place, which fails as it always has.
       target.kind = error == ERROR_FILE_NOT_FOUND ? TARGET_NEW
                     : error == ERROR_ACCESS_DENIED ? TARGET_UNWRITABLE
                                                    : TARGET_IN_PLACE;
@@ -318,18 +343,19 @@ class WindowsHost : public Host {
     const std::string name = target.path.substr(folder.size());
     for (int attempt = 0; attempt < 100; ++attempt) {
       temporary = folder + temporary_name(name, GetCurrentProcessId(), attempt, MAX_NAME);
-      if (temporary.size() >= sizeof pending_temporary) {
+      const std::wstring wide = wide_name(temporary);
+      if (wide.size() >= std::size(pending_temporary)) {
         save_error_ = ERROR_FILENAME_EXCED_RANGE;
         return nullptr;
       }
-      HANDLE handle = CreateFileA(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+      HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) continue;
       if (handle == INVALID_HANDLE_VALUE) {
         save_error_ = GetLastError();
         return nullptr;
       }
-      std::memcpy(pending_temporary, temporary.c_str(), temporary.size() + 1);
+      std::copy(wide.c_str(), wide.c_str() + wide.size() + 1, pending_temporary);
       InterlockedExchange(&temporary_pending, 1);
       auto* file = new (std::nothrow) FileOutput(handle);
       if (file == nullptr) {
@@ -359,7 +385,8 @@ class WindowsHost : public Host {
       }
     }
     if (!replaced &&
-        !MoveFileExA(temporary.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        !MoveFileExW(wide_name(temporary).c_str(), wide_name(target.path).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return REPLACE_REFUSED;
     }
     InterlockedExchange(&temporary_pending, 0);
@@ -368,30 +395,11 @@ class WindowsHost : public Host {
 
   void remove_temporary(const SaveTarget& /*target*/, const std::string& temporary) override {
     InterlockedExchange(&temporary_pending, 0);
-    DeleteFileA(temporary.c_str());
+    DeleteFileW(wide_name(temporary).c_str());
   }
 
-  std::string open_failure() override { return reason_of(open_error_); }
-  std::string save_failure() override { return reason_of(save_error_); }
-
-  // The words a GNU tool would use for the failures a user meets most.
-  static std::string reason_of(DWORD error) {
-    switch (error) {
-      case 0: return "";
-      case ERROR_FILE_NOT_FOUND:
-      case ERROR_PATH_NOT_FOUND:
-      case ERROR_INVALID_NAME:
-      case ERROR_INVALID_DRIVE: return "No such file or directory";
-      case ERROR_ACCESS_DENIED:
-      case ERROR_SHARING_VIOLATION: return "Permission denied";
-      case ERROR_DIRECTORY: return "Is a directory";
-      case ERROR_FILENAME_EXCED_RANGE: return "File name too long";
-      case ERROR_TOO_MANY_OPEN_FILES: return "Too many open files";
-      case ERROR_DISK_FULL:
-      case ERROR_HANDLE_DISK_FULL: return "No space left on device";
-      default: return "Input/output error";
-    }
-  }
+  std::string open_failure() override { return reason_of_error(open_error_); }
+  std::string save_failure() override { return reason_of_error(save_error_); }
 
   bool reads_dos_names() override { return true; }
 
@@ -408,6 +416,7 @@ class WindowsHost : public Host {
   StandardOutput stdout_;
   StandardOutput stderr_{STD_ERROR_HANDLE};
   DWORD open_error_ = 0;
+  DWORD create_error_ = 0;  // why the last create_file made no file
   DWORD save_error_ = 0;  // why the last save found or made no file to write
 };
 
@@ -435,18 +444,4 @@ void advise_large_pages(void* /*block*/, std::size_t /*bytes*/) {}
 Host& system_host(HostMode mode) {
   static WindowsHost host(mode);
   return host;
-}
-
-std::string program_directory() {
-  char program[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
-  if (length == 0 || length >= sizeof program) return {};
-  std::string directory(program, length);
-  directory.erase(directory.find_last_of("\\/") + 1);
-  return directory;
-}
-
-bool is_directory(const std::string& path) {
-  const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
