@@ -534,9 +534,7 @@ TEST_F(PipeEncoding, AByteOrderMarkVotesForUtf8InEveryReading) {
     EXPECT_EQ(letters.output, c.unicode_json) << "--letters";
     // The concordance reads the first word in the same encoding: А, or the
     // Windows-1251 Рђ, which its JSON writes in UTF-8.
-    // (The Windows build takes its arguments in the system's code page, so
-    // a word of UTF-8 on its command line is not sought there.)
-    if (c.raw.find("\xD0\x90") != std::string::npos && !program_is_foreign()) {
+    if (c.raw.find("\xD0\x90") != std::string::npos) {
       const std::string sought = "--kwic=" + (c.utf8 ? a : r_dje);
       const CommandLineResult kwic = run_with_arguments(work.path(), {sought, "--format=json", "t.txt"}, "");
       EXPECT_EQ(kwic.exit_status, 0) << kwic.errors;

@@ -47,6 +47,9 @@ cmake --build "$linux_build" -j2 --target e2e_tests wine_tests
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/textan_wine_XXXXXX")
 export WINEPREFIX=$scratch/prefix WINEDEBUG=-all
+# Wine reads the Linux command line's bytes in the locale's character set
+# before the program gets them in UTF-16; the tests type UTF-8.
+export LC_ALL=C.UTF-8
 # No prompts for Wine's .NET and HTML engines: the tests need neither.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
