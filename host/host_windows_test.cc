@@ -9,6 +9,14 @@
 #include <string>
 #include <vector>
 
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
 #include "host/directory_listing.h"
 #include "host/host.h"
 #include "io/saved_file.h"
@@ -172,6 +180,58 @@ TEST_F(WindowsFiles, FailuresSayWhy) {
     EXPECT_EQ(create_saved_file(system_host(), c.name.c_str()), nullptr) << c.name;
     EXPECT_EQ(system_host().save_failure(), c.reason) << c.name;
   }
+}
+
+// textan.exe, beside the folder of this test program, run with `arguments`
+// after its name; what it wrote to standard error, and its exit code.
+struct ChildResult {
+  std::string errors;
+  DWORD exit_code = 0;
+};
+
+bool run_textan(const std::wstring& arguments, ChildResult& result) {
+  std::wstring program(MAX_PATH, L'\0');
+  program.resize(GetModuleFileNameW(nullptr, program.data(), MAX_PATH));
+  program = (fs::path(program).parent_path().parent_path() / L"textan.exe").wstring();
+  std::wstring command = L"\"" + program + L"\" " + arguments;
+
+  SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE read_end = nullptr;
+  HANDLE write_end = nullptr;
+  if (!CreatePipe(&read_end, &write_end, &inherited, 0)) return false;
+  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = write_end;
+  startup.hStdError = write_end;
+  PROCESS_INFORMATION child{};
+  const bool started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                      &startup, &child) != 0;
+  CloseHandle(write_end);
+  if (started) {
+    char buffer[512];
+    for (DWORD n = 0; ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) && n > 0;) result.errors.append(buffer, n);
+    WaitForSingleObject(child.hProcess, 10000);
+    GetExitCodeProcess(child.hProcess, &result.exit_code);
+    CloseHandle(child.hProcess);
+    CloseHandle(child.hThread);
+  }
+  CloseHandle(read_end);
+  return started;
+}
+
+// A command line is UTF-16 that need not be well formed: a lone surrogate in
+// a file's name comes to the program as its three bytes, and the error names
+// the file by them.
+TEST(WindowsCommandLine, ALoneSurrogateInAnArgumentIsNamedByItsThreeBytes) {
+  ChildResult result;
+  const std::wstring name = std::wstring(L"lone") + wchar_t(0xD800) + L".txt";
+  ASSERT_TRUE(run_textan(L"-w " + name, result)) << "textan.exe did not start";
+  EXPECT_EQ(result.exit_code, 1u);
+  EXPECT_NE(result.errors.find("textan: lone\xED\xA0\x80.txt: No such file or directory\n"), std::string::npos)
+      << testing::PrintToString(result.errors);
 }
 
 }  // namespace
