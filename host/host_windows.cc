@@ -25,109 +25,11 @@
 
 #include "host/host.h"
 #include "host/temporary_name.h"
+#include "host/windows_console.h"
 #include "host/windows_errors.h"
 #include "host/windows_names.h"
 
 namespace {
-
-constexpr unsigned char CTRL_Z = 0x1A;
-
-// ReadFile and WriteFile count in 32 bits; larger requests go in pieces.
-constexpr std::size_t MAX_TRANSFER = 1u << 30;
-
-DWORD transfer_size(std::size_t size) { return static_cast<DWORD>(std::min(size, MAX_TRANSFER)); }
-
-bool is_console(HANDLE handle) {
-  DWORD mode = 0;
-  return GetConsoleMode(handle, &mode) != 0;
-}
-
-// Reads once from a handle; returns the count, 0 at the end, -1 on an error.
-// A pipe whose writer has gone reports ERROR_BROKEN_PIPE: that is its end.
-long read_handle(HANDLE handle, unsigned char* buffer, std::size_t capacity) {
-  DWORD n = 0;
-  if (ReadFile(handle, buffer, transfer_size(capacity), &n, nullptr)) return static_cast<long>(n);
-  DWORD error = GetLastError();
-  return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF ? 0 : -1;
-}
-
-bool write_handle(HANDLE handle, const char* data, std::size_t size) {
-  while (size > 0) {
-    DWORD n = 0;
-    if (!WriteFile(handle, data, transfer_size(size), &n, nullptr) || n == 0) return false;
-    data += n;
-    size -= n;
-  }
-  return true;
-}
-
-// Standard input. Redirected from a file or a pipe, its end is final. On the
-// console it is read in the console's line mode: a read waits for Enter and
-// returns the line with its CR LF. The user ends a keyboard text with Ctrl+Z at
-// the start of a line, then Enter. Windows hands that line over as 0x1A and the
-// line end, or (ReadFile itself spotting the 0x1A) as no bytes at all; either
-// way this read returns 0 and drops the rest of the line, and the next read
-// waits for the keyboard again, as the next menu needs. A 0x1A inside a line
-// is an ordinary byte.
-class StandardInput : public InputStream {
- public:
-  StandardInput() : handle_(GetStdHandle(STD_INPUT_HANDLE)), console_(is_console(handle_)) {}
-
-  bool is_console_input() const { return console_; }
-
-  long read(unsigned char* buffer, std::size_t capacity) override {
-    long n = read_handle(handle_, buffer, capacity);
-    if (!console_ || n <= 0) return n;
-    bool ends_input = at_line_start_ && buffer[0] == CTRL_Z;
-    bool ends_line = buffer[n - 1] == '\n';
-    if (ends_input) {
-      if (!ends_line) drop_rest_of_line(buffer, capacity);
-      at_line_start_ = true;
-      return 0;
-    }
-    at_line_start_ = ends_line;
-    return n;
-  }
-
- private:
-  // Reads the rest of a line longer than the buffer, so that the text after the
-  // Ctrl+Z never reaches the program.
-  void drop_rest_of_line(unsigned char* buffer, std::size_t capacity) {
-    for (;;) {
-      long n = read_handle(handle_, buffer, capacity);
-      if (n <= 0 || buffer[n - 1] == '\n') return;
-    }
-  }
-
-  HANDLE handle_;
-  bool console_;
-  bool at_line_start_ = true;
-};
-
-// Standard output gets the bytes unchanged; the console starts a new line at
-// a bare LF, so the texts end their lines with LF as on any other system.
-class StandardOutput : public OutputStream {
- public:
-  explicit StandardOutput(DWORD which = STD_OUTPUT_HANDLE) : handle_(GetStdHandle(which)) {}
-  bool write(const char* data, std::size_t size) override {
-    if (write_handle(handle_, data, size)) return true;
-    // Windows has no SIGPIPE: a pipe whose reader has gone fails the write,
-    // with ERROR_NO_DATA (Wine says ERROR_PIPE_NOT_CONNECTED). On the command
-    // line that ends the program at once and quietly, with the status a POSIX
-    // shell shows for a program that SIGPIPE ended.
-    const DWORD error = GetLastError();
-    if (reader_gone_ends_program_ &&
-        (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED)) {
-      ExitProcess(128 + 13);
-    }
-    return false;
-  }
-  void end_program_when_reader_goes() { reader_gone_ends_program_ = true; }
-
- private:
-  HANDLE handle_;
-  bool reader_gone_ends_program_ = false;
-};
 
 // Owns a handle and closes it once.
 class Handle {
@@ -238,6 +140,18 @@ bool identify(const char* typed_name, BY_HANDLE_FILE_INFORMATION& info) {
   return known;
 }
 
+// The UTF-16 of a name for a file to open; false, with the error, when there
+// is no memory for it.
+bool wide_name_or_no_memory(const char* typed_name, std::wstring& name, DWORD& error) {
+  try {
+    name = wide_name(typed_name);
+    return true;
+  } catch (const std::bad_alloc&) {
+    error = ERROR_NOT_ENOUGH_MEMORY;
+    return false;
+  }
+}
+
 class WindowsHost : public Host {
  public:
   explicit WindowsHost(HostMode mode) {
@@ -258,7 +172,8 @@ class WindowsHost : public Host {
   OutputStream& error_output() override { return stderr_; }
 
   std::unique_ptr<InputStream> open_file(const char* typed_name) override {
-    const std::wstring name = wide_name(typed_name);
+    std::wstring name;
+    if (!wide_name_or_no_memory(typed_name, name, open_error_)) return nullptr;
     HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -283,7 +198,9 @@ class WindowsHost : public Host {
   }
 
   std::unique_ptr<OutputStream> create_file(const char* typed_name) override {
-    HANDLE handle = CreateFileW(wide_name(typed_name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    std::wstring name;
+    if (!wide_name_or_no_memory(typed_name, name, create_error_)) return nullptr;
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     create_error_ = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
@@ -370,10 +287,24 @@ class WindowsHost : public Host {
   // A file that replaces another takes its place with ReplaceFileW, which
   // keeps the other's ACL, attributes and streams; a new one is moved there.
   ReplaceResult replace_file(const SaveTarget& target, const std::string& temporary) override {
+    // Every name is made before anything moves: short of memory for one, the
+    // target is left as it was.
+    std::wstring from_name;
+    std::wstring to_name;
+    std::wstring from;
+    std::wstring to;
+    try {
+      from_name = wide_name(temporary);
+      to_name = wide_name(target.path);
+      if (target.kind == TARGET_FILE) {
+        to = full_wide_path(target.path);
+        from = full_wide_path(temporary);
+      }
+    } catch (const std::bad_alloc&) {
+      return REPLACE_REFUSED;
+    }
     bool replaced = false;
     if (target.kind == TARGET_FILE) {
-      const std::wstring to = full_wide_path(target.path);
-      const std::wstring from = full_wide_path(temporary);
       replaced = !to.empty() && !from.empty() &&
                  ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
       // Where the old file went but the new one could not be renamed after
@@ -385,17 +316,25 @@ class WindowsHost : public Host {
       }
     }
     if (!replaced &&
-        !MoveFileExW(wide_name(temporary).c_str(), wide_name(target.path).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        !MoveFileExW(from_name.c_str(), to_name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return REPLACE_REFUSED;
     }
     InterlockedExchange(&temporary_pending, 0);
     return REPLACE_DONE;
   }
 
+  // The pending temporary file's name is kept in UTF-16 already, which needs
+  // no memory when there is none to spare.
   void remove_temporary(const SaveTarget& /*target*/, const std::string& temporary) override {
-    InterlockedExchange(&temporary_pending, 0);
-    DeleteFileW(wide_name(temporary).c_str());
+    if (InterlockedCompareExchange(&temporary_pending, 0, 1) == 1) {
+      DeleteFileW(pending_temporary);
+      return;
+    }
+    try {
+      DeleteFileW(wide_name(temporary).c_str());
+    } catch (const std::bad_alloc&) {
+      // Nothing known to remove.
+    }
   }
 
   std::string open_failure() override { return reason_of_error(open_error_); }
