@@ -6,13 +6,7 @@
 // Every stream is a handle read and written as raw bytes; the program decodes
 // CR LF and 0x1A itself, the same way on every system, so no C runtime text
 // mode stands between it and the bytes.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "host/windows_api.h"
 // After windows.h, which it needs.
 #include <bcrypt.h>
 

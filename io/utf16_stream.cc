@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "io/utf8_encoding.h"
+#include "host/utf8_encoding.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "io/utf8_encoding.h"
+#include "host/utf8_encoding.h"
 
 /// A stray byte b is told apart from every code point as STRAY_BYTE + b.
 inline constexpr char32_t STRAY_BYTE = 0x110000;

@@ -28,13 +28,7 @@
 
 // After the program's headers: windows.h defines INPUT_KEYBOARD, a name of theirs.
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "host/windows_api.h"
 
 #include <malloc.h>
 #else

@@ -1,5 +1,6 @@
 // The program's one UTF-8 encoder: the UTF-16 stream, the dictionary's forms,
-// the reader's word rule and the character frequencies all write through it.
+// the reader's word rule, the character frequencies and the Windows host's
+// names all write through it.
 #pragma once
 
 #include <cstddef>
