@@ -187,7 +187,10 @@ class WindowsHost : public Host {
     }
     // Short of memory for the stream, the file does not open, and is closed.
     auto* file = new (std::nothrow) FileInput(handle);
-    if (file == nullptr) CloseHandle(handle);
+    if (file == nullptr) {
+      CloseHandle(handle);
+      open_error_ = ERROR_NOT_ENOUGH_MEMORY;
+    }
     return std::unique_ptr<InputStream>(file);
   }
 
