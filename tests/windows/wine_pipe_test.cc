@@ -146,4 +146,16 @@ TEST_F(WinePipeSession, TheReportNeverReplacesTheTextItCounts) {
   EXPECT_EQ(work.read("kur.c"), "aa");
 }
 
+// A list of names written by a program of the system's code page (here
+// Windows-1252, Wine's for a locale without a language) holds bytes that are
+// no UTF-8: such a name is read in that code page, a UTF-8 one as UTF-8, and
+// each is named as the list spells it.
+TEST_F(WinePipeSession, ANameListInTheSystemsCodePageReachesItsFilesToo) {
+  work.write("caf\xC3\xA9.txt", "one two\n");  // café.txt, as Wine names it on Linux
+  work.write("list", std::string("caf\xE9.txt") + '\0' + "caf\xC3\xA9.txt" + '\0');
+  const CommandLineResult result = run_with_arguments(work.path(), {"-w", "--files0-from=list"}, "");
+  EXPECT_EQ(result.exit_status, 0) << result.errors;
+  EXPECT_EQ(result.output, "2 caf\xE9.txt\n2 caf\xC3\xA9.txt\n4 total\n");
+}
+
 }  // namespace
