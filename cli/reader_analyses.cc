@@ -62,9 +62,10 @@ void build_by_rule(const Options& options, const TextBlock& text, Dictionary& di
     const UnicodeEncoding encoding = letter_encoding_of(text.data(), text.size(), text.marks()) == LETTERS_UTF8
                                          ? UNICODE_FROM_UTF8
                                          : UNICODE_FROM_WINDOWS_1251;
-    check(unicode_build_dictionary(text.data(), text.size(), encoding, dictionary) == UNICODE_DONE);
+    const unsigned jobs = jobs_of(options);
+    check(unicode_build_dictionary(text.data(), text.size(), encoding, dictionary, nullptr, jobs) == UNICODE_DONE);
     if (sentences != nullptr) {
-      check(unicode_count_sentences(text.data(), text.size(), encoding, sentences) == UNICODE_DONE);
+      check(unicode_count_sentences(text.data(), text.size(), encoding, sentences, jobs) == UNICODE_DONE);
     }
   } else {
     TextInMemory blocks(text);

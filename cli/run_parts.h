@@ -10,6 +10,7 @@
 
 #include "cli/options.h"
 #include "host/host.h"
+#include "host/processors.h"
 #include "io/progress.h"
 #include "io/saved_file.h"
 #include "segmentation/as_a_reader.h"
@@ -35,6 +36,11 @@ class Errors {
 };
 
 inline bool is_standard_input(const std::string& file) { return file == "-"; }
+
+/// The threads of an analysis: -j's, or one a processor.
+inline unsigned jobs_of(const Options& options) {
+  return options.jobs != 0 ? options.jobs : jobs_for_the_processors();
+}
 
 /// Opens one input: a file by its path, read in text mode, or standard
 /// input, read as a keyboard text through a pipe; nullptr, said so, when it
