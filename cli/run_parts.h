@@ -14,6 +14,7 @@
 #include "io/progress.h"
 #include "io/saved_file.h"
 #include "segmentation/as_a_reader.h"
+#include "segmentation/unicode_words.h"
 #include "io/text_source.h"
 
 inline constexpr int EXIT_OK = 0;
@@ -60,11 +61,14 @@ std::unique_ptr<Progress> progress_of(Host& host, const Options& options, const 
 
 // What --unicode's analyses end by, other than a read error, which each
 // caller says for its file: memory that ran out ends the run as it ends any
-// other, and ICU's own failure is said.
-class IcuFailed {};
+// other, and ICU's own failure (IcuFailed) is said.
 inline void check_reader(ReaderStatus status) {
   if (status == READER_NO_MEMORY) throw std::bad_alloc();
   if (status == READER_ICU_FAILED) throw IcuFailed();
+}
+inline void check_unicode(UnicodeStatus status) {
+  if (status == UNICODE_NO_MEMORY) throw std::bad_alloc();
+  if (status != UNICODE_DONE) throw IcuFailed();
 }
 
 /// Where the result goes: standard output, or a file saved as the menu saves

@@ -140,8 +140,6 @@ inline constexpr char CLI_EMPTY_REFERENCE[] = N_("the reference's name is empty"
 inline constexpr char CLI_NEEDS_KWIC[] = N_("option '%s' needs --kwic");
 inline constexpr char CLI_NEEDS_KEYWORDS[] = N_("option '%s' needs --keywords");
 inline constexpr char CLI_KEYWORDS_NEED_REFERENCE[] = N_("--keywords needs --reference=FILE");
-inline constexpr char CLI_UNICODE_NO_SEQUENCES[] =
-    N_("--ngrams and --kwic read words by the plain rule or --letters, not --unicode");
 inline constexpr char CLI_ORDER_HERE[] = N_("invalid ORDER '%s' for this analysis");
 inline constexpr char CLI_INVALID_MIN_RANGE[] = N_("invalid number '%s' for --min-range");
 inline constexpr char CLI_EMPTY_FILES0_FROM[] = N_("the name of the list of files is empty");

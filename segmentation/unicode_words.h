@@ -49,6 +49,10 @@ enum UnicodeStatus {
   UNICODE_FAILED = 2,  // ICU failed, or the program was built without it
 };
 
+/// What an analysis throws when ICU fails in it where it has no status of
+/// its own to return (the concordance's search).
+struct IcuFailed {};
+
 /// True when the program was built with ICU.
 bool unicode_available();
 
