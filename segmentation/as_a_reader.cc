@@ -17,13 +17,9 @@ ReaderStatus reader_status(UnicodeStatus status) {
   return READER_ICU_FAILED;
 }
 
-const unsigned char* bytes_of(const WholeText& text) {
-  return reinterpret_cast<const unsigned char*>(text.bytes.data());
-}
-
 ReaderStatus build_from(const WholeText& text, Dictionary& result, AllocationBudget* budget, unsigned jobs) {
   return reader_status(
-      unicode_build_dictionary(bytes_of(text), text.bytes.size(), encoding_of(text), result, budget, jobs));
+      unicode_build_dictionary(text.data, text.size, encoding_of(text), result, budget, jobs));
 }
 
 }  // namespace
@@ -33,9 +29,9 @@ ReaderStatus count_as_a_reader(TextSource& source, bool words, bool sentences, T
   if (!read_whole_text(source, text)) return READER_READ_ERROR;
   const UnicodeEncoding encoding = encoding_of(text);
   UnicodeStatus status = UNICODE_DONE;
-  if (words) status = unicode_count_words(bytes_of(text), text.bytes.size(), encoding, &counts->words, jobs);
+  if (words) status = unicode_count_words(text.data, text.size, encoding, &counts->words, jobs);
   if (sentences && status == UNICODE_DONE) {
-    status = unicode_count_sentences(bytes_of(text), text.bytes.size(), encoding, &counts->sentences, jobs);
+    status = unicode_count_sentences(text.data, text.size, encoding, &counts->sentences, jobs);
   }
   return reader_status(status);
 }

@@ -1,6 +1,7 @@
 // --unicode on threads: random texts of the bytes that matter at a part's
 // edge, cut into parts forced small, give the words, the sentences and the
-// dictionary of one thread; a failed allocation on a thread fails the whole.
+// dictionary of one thread. (A failed allocation on a thread is tried
+// beside one thread's in unicode_words_test.cc.)
 #include "segmentation/unicode_parts.h"
 
 #include <gtest/gtest.h>
@@ -137,30 +138,6 @@ TEST_F(UnicodeParts, CutsOnlyAfterLineFeedsOrAtPieceEnds) {
     }
   }
   EXPECT_EQ(parts_of(bytes, 0, {0}, 4, CUT_AFTER_LINE_ENDS).size(), 1u);
-}
-
-TEST_F(UnicodeParts, AFailedAllocationOnAnyThreadFailsTheWhole) {
-  std::string text;
-  for (int i = 0; i < 150; ++i) text += "Слово" + std::to_string(i) + " Straße\n";
-  Dictionary expected;
-  ASSERT_EQ(unicode_build_dictionary(bytes_of(text), text.size(), UNICODE_FROM_UTF8, expected), UNICODE_DONE);
-  const Sizes small(64, std::size_t{1} << 30);
-  for (long fail_at = 1;; ++fail_at) {
-    SCOPED_TRACE(fail_at);
-    AllocationBudget budget{fail_at, 0};
-    Dictionary d;
-    const UnicodeStatus status =
-        unicode_build_dictionary(bytes_of(text), text.size(), UNICODE_FROM_UTF8, d, &budget, 3);
-    if (status == UNICODE_DONE) {
-      EXPECT_EQ(entries_of(d), entries_of(expected));
-      EXPECT_GT(fail_at, 150);
-      break;
-    }
-    ASSERT_EQ(status, UNICODE_NO_MEMORY);
-    EXPECT_EQ(d.words, nullptr);
-    EXPECT_EQ(d.counts, nullptr);
-    EXPECT_EQ(d.size, 0u);
-  }
 }
 
 }  // namespace

@@ -77,6 +77,25 @@ UnicodeStatus count_sentences_of_piece(const unsigned char* text, std::size_t fr
   return UNICODE_DONE;
 }
 
+// Adds up into `total` what count_part(part, segmenter, &count) counts in
+// each part, on the threads. Each part counts apart from the others, whose
+// counts share its cache line.
+template <typename CountPart>
+UnicodeStatus count_in_parts(const std::vector<TextPart>& parts, unsigned jobs, std::uint64_t* total,
+                             CountPart count_part) {
+  std::vector<std::uint64_t> counts(parts.size());
+  const UnicodeStatus status = run_parts<Segmenter>(parts.size(), jobs, [&](std::size_t k, Segmenter& segmenter) {
+    if (!segmenter.ready()) return UNICODE_FAILED;
+    std::uint64_t count = 0;
+    const UnicodeStatus counted = count_part(parts[k], segmenter, &count);
+    counts[k] = count;
+    return counted;
+  });
+  if (status != UNICODE_DONE) return status;
+  for (std::uint64_t count : counts) *total += count;
+  return UNICODE_DONE;
+}
+
 // ---- The dictionary of a part -----------------------------------------------------
 
 // The entries of one part, in the order of their first occurrence in it;
@@ -130,24 +149,15 @@ UnicodeStatus unicode_count_words(const unsigned char* text, std::size_t size, U
   if (!character_tables_ready()) return UNICODE_FAILED;
   const std::vector<std::size_t> pieces = piece_ends(text, size, encoding, LINE_ENDS_AS_THEY_ARE);
   const std::vector<TextPart> parts = parts_of(text, size, pieces, jobs, CUT_AFTER_LINE_ENDS);
-  std::vector<std::uint64_t> counts(parts.size());
-  const UnicodeStatus status = run_parts<Segmenter>(parts.size(), jobs, [&](std::size_t k, Segmenter& segmenter) {
-    if (!segmenter.ready()) return UNICODE_FAILED;
-    // Counted apart from the other threads' counts, which share its cache line.
-    std::uint64_t count = 0;
-    const UnicodeStatus done = for_each_piece_of(parts[k], pieces, [&](std::size_t from, std::size_t end) {
+  return count_in_parts(parts, jobs, words, [&](const TextPart& part, Segmenter& segmenter, std::uint64_t* count) {
+    return for_each_piece_of(part, pieces, [&](std::size_t from, std::size_t end) {
       return for_each_word_of_piece(text, from, end, size, encoding, segmenter.words.get(),
                                     [&](std::size_t, std::size_t) {
-                                      ++count;
+                                      ++*count;
                                       return UNICODE_DONE;
                                     });
     });
-    counts[k] = count;
-    return done;
   });
-  if (status != UNICODE_DONE) return status;
-  for (std::uint64_t count : counts) *words += count;
-  return UNICODE_DONE;
 }
 
 UnicodeStatus unicode_count_sentences(const unsigned char* text, std::size_t size, UnicodeEncoding encoding,
@@ -156,19 +166,11 @@ UnicodeStatus unicode_count_sentences(const unsigned char* text, std::size_t siz
   if (!character_tables_ready()) return UNICODE_FAILED;
   const std::vector<std::size_t> pieces = piece_ends(text, size, encoding, SINGLE_LINE_ENDS_AS_BLANKS);
   const std::vector<TextPart> parts = parts_of(text, size, pieces, jobs, CUT_AT_PIECE_ENDS);
-  std::vector<std::uint64_t> counts(parts.size());
-  const UnicodeStatus status = run_parts<Segmenter>(parts.size(), jobs, [&](std::size_t k, Segmenter& segmenter) {
-    if (!segmenter.ready()) return UNICODE_FAILED;
-    std::uint64_t count = 0;
-    const UnicodeStatus done = for_each_piece_of(parts[k], pieces, [&](std::size_t from, std::size_t end) {
-      return count_sentences_of_piece(text, from, end, size, encoding, segmenter, &count);
+  return count_in_parts(parts, jobs, sentences, [&](const TextPart& part, Segmenter& segmenter, std::uint64_t* count) {
+    return for_each_piece_of(part, pieces, [&](std::size_t from, std::size_t end) {
+      return count_sentences_of_piece(text, from, end, size, encoding, segmenter, count);
     });
-    counts[k] = count;
-    return done;
   });
-  if (status != UNICODE_DONE) return status;
-  for (std::uint64_t count : counts) *sentences += count;
-  return UNICODE_DONE;
 }
 
 UnicodeStatus unicode_build_dictionary(const unsigned char* text, std::size_t size, UnicodeEncoding encoding,
