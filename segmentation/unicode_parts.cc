@@ -3,9 +3,10 @@
 #include <cstring>
 
 std::vector<TextPart> parts_of(const unsigned char* text, std::size_t size, const std::vector<std::size_t>& pieces,
-                               unsigned jobs, PartCuts cuts) {
+                               unsigned jobs, PartCuts cuts, unsigned parts_per_job) {
   if (size == 0) return {{0, 0}};
-  const std::size_t wanted = jobs <= 1 ? size : std::max(unicode_part_size, size / (3 * std::size_t{jobs}) + 1);
+  const std::size_t wanted =
+      jobs <= 1 ? size : std::max(unicode_part_size, size / (std::size_t{parts_per_job} * jobs) + 1);
   std::vector<TextPart> parts;
   std::size_t from = 0;
   while (from < size) {

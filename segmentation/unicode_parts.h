@@ -34,11 +34,12 @@ enum PartCuts {
 
 /// The parts of a text of `size` bytes whose one-thread reading has the
 /// piece ends `pieces`: one part for one job or a short text, else parts of
-/// at least unicode_part_size bytes, about three a job, each ending at a
-/// piece's end or, with CUT_AFTER_LINE_ENDS, after a line feed. One empty
-/// part for an empty text.
+/// at least unicode_part_size bytes, about `parts_per_job` a job (more share
+/// the work out better among busy processors, fewer keep fewer words twice
+/// in the parts' dictionaries), each ending at a piece's end or, with
+/// CUT_AFTER_LINE_ENDS, after a line feed. One empty part for an empty text.
 std::vector<TextPart> parts_of(const unsigned char* text, std::size_t size, const std::vector<std::size_t>& pieces,
-                               unsigned jobs, PartCuts cuts);
+                               unsigned jobs, PartCuts cuts, unsigned parts_per_job);
 
 /// Calls visit(from, end) for each stretch of the part that lies within one
 /// piece of `pieces`, in order; stops at the first status other than

@@ -117,7 +117,7 @@ TEST_F(UnicodeParts, CutsOnlyAfterLineFeedsOrAtPieceEnds) {
   const std::vector<std::size_t> pieces = {text.size() / 3, text.size()};
   for (PartCuts cuts : {CUT_AT_PIECE_ENDS, CUT_AFTER_LINE_ENDS}) {
     for (unsigned jobs : {1u, 2u, 16u}) {
-      const std::vector<TextPart> parts = parts_of(bytes, text.size(), pieces, jobs, cuts);
+      const std::vector<TextPart> parts = parts_of(bytes, text.size(), pieces, jobs, cuts, 3);
       ASSERT_FALSE(parts.empty());
       EXPECT_EQ(parts.front().from, 0u);
       EXPECT_EQ(parts.back().end, text.size());
@@ -137,7 +137,7 @@ TEST_F(UnicodeParts, CutsOnlyAfterLineFeedsOrAtPieceEnds) {
       }
     }
   }
-  EXPECT_EQ(parts_of(bytes, 0, {0}, 4, CUT_AFTER_LINE_ENDS).size(), 1u);
+  EXPECT_EQ(parts_of(bytes, 0, {0}, 4, CUT_AFTER_LINE_ENDS, 1).size(), 1u);
 }
 
 }  // namespace

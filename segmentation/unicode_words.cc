@@ -148,7 +148,7 @@ UnicodeStatus unicode_count_words(const unsigned char* text, std::size_t size, U
   *words = 0;
   if (!character_tables_ready()) return UNICODE_FAILED;
   const std::vector<std::size_t> pieces = piece_ends(text, size, encoding, LINE_ENDS_AS_THEY_ARE);
-  const std::vector<TextPart> parts = parts_of(text, size, pieces, jobs, CUT_AFTER_LINE_ENDS);
+  const std::vector<TextPart> parts = parts_of(text, size, pieces, jobs, CUT_AFTER_LINE_ENDS, 3);
   return count_in_parts(parts, jobs, words, [&](const TextPart& part, Segmenter& segmenter, std::uint64_t* count) {
     return for_each_piece_of(part, pieces, [&](std::size_t from, std::size_t end) {
       return for_each_word_of_piece(text, from, end, size, encoding, segmenter.words.get(),
@@ -165,7 +165,7 @@ UnicodeStatus unicode_count_sentences(const unsigned char* text, std::size_t siz
   *sentences = 0;
   if (!character_tables_ready()) return UNICODE_FAILED;
   const std::vector<std::size_t> pieces = piece_ends(text, size, encoding, SINGLE_LINE_ENDS_AS_BLANKS);
-  const std::vector<TextPart> parts = parts_of(text, size, pieces, jobs, CUT_AT_PIECE_ENDS);
+  const std::vector<TextPart> parts = parts_of(text, size, pieces, jobs, CUT_AT_PIECE_ENDS, 3);
   return count_in_parts(parts, jobs, sentences, [&](const TextPart& part, Segmenter& segmenter, std::uint64_t* count) {
     return for_each_piece_of(part, pieces, [&](std::size_t from, std::size_t end) {
       return count_sentences_of_piece(text, from, end, size, encoding, segmenter, count);
@@ -178,7 +178,7 @@ UnicodeStatus unicode_build_dictionary(const unsigned char* text, std::size_t si
   release_dictionary(result);
   if (!character_tables_ready()) return UNICODE_FAILED;
   const std::vector<std::size_t> pieces = piece_ends(text, size, encoding, LINE_ENDS_AS_THEY_ARE);
-  const std::vector<TextPart> parts = parts_of(text, size, pieces, jobs, CUT_AFTER_LINE_ENDS);
+  const std::vector<TextPart> parts = parts_of(text, size, pieces, jobs, CUT_AFTER_LINE_ENDS, 1);
   std::vector<std::unique_ptr<PartDictionary>> dictionaries(parts.size());
   std::vector<std::uint64_t> seeds(parts.size());
   for (std::size_t k = 0; k < parts.size(); ++k) {
