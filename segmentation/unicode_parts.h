@@ -5,11 +5,12 @@
 // The word rules break after every line feed (WB3a) and before it (WB3b),
 // and read a text from one break to the next: a line feed ends every word
 // and every rule's reach, so the words after it are those of a text that
-// starts there. A cut right after a line feed is outside a CR LF pair and
-// inside no character (no byte of a UTF-8 sequence or of ICU's reading of a
-// byte-order mark is 0x0A). The sentences are counted in the pieces of one
-// thread's reading (each a text of its own already), and their parts are
-// runs of those pieces.
+// starts there. The text in memory is UTF-8 or Windows-1251 (a UTF-16 file
+// was decoded to UTF-8 as it was read), so a cut right after a line feed is
+// outside a CR LF pair and inside no character: no byte of a UTF-8 sequence,
+// a byte-order mark's among them, is 0x0A. The sentences are counted in the
+// pieces of one thread's reading (each a text of its own already), and
+// their parts are runs of those pieces.
 #pragma once
 
 #include <algorithm>
