@@ -163,8 +163,9 @@ test-asan: build-asan/configured
 	if [ -n "$$(ls build-asan/sanitizer-reports)" ]; then cat build-asan/sanitizer-reports/*; status=1; fi; \
 	exit $$status
 
-# The tests of the threaded build (the unit tests PartSize.*, the end-to-end
-# Jobs.*) under ThreadSanitizer, in build-tsan; a report fails the run.
+# The tests of the threaded builds (the unit tests PartSize.*, UnicodeParts.*
+# and the failed allocations of --unicode on threads, the end-to-end Jobs.*)
+# under ThreadSanitizer, in build-tsan; a report fails the run.
 .PHONY: test-tsan
 build-tsan/configured: CMakePresets.json
 	$(call configure,tsan)

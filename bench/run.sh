@@ -287,6 +287,21 @@ unicode_rows() {
   done
 }
 
+# unicode_jobs_rows LABEL FILE: --unicode's word count, sentence count and
+# dictionary with the default threads beside -j 1, in turns, their time over
+# that of -j 1 in the ratio's place; no slower than -j 1 is the target.
+unicode_jobs_rows() {
+  local label=$1 file=$2 i analyses=("-w" "-s" "-d --format=tsv") jobs=()
+  for i in 0 1 2; do jobs+=("cli:--unicode ${analyses[i]} -j 1 $file" "cli:--unicode ${analyses[i]} $file"); done
+  alternate "${jobs[@]}"
+  for i in 0 1 2; do
+    row "$label: textan --unicode ${analyses[i]}, default jobs (${processors} processors)" "$(times_of $((2 * i + 1)))" \
+        "${peaks[2 * i + 1]}" "textan --unicode ${analyses[i]} -j 1" "$(times_of $((2 * i)))" "at most 1x -j 1" \
+        "$(no_more "${medians[2 * i]}" "${medians[2 * i + 1]}")" \
+        "$(awk -v p="${medians[2 * i + 1]}" -v o="${medians[2 * i]}" 'BEGIN { printf "%.2fx -j 1", p / o }')"
+  done
+}
+
 # letters_rows LABEL FILE: the reader's word rule and the character
 # frequencies on FILE, in turns with the plain dictionary of the command line:
 # --letters -d at most 1.5 times -d, --chars and --letters --chars at most
@@ -474,6 +489,7 @@ if ((have_book)); then
   command_line_rows "book" book.txt 0.35
 
   unicode_rows "book" book.txt
+  unicode_jobs_rows "book" book.txt
   letters_rows "book" book.txt
   sequence_rows "book" book.txt
   html_rows "book" book.txt
@@ -527,6 +543,7 @@ if ((have_bulgarian)); then
            'BEGIN { printf "%.2fx the time, %.2fx the peak", t / c, p / q }')"
   jobs_row "Bulgarian book" bulgarian.txt 0.35
   unicode_rows "Bulgarian book" bulgarian.txt
+  unicode_jobs_rows "Bulgarian book" bulgarian.txt
   letters_rows "Bulgarian book" bulgarian.txt
   html_rows "Bulgarian book" bulgarian.txt
 fi

@@ -84,7 +84,7 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
     }
     TextCounts counts;
     if (options.unicode) {
-      const ReaderStatus status = count_as_a_reader(*source, options.words, options.sentences, &counts);
+      const ReaderStatus status = count_as_a_reader(*source, options.words, options.sentences, &counts, jobs_of(options));
       if (status != READER_READ_ERROR) check_reader(status);
     } else if (options.letters) {
       if (!letters_counts(*source, options, &counts)) {

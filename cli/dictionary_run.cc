@@ -37,11 +37,10 @@ bool build_one(Host& host, const Options& options, const std::string& file, Erro
   std::unique_ptr<TextSource> source = open_input(host, file, errors, &progress);
   if (source == nullptr) return false;
   if (options.unicode) {
-    const ReaderStatus status = build_dictionary_as_a_reader(*source, result);
+    const ReaderStatus status = build_dictionary_as_a_reader(*source, result, nullptr, jobs_of(options));
     if (status != READER_READ_ERROR) check_reader(status);
   } else {
-    const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
-    const BuildStatus status = build_dictionary(*source, result, nullptr, jobs);
+    const BuildStatus status = build_dictionary(*source, result, nullptr, jobs_of(options));
     // Every other failure of a build is memory that ran out.
     if (status != BUILD_DONE && status != BUILD_READ_ERROR) throw std::bad_alloc();
   }

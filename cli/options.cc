@@ -188,8 +188,6 @@ class Reader {
       fail(CLI_NEEDS_KEYWORDS, given("reference") ? "--reference" : "--negative");
     } else if (analysis == ANALYSIS_KEYWORDS && options_.references.empty()) {
       fail(CLI_KEYWORDS_NEED_REFERENCE);
-    } else if (options_.unicode && (options_.ngrams != 0 || analysis == ANALYSIS_CONCORDANCE)) {
-      fail(CLI_UNICODE_NO_SEQUENCES);
     } else if (!options_.stop_words.empty() && analysis != ANALYSIS_DICTIONARY) {
       fail(CLI_NEEDS_DICTIONARY, "--stop-words");
     } else if (options_.format_given && (analysis == ANALYSIS_COUNTS || analysis == ANALYSIS_HTML)) {

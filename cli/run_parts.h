@@ -10,9 +10,11 @@
 
 #include "cli/options.h"
 #include "host/host.h"
+#include "host/processors.h"
 #include "io/progress.h"
 #include "io/saved_file.h"
 #include "segmentation/as_a_reader.h"
+#include "segmentation/unicode_words.h"
 #include "io/text_source.h"
 
 inline constexpr int EXIT_OK = 0;
@@ -36,6 +38,11 @@ class Errors {
 
 inline bool is_standard_input(const std::string& file) { return file == "-"; }
 
+/// The threads of an analysis: -j's, or one a processor.
+inline unsigned jobs_of(const Options& options) {
+  return options.jobs != 0 ? options.jobs : jobs_for_the_processors();
+}
+
 /// Opens one input: a file by its path, read in text mode, or standard
 /// input, read as a keyboard text through a pipe; nullptr, said so, when it
 /// does not open. What it reads is told to `progress` where there is one.
@@ -54,11 +61,14 @@ std::unique_ptr<Progress> progress_of(Host& host, const Options& options, const 
 
 // What --unicode's analyses end by, other than a read error, which each
 // caller says for its file: memory that ran out ends the run as it ends any
-// other, and ICU's own failure is said.
-class IcuFailed {};
+// other, and ICU's own failure (IcuFailed) is said.
 inline void check_reader(ReaderStatus status) {
   if (status == READER_NO_MEMORY) throw std::bad_alloc();
   if (status == READER_ICU_FAILED) throw IcuFailed();
+}
+inline void check_unicode(UnicodeStatus status) {
+  if (status == UNICODE_NO_MEMORY) throw std::bad_alloc();
+  if (status != UNICODE_DONE) throw IcuFailed();
 }
 
 /// Where the result goes: standard output, or a file saved as the menu saves

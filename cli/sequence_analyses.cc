@@ -18,6 +18,7 @@
 #include "host/processors.h"
 #include "letters/text_block.h"
 #include "ngrams/ngrams.h"
+#include "ngrams/unicode_ngrams.h"
 
 namespace {
 
@@ -36,6 +37,13 @@ bool build_ngrams_of_file(Host& host, const Options& options, const std::string&
                           Dictionary& result) {
   TextBlock text;
   if (!read_text(host, file, errors, &text)) return false;
+  if (options.unicode) {
+    const UnicodeEncoding encoding = unicode_encoding_of(text);
+    NgramCounter counter(options.ngrams);
+    check_unicode(count_unicode_ngrams(text.data(), text.size(), encoding, counter));
+    counter.take(result, encoding == UNICODE_FROM_UTF8);
+    return true;
+  }
   const Utf8Counts counts = count_utf8(text.data(), text.size());
   if (options.letters) {
     const bool utf8 = decides_utf8(counts, text.marks()) || counts.ill_formed == 0;
@@ -64,7 +72,7 @@ int run_concordance(Host& host, const Options& options, Errors& errors) {
     const TextBlock& text = *texts[f];
     const Utf8Counts counts = count_utf8(text.data(), text.size());
     const bool utf8 = decides_utf8(counts, text.marks()) || counts.ill_formed == 0;
-    const ConcordanceRule rule{options.letters, options.digits, utf8};
+    const ConcordanceRule rule{options.letters, options.digits, utf8, options.unicode};
     utf8_of.push_back(rule.utf8);
     std::vector<SoughtWord> sought;
     for (const std::string& word : options.kwic) sought.push_back(sought_word(word, rule));

@@ -85,7 +85,8 @@ inline constexpr char CLI_USAGE[] = N_(
     "  -o, --output=FILE      write the result to FILE instead of standard output\n"
     "  -j, --jobs=N           build the dictionary on N threads (0, the default:\n"
     "                         one a processor, at most 32, but one on fewer\n"
-    "                         than four); the same result for any N\n"
+    "                         than four), and with --unicode count and build\n"
+    "                         on them too; the same result for any N\n"
     "      --progress         show how far a long run has got on standard error,\n"
     "                         even when it is not a terminal\n"
     "      --no-progress      never show it (by default it shows on a terminal)\n"
@@ -140,8 +141,6 @@ inline constexpr char CLI_EMPTY_REFERENCE[] = N_("the reference's name is empty"
 inline constexpr char CLI_NEEDS_KWIC[] = N_("option '%s' needs --kwic");
 inline constexpr char CLI_NEEDS_KEYWORDS[] = N_("option '%s' needs --keywords");
 inline constexpr char CLI_KEYWORDS_NEED_REFERENCE[] = N_("--keywords needs --reference=FILE");
-inline constexpr char CLI_UNICODE_NO_SEQUENCES[] =
-    N_("--ngrams and --kwic read words by the plain rule or --letters, not --unicode");
 inline constexpr char CLI_ORDER_HERE[] = N_("invalid ORDER '%s' for this analysis");
 inline constexpr char CLI_INVALID_MIN_RANGE[] = N_("invalid number '%s' for --min-range");
 inline constexpr char CLI_EMPTY_FILES0_FROM[] = N_("the name of the list of files is empty");

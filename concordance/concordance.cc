@@ -5,10 +5,12 @@
 #include <bit>
 #include <cstring>
 #include <deque>
+#include <new>
 
 #include "dictionary/folding.h"
 #include "dictionary/utf8.h"
 #include "dictionary/windows_1251.h"
+#include "segmentation/unicode_word_stream.h"
 #include "text_stats/char_classes.h"
 #include "text_stats/class_masks.h"
 
@@ -259,6 +261,14 @@ SoughtWord sought_word(const std::string& given, const ConcordanceRule& rule) {
     word.pop_back();
   }
   if (!rule.utf8) word = in_windows_1251(word);
+  if (rule.unicode) {
+    const UnicodeStatus status = unicode_fold_word(reinterpret_cast<const unsigned char*>(word.data()), word.size(),
+                                                   rule.utf8 ? UNICODE_FROM_UTF8 : UNICODE_FROM_WINDOWS_1251,
+                                                   &sought.folded);
+    if (status == UNICODE_NO_MEMORY) throw std::bad_alloc();
+    if (status != UNICODE_DONE) throw IcuFailed();
+    return sought;
+  }
   if (rule.letters) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(word.data());
     ReaderWords words(bytes, word.size(), {rule.utf8 ? LETTERS_UTF8 : LETTERS_WINDOWS_1251, rule.digits});
@@ -277,7 +287,9 @@ std::vector<Occurrence> find_occurrences(const unsigned char* text, std::size_t 
                                          const std::vector<SoughtWord>& sought, const ConcordanceRule& rule,
                                          unsigned context, ContextSide kept) {
   Collector collector(sought, context, kept);
-  if (!rule.letters && kept == SIDE_NONE) return find_by_masks(text, size, collector, rule.utf8, context);
+  if (!rule.letters && !rule.unicode && kept == SIDE_NONE) {
+    return find_by_masks(text, size, collector, rule.utf8, context);
+  }
   std::uint64_t line = 1;
   std::size_t counted_to = 0;
   auto line_of = [&](std::size_t at) {
@@ -285,6 +297,18 @@ std::vector<Occurrence> find_occurrences(const unsigned char* text, std::size_t 
     counted_to = at;
     return line;
   };
+  if (rule.unicode) {
+    UnicodeWordStream words(text, size, rule.utf8 ? UNICODE_FROM_UTF8 : UNICODE_FROM_WINDOWS_1251);
+    UnicodeWord word;
+    while (words.next(&word)) {
+      if (collector.add({word.start, word.end}, word.folded, word.folded_length)) {
+        collector.last().line = line_of(word.start);
+      }
+    }
+    if (words.status() == UNICODE_NO_MEMORY) throw std::bad_alloc();
+    if (words.status() != UNICODE_DONE) throw IcuFailed();
+    return collector.take();
+  }
   if (rule.letters) {
     ReaderWords words(text, size, {rule.utf8 ? LETTERS_UTF8 : LETTERS_WINDOWS_1251, rule.digits});
     ReaderWord word;

@@ -1,6 +1,7 @@
 // The concordance: every occurrence of the words sought in a text, with the
 // words around it (keyword in context). The words are those of the
-// dictionary's rule, or of the reader's (letters/reader_words.h), and are
+// dictionary's rule, of the reader's (letters/reader_words.h) or of the
+// Unicode rules (segmentation/unicode_word_stream.h), and are
 // matched folded as the dictionary folds them; the context may cross
 // sentence ends, never the end of the text.
 #pragma once
@@ -24,6 +25,7 @@ struct ConcordanceRule {
   bool letters = false;  // the reader's rule; else the dictionary's
   bool digits = false;   // with letters
   bool utf8 = true;      // the text's encoding, as the dictionary decides it
+  bool unicode = false;  // the Unicode rules, through ICU; else as above
 };
 
 /// The word as given, folded for texts of `rule`.
@@ -50,7 +52,7 @@ enum ContextSide {
 
 /// Every occurrence of the sought words in the text, in the order of the
 /// text, with `context` words on each side where the text has them. Throws
-/// std::bad_alloc when memory runs out.
+/// std::bad_alloc when memory runs out, and IcuFailed when ICU fails.
 std::vector<Occurrence> find_occurrences(const unsigned char* text, std::size_t size,
                                          const std::vector<SoughtWord>& sought, const ConcordanceRule& rule,
                                          unsigned context, ContextSide kept);

@@ -28,6 +28,9 @@
 
 namespace {
 
+// The threads of a build or a count under --unicode: -j's, or one a processor.
+unsigned jobs_of(const Session& session) { return session.jobs != 0 ? session.jobs : jobs_for_the_processors(); }
+
 // What a keyboard text does with the rest of the menu reply's line.
 enum PendingLine {
   KEEP_PENDING_LINE = 0,  // it starts the text (commands 2 to 4)
@@ -83,7 +86,7 @@ void run_count_as_a_reader(Session& session, const char* format, bool words) {
   std::unique_ptr<TextSource> source = open_text_source(session, KEEP_PENDING_LINE);
   if (source == nullptr) return;
   TextCounts counts;
-  const ReaderStatus status = count_as_a_reader(*source, words, !words, &counts);
+  const ReaderStatus status = count_as_a_reader(*source, words, !words, &counts, jobs_of(session));
   if (report_read_error(*source, session.console)) return;
   if (status == READER_ICU_FAILED) return session.console.print(TEXT_ICU_FAILED);
   if (status != READER_DONE) throw std::bad_alloc();
@@ -259,9 +262,9 @@ void run_dictionary_build(Session& session) {
   const char* failure =
       by_letters(state.word_rule) ? build_failure_text(build_dictionary_by_letters(*source, state.word_rule, built))
       : state.word_rule == WORDS_AS_A_READER_SEES
-          ? reader_failure_text(build_dictionary_as_a_reader(*source, built, session.allocation_budget))
-          : build_failure_text(build_dictionary(*source, built, session.allocation_budget,
-                                                session.jobs != 0 ? session.jobs : jobs_for_the_processors()));
+          ? reader_failure_text(
+                build_dictionary_as_a_reader(*source, built, session.allocation_budget, jobs_of(session)))
+          : build_failure_text(build_dictionary(*source, built, session.allocation_budget, jobs_of(session)));
   progress.finish();
   if (*failure == '\0') {
     state.dictionary = std::move(built);

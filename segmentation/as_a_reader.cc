@@ -17,38 +17,37 @@ ReaderStatus reader_status(UnicodeStatus status) {
   return READER_ICU_FAILED;
 }
 
-const unsigned char* bytes_of(const WholeText& text) {
-  return reinterpret_cast<const unsigned char*>(text.bytes.data());
-}
-
-ReaderStatus build_from(const WholeText& text, Dictionary& result, AllocationBudget* budget) {
-  return reader_status(unicode_build_dictionary(bytes_of(text), text.bytes.size(), encoding_of(text), result, budget));
+ReaderStatus build_from(const WholeText& text, Dictionary& result, AllocationBudget* budget, unsigned jobs) {
+  return reader_status(
+      unicode_build_dictionary(text.data, text.size, encoding_of(text), result, budget, jobs));
 }
 
 }  // namespace
 
-ReaderStatus count_as_a_reader(TextSource& source, bool words, bool sentences, TextCounts* counts) {
+ReaderStatus count_as_a_reader(TextSource& source, bool words, bool sentences, TextCounts* counts, unsigned jobs) {
   WholeText text;
   if (!read_whole_text(source, text)) return READER_READ_ERROR;
   const UnicodeEncoding encoding = encoding_of(text);
   UnicodeStatus status = UNICODE_DONE;
-  if (words) status = unicode_count_words(bytes_of(text), text.bytes.size(), encoding, &counts->words);
+  if (words) status = unicode_count_words(text.data, text.size, encoding, &counts->words, jobs);
   if (sentences && status == UNICODE_DONE) {
-    status = unicode_count_sentences(bytes_of(text), text.bytes.size(), encoding, &counts->sentences);
+    status = unicode_count_sentences(text.data, text.size, encoding, &counts->sentences, jobs);
   }
   return reader_status(status);
 }
 
-ReaderStatus build_dictionary_as_a_reader(TextSequence& texts, Dictionary& result, AllocationBudget* budget) {
+ReaderStatus build_dictionary_as_a_reader(TextSequence& texts, Dictionary& result, AllocationBudget* budget,
+                                          unsigned jobs) {
   WholeText text;
   while (TextSource* source = texts.next()) {
     if (!read_whole_text(*source, text)) return READER_READ_ERROR;
   }
-  return build_from(text, result, budget);
+  return build_from(text, result, budget, jobs);
 }
 
-ReaderStatus build_dictionary_as_a_reader(TextSource& source, Dictionary& result, AllocationBudget* budget) {
+ReaderStatus build_dictionary_as_a_reader(TextSource& source, Dictionary& result, AllocationBudget* budget,
+                                          unsigned jobs) {
   WholeText text;
   if (!read_whole_text(source, text)) return READER_READ_ERROR;
-  return build_from(text, result, budget);
+  return build_from(text, result, budget, jobs);
 }

@@ -18,13 +18,18 @@ enum ReaderStatus {
 };
 
 /// Reads the source to its end and counts its words, its sentences or both,
-/// as `words` and `sentences` ask, into `counts`. Throws std::bad_alloc when
-/// there is no memory to hold the text.
-ReaderStatus count_as_a_reader(TextSource& source, bool words, bool sentences, TextCounts* counts);
+/// as `words` and `sentences` ask, into `counts`, on `jobs` threads (the
+/// same counts as on one). Throws std::bad_alloc when there is no memory to
+/// hold the text.
+ReaderStatus count_as_a_reader(TextSource& source, bool words, bool sentences, TextCounts* counts,
+                               unsigned jobs = 1);
 
 /// Builds into `result` the dictionary of all the texts of `texts`, read to
 /// their ends as one text in which each ends a word (unicode_build_dictionary
-/// says how). Throws std::bad_alloc when there is no memory to hold the text.
-ReaderStatus build_dictionary_as_a_reader(TextSequence& texts, Dictionary& result, AllocationBudget* budget = nullptr);
+/// says how), on `jobs` threads. Throws std::bad_alloc when there is no
+/// memory to hold the text.
+ReaderStatus build_dictionary_as_a_reader(TextSequence& texts, Dictionary& result, AllocationBudget* budget = nullptr,
+                                          unsigned jobs = 1);
 /// The same for one text.
-ReaderStatus build_dictionary_as_a_reader(TextSource& source, Dictionary& result, AllocationBudget* budget = nullptr);
+ReaderStatus build_dictionary_as_a_reader(TextSource& source, Dictionary& result, AllocationBudget* budget = nullptr,
+                                          unsigned jobs = 1);

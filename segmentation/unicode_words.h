@@ -12,7 +12,11 @@
 // ёлка are one entry.
 //
 // Every function takes the whole text in memory, as the caller read it to
-// its end: a byte-order mark left out and the text mode applied.
+// its end: a byte-order mark left out and the text mode applied. Given
+// `jobs` above 1, a long text is segmented on that many threads, in parts cut
+// where the rules give each part the words it has in the whole text
+// (segmentation/unicode_parts.h): the result is byte for byte that of one
+// thread.
 //
 // A UTF-8 text is segmented where it lies. Its ill-formed bytes are read as
 // U+FFFD, which is no letter: they split words and belong to none. Its words
@@ -45,26 +49,36 @@ enum UnicodeStatus {
   UNICODE_FAILED = 2,  // ICU failed, or the program was built without it
 };
 
+/// What an analysis throws when ICU fails in it where it has no status of
+/// its own to return (the concordance's search).
+struct IcuFailed {};
+
 /// True when the program was built with ICU.
 bool unicode_available();
 
 /// Counts the words of a text into `words`.
 UnicodeStatus unicode_count_words(const unsigned char* text, std::size_t size, UnicodeEncoding encoding,
-                                  std::uint64_t* words);
+                                  std::uint64_t* words, unsigned jobs = 1);
 
 /// Counts the sentences of a text into `sentences`.
 UnicodeStatus unicode_count_sentences(const unsigned char* text, std::size_t size, UnicodeEncoding encoding,
-                                      std::uint64_t* sentences);
+                                      std::uint64_t* sentences, unsigned jobs = 1);
 
 /// Builds the dictionary of a text into `result`, whose earlier entries are
 /// released first: its distinct folded words with their counts, in the order
 /// of their first occurrence, words and counts taken as the dictionary
 /// builder takes them (through `budget` when there is one), and its `utf8`
-/// telling the words' encoding. On failure `result` holds no storage.
+/// telling the words' encoding. On failure `result` holds no storage. On
+/// threads, each part collects its own entries, and the parts' entries are
+/// merged in the order of the text.
 UnicodeStatus unicode_build_dictionary(const unsigned char* text, std::size_t size, UnicodeEncoding encoding,
-                                       Dictionary& result, AllocationBudget* budget = nullptr);
+                                       Dictionary& result, AllocationBudget* budget = nullptr, unsigned jobs = 1);
 
 /// A text is segmented in pieces of at most this many bytes (a gigabyte),
 /// as ICU's positions are 32-bit numbers; each piece ends after a line end
 /// where one lies in its second half. Tests make it small.
 extern std::size_t unicode_piece_limit;
+
+/// The bytes a part for a thread holds at least (a megabyte): a shorter
+/// text takes no thread. Tests make it small.
+extern std::size_t unicode_part_size;

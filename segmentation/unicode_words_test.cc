@@ -277,26 +277,35 @@ TEST_F(UnicodeWords, CutsALineLongerThanAPieceBetweenCharacters) {
 
 // ---- Failures ------------------------------------------------------------------
 
+// On one thread, and on three with parts of a few lines each, where a
+// failure on any thread or in the merge fails the whole.
 TEST_F(UnicodeWords, ReleasesTheDictionaryWhenAnAllocationFails) {
   std::string text;
-  for (int i = 0; i < 150; ++i) text += "Слово" + std::to_string(i) + " Straße ";
+  for (int i = 0; i < 150; ++i) text += "Слово" + std::to_string(i) + " Straße" + (i % 3 == 0 ? "\n" : " ");
   Dictionary expected;
   ASSERT_EQ(unicode_build_dictionary(bytes_of(text), text.size(), UNICODE_FROM_UTF8, expected), UNICODE_DONE);
-  for (long fail_at = 1;; ++fail_at) {
-    SCOPED_TRACE(fail_at);
-    AllocationBudget budget{fail_at, 0};
-    Dictionary d;
-    const UnicodeStatus status = unicode_build_dictionary(bytes_of(text), text.size(), UNICODE_FROM_UTF8, d, &budget);
-    if (status == UNICODE_DONE) {
-      EXPECT_EQ(entries_of(d), entries_of(expected));
-      EXPECT_GT(fail_at, 150);
-      break;
+  const std::size_t saved_part_size = unicode_part_size;
+  unicode_part_size = 64;
+  for (unsigned jobs : {1u, 3u}) {
+    SCOPED_TRACE(jobs);
+    for (long fail_at = 1;; ++fail_at) {
+      SCOPED_TRACE(fail_at);
+      AllocationBudget budget{fail_at, 0};
+      Dictionary d;
+      const UnicodeStatus status =
+          unicode_build_dictionary(bytes_of(text), text.size(), UNICODE_FROM_UTF8, d, &budget, jobs);
+      if (status == UNICODE_DONE) {
+        EXPECT_EQ(entries_of(d), entries_of(expected));
+        EXPECT_GT(fail_at, 150);
+        break;
+      }
+      ASSERT_EQ(status, UNICODE_NO_MEMORY);
+      EXPECT_EQ(d.words, nullptr);
+      EXPECT_EQ(d.counts, nullptr);
+      EXPECT_EQ(d.size, 0u);
     }
-    EXPECT_EQ(status, UNICODE_NO_MEMORY);
-    EXPECT_EQ(d.words, nullptr);
-    EXPECT_EQ(d.counts, nullptr);
-    EXPECT_EQ(d.size, 0u);
   }
+  unicode_part_size = saved_part_size;
 }
 
 // ---- A real text -----------------------------------------------------------------

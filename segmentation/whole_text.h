@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <cstddef>
 
 #include "segmentation/unicode_words.h"
 
@@ -13,7 +13,17 @@ class TextSource;
 /// out before them, which vote for UTF-8 as the dictionary's build counts
 /// them.
 struct WholeText {
-  std::string bytes;
+  WholeText() = default;
+  WholeText(const WholeText&) = delete;
+  WholeText& operator=(const WholeText&) = delete;
+  ~WholeText();
+
+  /// Appends `count` bytes; throws std::bad_alloc when memory runs out.
+  void append(const unsigned char* bytes, std::size_t count);
+
+  unsigned char* data = nullptr;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
   std::uint64_t marks = 0;
 };
 

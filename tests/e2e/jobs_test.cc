@@ -2,8 +2,8 @@
 // and 16 on random corpora and on one large text give byte for byte the
 // output of -j 1, sorted or not, in every format, and so do -j 0 and no -j,
 // one thread a processor, on every processor and on two; the menu's
-// dictionary likewise on every processor and on one; a -j that is no
-// number is refused.
+// dictionary likewise on every processor and on one, and under --unicode
+// its counts too; a -j that is no number is refused.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -136,6 +136,33 @@ TEST_F(Jobs, TheMenusDictionaryOnEveryProcessorIsThatOfOne) {
       EXPECT_TRUE(work.read("first.txt") == first) << "the dictionary differs";
       EXPECT_TRUE(work.read("sorted.txt") == sorted) << "the sorted dictionary differs";
     }
+  }
+}
+
+// Under --unicode, the menu's counts (commands 3 and 4) and dictionary
+// (command 5) of a text of several parts are those of a session held to one
+// processor.
+TEST_F(Jobs, TheMenuUnderUnicodeOnEveryProcessorIsThatOfOne) {
+  if (!have_taskset()) GTEST_SKIP() << "taskset (util-linux) cannot set this process's processors here";
+  work.write("t.txt", "a b");
+  if (run_with_arguments(work.path(), {"--unicode", "-w", "t.txt"}, "").exit_status != 0) {
+    GTEST_SKIP() << "built without ICU: there is no --unicode";
+  }
+  std::mt19937 random(29);
+  work.write("big.txt", awkward_text(random, (std::size_t{3} << 20) + random() % 1000, true));
+  const std::string session = "1\n2\nbig.txt\n3\n4\n5\n6\nfirst.txt\n9\n";
+  const CommandLineResult one = run_with_arguments(work.path(), {"--unicode"}, session, {"taskset", "-c", "0"});
+  ASSERT_EQ(one.exit_status, 0) << one.errors;
+  const std::string first = work.read("first.txt").value_or("");
+  ASSERT_GT(first.size(), 1000u);
+  for (const char* processors : {"", "0-2"}) {
+    SCOPED_TRACE(testing::Message() << "processors " << (*processors != '\0' ? processors : "all"));
+    const CommandLineResult many =
+        *processors != '\0' ? run_with_arguments(work.path(), {"--unicode"}, session, {"taskset", "-c", processors})
+                            : run_with_arguments(work.path(), {"--unicode"}, session);
+    EXPECT_EQ(many.exit_status, 0) << many.errors;
+    EXPECT_TRUE(many.output == one.output) << "the screen differs";
+    EXPECT_TRUE(work.read("first.txt") == first) << "the dictionary differs";
   }
 }
 

@@ -112,8 +112,7 @@ class Concordance(program.Case):
 
     def test_usage_errors(self):
         self.assert_usage_errors((["--kwic="], ["--kwic=*"], ["--context=2"], ["--kwic=a", "--context=x"],
-                                 ["--kwic=a", "--sort=alpha"], ["-d", "--sort=left"], ["--kwic=a", "--format=csv"],
-                                 ["--kwic=a", "--unicode"]))
+                                 ["--kwic=a", "--sort=alpha"], ["-d", "--sort=left"], ["--kwic=a", "--format=csv"]))
 
 
 if __name__ == "__main__":

@@ -151,7 +151,7 @@ class Ngrams(program.Case):
         self.assertEqual(run("--ngrams=2", "--letters", path)[1], "1\tdon't stop\n1\tлека-полека пъти\n".encode())
 
     def test_usage_errors(self):
-        self.assert_usage_errors((["--ngrams=1"], ["--ngrams=10"], ["--ngrams=x"], ["--ngrams=2", "--unicode"],
+        self.assert_usage_errors((["--ngrams=1"], ["--ngrams=10"], ["--ngrams=x"],
                                  ["--ngrams=2", "--format=file"], ["--ngrams=2", "-r"]))
 
 
