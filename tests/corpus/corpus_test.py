@@ -271,6 +271,33 @@ class Merge(unittest.TestCase):
                 piped = run(["--merge"] + options + [one, "-", "shard3"], f.read(), self.dir)
             self.assertEqual(piped, run(["-d"] + options + names, cwd=self.dir))
 
+    def test_many_words_merged_equal_their_sum(self):
+        # Thousands of words, far more than one batch of entries or
+        # the index's first size, and words that differ only in their last
+        # byte or by one letter more, at lengths around whole eights.
+        rnd = random.Random(3030)
+        letters = "abcdefghijklmnopqrstuvwxyzабвгдежзийклмнопрстуфхцчшщъьюя"
+        stems = ["".join(rnd.choice(letters) for _ in range(rnd.randint(1, 40))) for _ in range(12000)]
+        vocabulary = sorted(set(stems + [s + "я" for s in stems[:3000]] + [s[:-1] for s in stems[:3000] if len(s) > 1]))
+        names = []
+        for i in range(8):
+            words = [rnd.choice(vocabulary) for _ in range(rnd.randint(5000, 15000))]
+            text = " ".join(words) + "\n"
+            data = text.encode("cp1251") if i % 4 == 1 else text.encode("utf-8")
+            names.append(self.write("many/%d.txt" % i, data))
+        parts = []
+        for k, (shard, form) in enumerate([(names[0:3], "tsv"), (names[3:4], "json"), (names[4:8], "tsv")]):
+            code, out, err = run(["-d", "--range", "--format=" + form] + shard, cwd=self.dir)
+            self.assertEqual(code, 0, err)
+            parts.append(self.write("many%d.%s" % (k, form), out))
+        whole = run(["-d", "--range", "--format=tsv"] + names, cwd=self.dir)
+        self.assertEqual(run(["--merge", "--range", "--format=tsv"] + parts, cwd=self.dir), whole)
+        code, out, err = run(["--merge", "--range", "--format=json"] + parts, cwd=self.dir)
+        self.assertEqual(code, 0, err)
+        expected = summed(own_json(name, self.dir) for name in names)
+        self.assertEqual([(e["word"], e["count"], e["files"]) for e in loads(out)], expected)
+        self.assertGreater(len(expected), 15000)
+
     def test_gnu_parallel_as_the_manual_shows_it(self):
         if shutil.which("parallel") is None:
             print("GNU parallel is missing (Debian package parallel): its run is not tried")
