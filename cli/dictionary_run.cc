@@ -159,8 +159,12 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
   Corpus corpus(utf8);
   Dictionary dictionary;
   if (options.merge) {
+    // One buffer for all the inputs, made as large as a file before it is
+    // read: neither grown nor given back to the system file after file.
+    std::string bytes;
     for (const std::string& file : inputs) {
-      std::string bytes;
+      bytes.clear();
+      if (!is_standard_input(file)) bytes.reserve(size_of_file(file));
       if (!read_bytes(host, file, errors, bytes, progress.get())) {
         all_read = false;
         continue;
