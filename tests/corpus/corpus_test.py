@@ -16,6 +16,7 @@ import pty
 import random
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -27,8 +28,8 @@ TEXTAN = None
 SKIP = 77
 
 
-def run(args, stdin=b"", cwd=None):
-    done = subprocess.run([TEXTAN] + args, input=stdin, capture_output=True, cwd=cwd, timeout=120)
+def run(args, stdin=b"", cwd=None, as_user=()):
+    done = subprocess.run(list(as_user) + [TEXTAN] + args, input=stdin, capture_output=True, cwd=cwd, timeout=120)
     return done.returncode, done.stdout, done.stderr
 
 
@@ -94,9 +95,9 @@ class Corpus(unittest.TestCase):
         self.write("with blank.txt", b"blank words")
         self.write("new\nline.txt", b"newline words")
 
-    def check_corpus(self, args, read, status=0, stdin=b"", failed=()):
+    def check_corpus(self, args, read, status=0, stdin=b"", failed=(), as_user=()):
         own = [own_json(name, self.dir) for name in read]
-        code, out, err = run(["-d", "--format=json", "--range"] + args, stdin, self.dir)
+        code, out, err = run(["-d", "--format=json", "--range"] + args, stdin, self.dir, as_user)
         self.assertEqual(code, status, err)
         for name in failed:
             self.assertIn(("textan: " + name + ": ").encode(), err)
@@ -105,10 +106,10 @@ class Corpus(unittest.TestCase):
         words = [w for w, _, _ in got]
         self.assertEqual(len(words), len(set(words)), "no two entries carry one word")
         # Without --range, the same entries and counts.
-        code, out, _ = run(["-d", "--format=json"] + args, stdin, self.dir)
+        code, out, _ = run(["-d", "--format=json"] + args, stdin, self.dir, as_user)
         self.assertEqual([(e["word"], e["count"]) for e in loads(out)], [(w, c) for w, c, _ in summed(own)])
         # Each file's own dictionary, in the order of the files.
-        code, out, err = run(["-d", "--format=json", "--per-file"] + args, stdin, self.dir)
+        code, out, err = run(["-d", "--format=json", "--per-file"] + args, stdin, self.dir, as_user)
         self.assertEqual(code, status, err)
         per_file = loads(out)
         self.assertEqual([f["file"] for f in per_file], list(read))
@@ -153,13 +154,25 @@ class Corpus(unittest.TestCase):
 
     def test_a_file_that_cannot_be_read_is_left_out(self):
         self.make_mixed()
+        # The superuser reads any file: the program then runs as a user of
+        # no account, whom permissions bind.
+        as_user = ()
         if os.geteuid() == 0:
-            print("running as root, which reads any file: a file without read permission is not tried")
-        else:
+            as_user = ("setpriv", "--reuid=64030", "--regid=64030", "--clear-groups")
+            os.chmod(self.dir, 0o755)
+            if shutil.which("setpriv") is None or run(["--version"], as_user=as_user)[0] != 0:
+                as_user = None
+                print("running as root without setpriv, or the program out of another user's reach: "
+                      "a file without read permission is not tried")
+        if as_user is not None:
             self.write("locked.txt", b"secret words")
+            self.write("shut/x.txt", b"secret words")
             os.chmod(os.path.join(self.dir, "locked.txt"), 0)
-            self.check_corpus(["u8.txt", "locked.txt", "w1251.txt"], ["u8.txt", "w1251.txt"], 1, failed=("locked.txt",))
+            os.chmod(os.path.join(self.dir, "shut"), 0)
+            self.check_corpus(["u8.txt", "locked.txt", "w1251.txt", "shut"], ["u8.txt", "w1251.txt"], 1,
+                              failed=("locked.txt", "shut"), as_user=as_user)
             os.chmod(os.path.join(self.dir, "locked.txt"), 0o644)
+            os.chmod(os.path.join(self.dir, "shut"), 0o755)
         # A file that fails while it is read: nothing of it is counted.
         if os.path.exists("/proc/self/mem"):
             self.check_corpus(["u8.txt", "/proc/self/mem", "w1251.txt"], ["u8.txt", "w1251.txt"], 1,
@@ -423,6 +436,78 @@ class Progress(unittest.TestCase):
     def test_progress_forces_it_through_a_pipe(self):
         out, errors = self.slow_run(["-d", "--progress", "--format=tsv"], False)
         self.assertIn(b"\rtextan: ", errors)
+
+    def test_the_menus_build_shows_it_on_standard_error_alone(self):
+        # The menu reads only regular files, so the build is made slow by
+        # stopping the process while its file is half read: after a pause
+        # longer than the line's delay, the next block read draws it.
+        if not os.path.isdir("/proc/self/fdinfo"):
+            print("no /proc/PID/fdinfo to see how far a read has got: the menu's progress line is not tried")
+            return
+        big = os.path.realpath(os.path.join(self.dir, "big.txt"))
+        with open(big, "wb") as f:
+            f.write("котка куче слон мишка\n".encode() * 2_000_000)
+        size = os.path.getsize(big)
+        session = b"1\n2\nbig.txt\n5\n9\n"
+
+        def position_in(pid):
+            """How far the program has read the big file; None when it has it not open."""
+            try:
+                for fd in os.listdir("/proc/%d/fd" % pid):
+                    if os.readlink("/proc/%d/fd/%s" % (pid, fd)) == big:
+                        with open("/proc/%d/fdinfo/%s" % (pid, fd)) as info:
+                            return int(info.readline().split()[1])
+            except OSError:
+                pass
+            return None
+
+        environment = dict(os.environ, LC_ALL="C")
+        quiet = subprocess.run([TEXTAN], input=session, capture_output=True, timeout=120, cwd=self.dir,
+                               env=environment)
+        self.assertEqual(quiet.stderr, b"")
+        self.assertIn(b"Rechnikyt e syzdaden\n", quiet.stdout)
+        for attempt in range(5):
+            master, slave = pty.openpty()
+            process = subprocess.Popen([TEXTAN], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=slave,
+                                       cwd=self.dir, env=environment)
+            os.close(slave)
+            out = []
+            reader = threading.Thread(target=lambda: out.append(process.stdout.read()))
+            reader.start()
+            process.stdin.write(session)
+            process.stdin.close()
+            stopped_half_way = False
+            while process.poll() is None and not stopped_half_way:
+                at = position_in(process.pid)
+                if at is not None and 0 < at < size:
+                    os.kill(process.pid, signal.SIGSTOP)
+                    at = position_in(process.pid)
+                    stopped_half_way = at is not None and 0 < at < size
+                    time.sleep(1.3)
+                    os.kill(process.pid, signal.SIGCONT)
+            errors = b""
+            while True:
+                ready, _, _ = select.select([master], [], [], 30)
+                try:
+                    chunk = os.read(master, 4096) if ready else b""
+                except OSError:  # the terminal's other end is closed
+                    chunk = b""
+                if not chunk:
+                    break
+                errors += chunk
+            process.wait(60)
+            reader.join()
+            process.stdout.close()
+            os.close(master)
+            self.assertEqual(out[0], quiet.stdout)
+            if stopped_half_way:
+                break
+        else:
+            self.fail("the build was never caught half way through its file")
+        self.assertIn(b"\rtextan: ", errors)
+        self.assertIn(b"/s", errors)
+        self.assertTrue(errors.endswith(b"\r"), errors)
+        self.assertEqual(errors.rstrip(b"\r").rsplit(b"\r", 1)[-1].strip(b" "), b"", errors)
 
 
 if __name__ == "__main__":
