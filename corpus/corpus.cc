@@ -144,7 +144,14 @@ void Corpus::add(const Dictionary& dictionary) {
   }
 }
 
-void Corpus::add_entries(const ReadEntry* entries, std::size_t count) {
+void Corpus::take(ReadBatch& batch) {
+  batch.place_copies();
+  add_entries(batch.entries.data(), batch.entries.size());
+  batch.clear();
+}
+
+void Corpus::add_entries(const ReadEntry* entries, std::size_t count, const std::uint64_t* sequences,
+                         std::vector<std::uint64_t>* firsts) {
   batch_hashes_.resize(count);
   for (std::size_t i = 0; i < count; ++i) batch_hashes_[i] = hash_of(entries[i].word, entries[i].length, key_);
   const std::uint64_t* hashes = batch_hashes_.data();
@@ -152,18 +159,19 @@ void Corpus::add_entries(const ReadEntry* entries, std::size_t count) {
     if (i + SLOT_AHEAD < count) look_ahead(hashes[i + SLOT_AHEAD], 0);
     if (i + ENTRY_AHEAD < count) look_ahead(hashes[i + ENTRY_AHEAD], 1);
     if (i + WORD_AHEAD < count) look_ahead(hashes[i + WORD_AHEAD], 2);
-    add_one(entries[i], hashes[i]);
+    if (add_one(entries[i], hashes[i]) && firsts != nullptr) firsts->push_back(sequences[i]);
   }
 }
 
-void Corpus::add_one(const ReadEntry& entry, std::uint64_t hash) {
+// True when the entry is a new word.
+bool Corpus::add_one(const ReadEntry& entry, std::uint64_t hash) {
   Dictionary& d = merged_;
   if (d.size >= LOW_HALF - 1) throw std::bad_alloc();
   const std::size_t found = find(entry, hash);
   if (found != SIZE_MAX) {
     d.counts[found] = sum_of(d.counts[found], entry.count);
     d.ranges[found] = sum_of(d.ranges[found], entry.range);
-    return;
+    return false;
   }
   if (d.size == d.capacity) {
     const std::size_t capacity = d.capacity < Dictionary::GROWTH_STEP ? Dictionary::GROWTH_STEP : 2 * d.capacity;
@@ -183,9 +191,10 @@ void Corpus::add_one(const ReadEntry& entry, std::uint64_t hash) {
   ++d.size;
   if (slots_.empty() || 2 * d.size > slots_.size()) {
     index_all();
-    return;
+  } else {
+    index_entry(d.size - 1, hash);
   }
-  index_entry(d.size - 1, hash);
+  return true;
 }
 
 void Corpus::become_utf8() {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dictionary/dictionary.h"
@@ -25,7 +26,36 @@ struct ReadEntry {
   std::int64_t range;
 };
 
-class Corpus {
+/// Entries read back, a few thousand at a time: most words lie in the text
+/// read, the others (unescaped, or too near the text's end) in `copies`,
+/// each with eight zeros past it, where `copied` says (an entry, the offset
+/// of its copy); place_copies() points those entries at them, once the
+/// string no longer moves.
+struct ReadBatch {
+  std::vector<ReadEntry> entries;
+  std::string copies;
+  std::vector<std::pair<std::size_t, std::size_t>> copied;
+
+  void place_copies() {
+    for (const auto& [entry, at] : copied) entries[entry].word = copies.data() + at;
+  }
+  void clear() {
+    entries.clear();
+    copies.clear();
+    copied.clear();
+  }
+};
+
+/// Where the entries of dictionaries read back go.
+class EntrySink {
+ public:
+  virtual ~EntrySink() = default;
+  /// Takes the batch's entries, which come after those taken before; the
+  /// batch is left empty.
+  virtual void take(ReadBatch& batch) = 0;
+};
+
+class Corpus : public EntrySink {
  public:
   /// `utf8`: the words are taken in UTF-8, whatever their texts were;
   /// otherwise as they are, all of them being of Windows-1251 texts.
@@ -41,7 +71,11 @@ class Corpus {
   /// batch of many goes quicker than as many of one: the places of the
   /// entries further on are looked up in the index while the earlier ones
   /// are added.
-  void add_entries(const ReadEntry* entries, std::size_t count);
+  /// Where `sequences` is given, the number of each entry among all, the
+  /// numbers of those that are new words are put in `firsts`.
+  void add_entries(const ReadEntry* entries, std::size_t count, const std::uint64_t* sequences = nullptr,
+                   std::vector<std::uint64_t>* firsts = nullptr);
+  void take(ReadBatch& batch) override;
   /// From now on the words are in UTF-8: those taken so far are converted.
   void become_utf8();
   /// The merged dictionary, with its ranges; the corpus is empty after it.
@@ -53,7 +87,7 @@ class Corpus {
   // The hash is keyed afresh in every run, as a build's is, so that no
   // dictionary can be made whose words all share a slot.
   std::size_t find(const ReadEntry& entry, std::uint64_t hash) const;
-  void add_one(const ReadEntry& entry, std::uint64_t hash);
+  bool add_one(const ReadEntry& entry, std::uint64_t hash);
   void look_ahead(std::uint64_t hash, int stage) const;
   void index_entry(std::size_t entry, std::uint64_t hash);
   void index_all();

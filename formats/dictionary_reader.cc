@@ -10,13 +10,13 @@
 
 namespace {
 
-// The entries read, handed to the corpus a few thousand at a time. A word
-// is taken where it lies in the text, but for one that had to be unescaped
-// or that ends too near the text's end to be read eight bytes at a time:
-// that one is copied, with eight zeros past it.
+// The entries read, handed on a few thousand at a time. A word is taken
+// where it lies in the text, but for one that had to be unescaped or that
+// ends too near the text's end to be read eight bytes at a time: that one
+// is copied, with eight zeros past it.
 class EntryBatch {
  public:
-  EntryBatch(std::string_view text, Corpus& corpus) : text_end_(text.data() + text.size()), corpus_(corpus) {}
+  EntryBatch(std::string_view text, EntrySink& sink) : text_end_(text.data() + text.size()), sink_(sink) {}
   EntryBatch(const EntryBatch&) = delete;
   EntryBatch& operator=(const EntryBatch&) = delete;
 
@@ -25,31 +25,26 @@ class EntryBatch {
       add_copy(word, count, range);
       return;
     }
-    entries_.push_back({word.data(), word.size(), count, range});
-    if (entries_.size() == LIMIT) flush();
+    batch_.entries.push_back({word.data(), word.size(), count, range});
+    if (batch_.entries.size() == LIMIT) flush();
   }
   void add_copy(std::string_view word, std::int64_t count, std::int64_t range) {
-    copied_at_.push_back({entries_.size(), copies_.size()});
-    copies_.append(word).append(8, '\0');
-    entries_.push_back({nullptr, word.size(), count, range});
-    if (entries_.size() == LIMIT) flush();
+    batch_.copied.emplace_back(batch_.entries.size(), batch_.copies.size());
+    batch_.copies.append(word).append(8, '\0');
+    batch_.entries.push_back({nullptr, word.size(), count, range});
+    if (batch_.entries.size() == LIMIT) flush();
   }
   void flush() {
-    for (const auto& [entry, at] : copied_at_) entries_[entry].word = copies_.data() + at;
-    corpus_.add_entries(entries_.data(), entries_.size());
-    entries_.clear();
-    copied_at_.clear();
-    copies_.clear();
+    if (!batch_.entries.empty()) sink_.take(batch_);
+    batch_.clear();
   }
 
  private:
   static constexpr std::size_t LIMIT = 4096;
 
   const char* text_end_;
-  Corpus& corpus_;
-  std::vector<ReadEntry> entries_;
-  std::vector<std::pair<std::size_t, std::size_t>> copied_at_;  // an entry, where its copy starts
-  std::string copies_;
+  EntrySink& sink_;
+  ReadBatch batch_;
 };
 
 // A count as the writers write it: decimal digits, no sign, at least 1.
@@ -323,8 +318,8 @@ class JsonReader {
 
 }  // namespace
 
-std::size_t read_dictionary(std::string_view text, Corpus& corpus) {
-  EntryBatch batch(text, corpus);
+std::size_t read_dictionary(std::string_view text, EntrySink& sink) {
+  EntryBatch batch(text, sink);
   std::size_t bad_line = 0;
   const std::size_t first = text.find_first_not_of(" \t\r\n");
   if (first != std::string_view::npos && text[first] == '[') {

@@ -304,7 +304,10 @@ class Merge(unittest.TestCase):
             self.assertEqual(code, 0, err)
             parts.append(self.write("many%d.%s" % (k, form), out))
         whole = run(["-d", "--range", "--format=tsv"] + names, cwd=self.dir)
-        self.assertEqual(run(["--merge", "--range", "--format=tsv"] + parts, cwd=self.dir), whole)
+        # On one thread and on several, which share the words among them.
+        for jobs in ("-j1", "-j3", "-j16"):
+            with self.subTest(jobs):
+                self.assertEqual(run(["--merge", jobs, "--range", "--format=tsv"] + parts, cwd=self.dir), whole)
         code, out, err = run(["--merge", "--range", "--format=json"] + parts, cwd=self.dir)
         self.assertEqual(code, 0, err)
         expected = summed(own_json(name, self.dir) for name in names)
@@ -358,7 +361,7 @@ class Merge(unittest.TestCase):
         for what, data, line in cases:
             with self.subTest(what):
                 bad = self.write("bad", data)
-                for args in (["--merge", "--format=tsv", good, bad], ["--merge", "--format=json", bad, good]):
+                for args in (["--merge", "-j1", "--format=tsv", good, bad], ["--merge", "-j3", "--format=json", bad, good]):
                     code, out, err = run(args, cwd=self.dir)
                     self.assertEqual((code, out), (1, b""), err)
                     self.assertEqual(err, b"textan: bad:%d: not a line of a dictionary written by textan\n" % line)
