@@ -139,7 +139,7 @@ bool merge_inputs(Host& host, const Options& options, const std::vector<std::str
       continue;
     }
     if (threads != nullptr) threads->hold(kept);
-    const std::size_t bad_line = read_dictionary(*text, sink);
+    const std::size_t bad_line = read_dictionary(*text, sink, threads != nullptr ? threads->started_threads() : 1);
     if (bad_line != 0) {
       errors.say(file + ":" + std::to_string(bad_line), translated(CLI_NOT_A_DICTIONARY_LINE));
       return false;

@@ -19,8 +19,7 @@ T* grown(T* block, std::size_t old_capacity, std::size_t capacity) {
   return bigger;
 }
 
-// The build's hash of a word, all 64 bits of its last product kept: the low
-// ones choose the slot, the high ones are kept in it.
+// The low bits of a hash choose the slot, the high ones are kept in it.
 std::uint64_t hash_of(const char* word, std::size_t length, const WordHashKey& key) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(word);
   std::uint64_t state = key.start;
@@ -54,7 +53,11 @@ constexpr std::uint64_t LOW_HALF = 0xFFFFFFFFu;
 
 }  // namespace
 
-Corpus::Corpus(bool utf8) : key_(WordHashKey::from_seed(random_seed())) { merged_.utf8 = utf8; }
+std::uint64_t hash_of(const ReadEntry& entry, const WordHashKey& key) { return hash_of(entry.word, entry.length, key); }
+
+Corpus::Corpus(bool utf8) : Corpus(utf8, WordHashKey::from_seed(random_seed())) {}
+
+Corpus::Corpus(bool utf8, const WordHashKey& key) : key_(key) { merged_.utf8 = utf8; }
 
 std::size_t Corpus::find(const ReadEntry& entry, std::uint64_t hash) const {
   if (slots_.empty()) return SIZE_MAX;
@@ -146,15 +149,17 @@ void Corpus::add(const Dictionary& dictionary) {
 
 void Corpus::take(ReadBatch& batch) {
   batch.place_copies();
-  add_entries(batch.entries.data(), batch.entries.size());
+  add_entries(batch.entries.data(), batch.entries.size(), batch.hashes.empty() ? nullptr : batch.hashes.data());
   batch.clear();
 }
 
-void Corpus::add_entries(const ReadEntry* entries, std::size_t count, const std::uint64_t* sequences,
-                         std::vector<std::uint64_t>* firsts) {
-  batch_hashes_.resize(count);
-  for (std::size_t i = 0; i < count; ++i) batch_hashes_[i] = hash_of(entries[i].word, entries[i].length, key_);
-  const std::uint64_t* hashes = batch_hashes_.data();
+void Corpus::add_entries(const ReadEntry* entries, std::size_t count, const std::uint64_t* hashes,
+                         const std::uint64_t* sequences, std::vector<std::uint64_t>* firsts) {
+  if (hashes == nullptr) {
+    batch_hashes_.resize(count);
+    for (std::size_t i = 0; i < count; ++i) batch_hashes_[i] = hash_of(entries[i], key_);
+    hashes = batch_hashes_.data();
+  }
   for (std::size_t i = 0; i < count; ++i) {
     if (i + SLOT_AHEAD < count) look_ahead(hashes[i + SLOT_AHEAD], 0);
     if (i + ENTRY_AHEAD < count) look_ahead(hashes[i + ENTRY_AHEAD], 1);

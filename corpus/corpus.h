@@ -35,6 +35,7 @@ struct ReadBatch {
   std::vector<ReadEntry> entries;
   std::string copies;
   std::vector<std::pair<std::size_t, std::size_t>> copied;
+  std::vector<std::uint64_t> hashes;  // of the entries, where the sink asks for them
 
   void place_copies() {
     for (const auto& [entry, at] : copied) entries[entry].word = copies.data() + at;
@@ -43,6 +44,7 @@ struct ReadBatch {
     entries.clear();
     copies.clear();
     copied.clear();
+    hashes.clear();
   }
 };
 
@@ -53,13 +55,22 @@ class EntrySink {
   /// Takes the batch's entries, which come after those taken before; the
   /// batch is left empty.
   virtual void take(ReadBatch& batch) = 0;
+  /// The key under which the sink wants the batches' hashes made before they
+  /// come (by the thread that read them); nullptr: it makes them itself.
+  virtual const WordHashKey* hash_key() const { return nullptr; }
 };
+
+/// The hash of an entry's word: the build's, all 64 bits of its last
+/// product kept.
+std::uint64_t hash_of(const ReadEntry& entry, const WordHashKey& key);
 
 class Corpus : public EntrySink {
  public:
   /// `utf8`: the words are taken in UTF-8, whatever their texts were;
   /// otherwise as they are, all of them being of Windows-1251 texts.
   explicit Corpus(bool utf8);
+  /// The same, its words' hashes made under `key`.
+  Corpus(bool utf8, const WordHashKey& key);
   Corpus(const Corpus&) = delete;
   Corpus& operator=(const Corpus&) = delete;
 
@@ -71,10 +82,11 @@ class Corpus : public EntrySink {
   /// batch of many goes quicker than as many of one: the places of the
   /// entries further on are looked up in the index while the earlier ones
   /// are added.
-  /// Where `sequences` is given, the number of each entry among all, the
-  /// numbers of those that are new words are put in `firsts`.
-  void add_entries(const ReadEntry* entries, std::size_t count, const std::uint64_t* sequences = nullptr,
-                   std::vector<std::uint64_t>* firsts = nullptr);
+  /// `hashes`, where given, are the entries' under this corpus's key. Where
+  /// `sequences` is given, the number of each entry among all, the numbers
+  /// of those that are new words are put in `firsts`.
+  void add_entries(const ReadEntry* entries, std::size_t count, const std::uint64_t* hashes = nullptr,
+                   const std::uint64_t* sequences = nullptr, std::vector<std::uint64_t>* firsts = nullptr);
   void take(ReadBatch& batch) override;
   /// From now on the words are in UTF-8: those taken so far are converted.
   void become_utf8();

@@ -13,26 +13,21 @@
 namespace {
 
 // Batches read and not yet merged by every thread, past which the reader waits.
-constexpr std::size_t IN_FLIGHT = 16;
+constexpr std::size_t IN_FLIGHT = 64;
 // More threads than this share the words no quicker than it.
 constexpr unsigned MOST_THREADS = 32;
 
-// The thread whose share a word is in: its first and last eight bytes and
-// its length, mixed under a key of the run, so that no dictionary can be
-// made whose words all fall to one thread.
-unsigned share_of(const ReadEntry& entry, std::uint64_t key, unsigned shares) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(entry.word);
-  std::uint64_t mixed = prefix_of(bytes, entry.length) ^ key;
-  if (entry.length > 8) mixed = fold_product(mixed, key) ^ load_8(bytes + entry.length - 8);
-  mixed = fold_product(mixed ^ entry.length, key);
-  return static_cast<unsigned>(((mixed >> 32) * shares) >> 32);
+// The thread whose share a word of that hash is in: by its high bits, as
+// the low ones choose its slot in the share's index.
+unsigned share_of(std::uint64_t hash, unsigned shares) {
+  return static_cast<unsigned>(((hash >> 32) * shares) >> 32);
 }
 
 }  // namespace
 
-MergeOnThreads::MergeOnThreads(unsigned jobs) : share_key_(random_seed() | 0x8000000000000001ULL) {
+MergeOnThreads::MergeOnThreads(unsigned jobs) : key_(WordHashKey::from_seed(random_seed())) {
   if (jobs > MOST_THREADS) jobs = MOST_THREADS;
-  for (unsigned k = 0; k < jobs; ++k) shares_.push_back(std::make_unique<Share>());
+  for (unsigned k = 0; k < jobs; ++k) shares_.push_back(std::make_unique<Share>(key_));
   for (unsigned k = 0; k < jobs; ++k) {
     try {
       threads_.emplace_back(&MergeOnThreads::run, this, k);
@@ -63,6 +58,10 @@ void MergeOnThreads::take(ReadBatch& read) {
   read.clear();
   // Moved, a short string of copies may have moved with it.
   batch->read.place_copies();
+  if (batch->read.hashes.size() != batch->read.entries.size()) {
+    batch->read.hashes.clear();
+    for (const ReadEntry& entry : batch->read.entries) batch->read.hashes.push_back(hash_of(entry, key_));
+  }
   batch->text = text_;
   batch->first = entries_;
   batch->left = started_threads();
@@ -112,15 +111,18 @@ void MergeOnThreads::run(unsigned share) {
 void MergeOnThreads::merge_batch(const Batch& batch, unsigned share) {
   Share& own = *shares_[share];
   own.mine.clear();
+  own.hashes.clear();
   own.sequences.clear();
   const std::vector<ReadEntry>& entries = batch.read.entries;
+  const std::vector<std::uint64_t>& hashes = batch.read.hashes;
   const unsigned shares = started_threads();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (share_of(entries[i], share_key_, shares) != share) continue;
+    if (share_of(hashes[i], shares) != share) continue;
     own.mine.push_back(entries[i]);
+    own.hashes.push_back(hashes[i]);
     own.sequences.push_back(batch.first + i);
   }
-  own.corpus.add_entries(own.mine.data(), own.mine.size(), own.sequences.data(), &own.firsts);
+  own.corpus.add_entries(own.mine.data(), own.mine.size(), own.hashes.data(), own.sequences.data(), &own.firsts);
 }
 
 Dictionary MergeOnThreads::finish() {

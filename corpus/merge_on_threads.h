@@ -1,5 +1,5 @@
 // Dictionaries read back merged on several threads: each thread keeps the
-// words of its own share (told by their bytes), looking up every batch of
+// words of its own share (told by their hashes), looking up every batch of
 // entries as it comes, while the caller reads on. Every new word keeps its
 // number among all the entries, so the shares are laid out at the end in
 // the order of first appearance, as one Corpus would hold them.
@@ -31,6 +31,7 @@ class MergeOnThreads : public EntrySink {
   void hold(std::shared_ptr<const std::string> text) { text_ = std::move(text); }
   /// Hands the batch to the threads, waiting while many are in flight.
   void take(ReadBatch& batch) override;
+  const WordHashKey* hash_key() const override { return &key_; }
   /// Waits for the threads and returns the merged dictionary, in UTF-8 with
   /// its ranges. Throws std::bad_alloc when memory ran out on a thread.
   Dictionary finish();
@@ -43,10 +44,11 @@ class MergeOnThreads : public EntrySink {
     unsigned left = 0;        // threads yet to merge it
   };
   struct Share {
-    explicit Share() : corpus(true) {}
+    explicit Share(const WordHashKey& key) : corpus(true, key) {}
     Corpus corpus;
     std::vector<std::uint64_t> firsts;  // of each of its entries
-    std::vector<ReadEntry> mine;
+    std::vector<ReadEntry> mine;        // of a batch, with their hashes and numbers
+    std::vector<std::uint64_t> hashes;
     std::vector<std::uint64_t> sequences;
   };
 
@@ -62,7 +64,7 @@ class MergeOnThreads : public EntrySink {
   bool closed_ = false;
   std::exception_ptr failure_;
   std::uint64_t entries_ = 0;
-  std::uint64_t share_key_;
+  WordHashKey key_;
   std::shared_ptr<const std::string> text_;
   std::vector<std::unique_ptr<Share>> shares_;
   std::vector<std::thread> threads_;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "dictionary/windows_1251.h"
@@ -35,7 +38,13 @@ class EntryBatch {
     if (batch_.entries.size() == LIMIT) flush();
   }
   void flush() {
-    if (!batch_.entries.empty()) sink_.take(batch_);
+    if (batch_.entries.empty()) return;
+    // Made here, on the thread that read the words, while they are at hand.
+    if (const WordHashKey* key = sink_.hash_key()) {
+      batch_.place_copies();
+      for (const ReadEntry& entry : batch_.entries) batch_.hashes.push_back(hash_of(entry, *key));
+    }
+    sink_.take(batch_);
     batch_.clear();
   }
 
@@ -104,7 +113,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // right after the first; the word runs to the line's end and is taken as it
 // lies unless a backslash or a byte that c_escaped never leaves as it is (a
 // control byte, a tab among them) sends it to read_tsv_word.
-std::size_t read_tsv(std::string_view text, EntryBatch& batch) {
+std::size_t read_tsv(std::string_view text, EntryBatch& batch, std::size_t* lines_read = nullptr) {
   std::string unescaped;
   std::size_t line = 0;
   const char* at = text.data();
@@ -144,6 +153,80 @@ std::size_t read_tsv(std::string_view text, EntryBatch& batch) {
     if (!read_tsv_word(std::string_view(word, static_cast<std::size_t>(line_end - word)), unescaped)) return line;
     batch.add_copy(unescaped, count, range);
     at = line_end + 1;
+  }
+  if (lines_read != nullptr) *lines_read = line;
+  return 0;
+}
+
+// Keeps the batches of a piece of a text read on a thread of its own, their
+// hashes made there under the key of the sink they go to.
+class KeptBatches : public EntrySink {
+ public:
+  void take(ReadBatch& batch) override {
+    batches.push_back(std::move(batch));
+    batch.clear();
+  }
+  const WordHashKey* hash_key() const override { return key; }
+
+  const WordHashKey* key = nullptr;
+  std::vector<ReadBatch> batches;  // each places its copies where it is taken at last
+};
+
+// A piece of a tsv text, whole lines, and what reading it gave.
+struct Piece {
+  std::string_view text;
+  KeptBatches kept;
+  std::size_t bad_line = 0;
+  std::size_t lines = 0;
+};
+
+// Where the line that holds `at` ends, past its line end.
+std::size_t after_line(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return text.size();
+  const std::size_t end = text.find('\n', at);
+  return end == std::string_view::npos ? text.size() : end + 1;
+}
+
+// A large tsv text read on `jobs` threads: a window of it at a time, cut at
+// line ends into as many pieces, read at once, then handed on in their
+// order, the lines numbered over the whole text.
+std::size_t read_tsv_on_threads(std::string_view text, EntrySink& sink, unsigned jobs) {
+  constexpr std::size_t WINDOW = std::size_t{16} << 20;
+  constexpr std::size_t LEAST_PIECE = std::size_t{256} << 10;
+  std::size_t lines_before = 0;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t to = after_line(text, from + WINDOW);
+    const std::size_t share = std::max((to - from) / jobs, LEAST_PIECE);
+    std::vector<Piece> pieces;
+    for (std::size_t at = from; at < to;) {
+      const std::size_t end = std::min(after_line(text, at + share), to);
+      pieces.emplace_back().text = text.substr(at, end - at);
+      at = end;
+    }
+    auto read_piece = [text, &sink](Piece& piece) {
+      piece.kept.key = sink.hash_key();
+      EntryBatch batch(text, piece.kept);  // words may be read past the piece, within the text
+      piece.bad_line = read_tsv(piece.text, batch, &piece.lines);
+      batch.flush();
+    };
+    std::vector<std::thread> threads;
+    std::size_t on_threads = 1;
+    for (; on_threads < pieces.size(); ++on_threads) {
+      try {
+        threads.emplace_back(read_piece, std::ref(pieces[on_threads]));
+      } catch (const std::system_error&) {
+        break;  // the rest are read here
+      }
+    }
+    read_piece(pieces[0]);
+    for (std::size_t k = on_threads; k < pieces.size(); ++k) read_piece(pieces[k]);
+    for (std::thread& thread : threads) thread.join();
+    for (Piece& piece : pieces) {
+      for (ReadBatch& batch : piece.kept.batches) sink.take(batch);
+      if (piece.bad_line != 0) return lines_before + piece.bad_line;
+      lines_before += piece.lines;
+    }
+    from = to;
   }
   return 0;
 }
@@ -318,7 +401,7 @@ class JsonReader {
 
 }  // namespace
 
-std::size_t read_dictionary(std::string_view text, EntrySink& sink) {
+std::size_t read_dictionary(std::string_view text, EntrySink& sink, unsigned jobs) {
   EntryBatch batch(text, sink);
   std::size_t bad_line = 0;
   const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -326,7 +409,7 @@ std::size_t read_dictionary(std::string_view text, EntrySink& sink) {
     JsonReader json(text);
     if (!json.read(batch)) bad_line = json.line();
   } else {
-    bad_line = read_tsv(text, batch);
+    bad_line = jobs > 1 ? read_tsv_on_threads(text, sink, jobs) : read_tsv(text, batch);
   }
   // The entries before a bad line are added all the same.
   batch.flush();

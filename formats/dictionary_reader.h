@@ -15,4 +15,6 @@
 /// the sink holds them. Returns 0 when all of it was read, else the number
 /// of the line, counted from 1, where the first thing that is not part of
 /// such a dictionary is; the entries before it have been handed on then.
-std::size_t read_dictionary(std::string_view text, EntrySink& sink);
+/// A tsv text is read on `jobs` threads, its entries handed on all the same
+/// in their order, from the calling thread.
+std::size_t read_dictionary(std::string_view text, EntrySink& sink, unsigned jobs = 1);

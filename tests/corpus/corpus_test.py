@@ -357,6 +357,8 @@ class Merge(unittest.TestCase):
             ("JSON cut short", b'[\n  {"word": "a", "count": 1},\n', 3),
             ("JSON with more after it", b'[]\n[]\n', 2),
             ("JSON with a word twice over", b'[{"word": "a", "word": "b", "count": 1}]', 1),
+            # Long enough to be read in pieces on threads, the line counted over them all.
+            ("a bad line after many good ones", b"".join(b"2\t1\tw%d\n" % i for i in range(300000)) + b"1\t\n", 300001),
         ]
         for what, data, line in cases:
             with self.subTest(what):
