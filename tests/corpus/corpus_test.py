@@ -340,6 +340,7 @@ class Merge(unittest.TestCase):
             ("a line cut short", b"2\tkotka\n1\tkuche", 2),
             ("an escape tsv never writes", b"1\tab\n1\ta\\qb\n", 2),
             ("a raw control byte", b"1\ta\x01b\n", 1),
+            ("a raw DEL far into a long word", b"1\tlong\n1\t" + b"w" * 20 + b"\x7f" + b"w" * 20 + b"\n", 2),
             ("an escaped zero byte", b"1\ta\\x00b\n", 1),
             ("a blank line", b"1\ta\n\n", 2),
             ("a menu's dictionary file", b"< a.txt >\r\n<nesortiran>\r\nNo.1\t   a   1\r\n", 1),
@@ -363,7 +364,8 @@ class Merge(unittest.TestCase):
                     self.assertEqual((code, out), (1, b""), err)
                     self.assertEqual(err, b"textan: bad:%d: not a line of a dictionary written by textan\n" % line)
         with self.subTest("what the writers write is read back, escapes and all"):
-            code, out, _ = run(["-d", "--format=tsv", "-"], b"a\\b x\x01y tab\tz caf\xe9 \xd0\xba", self.dir)
+            code, out, _ = run(["-d", "--format=tsv", "-"], b"a\\b x\x01y tab\tz caf\xe9 \xd0\xba "
+                               b"longer\\than\\eight\xe9bytes\x02and\\more", self.dir)
             self.write("t.tsv", out)
             self.assertEqual(run(["--merge", "--format=tsv", "t.tsv"], cwd=self.dir)[1], out)
             code, js, _ = run(["-d", "--format=json", "-"], b"a\\b x\x01y caf\xe9 \"q\" \xd0\xba", self.dir)
