@@ -13,6 +13,7 @@
 #   BENCH_BUILD_RUNS=N  timed runs of a dictionary build, command 5 (default 10)
 #   BENCH_BUILD=DIR   the build tree with textan and bench_tool (build-bench)
 #   BENCH_DIR=DIR     the scratch folder for the inputs (BENCH_BUILD/scratch)
+#   BENCH_ONLY=corpus the corpus's rows alone, with the inputs they are cut from
 #
 # Every time is the wall time of a whole process: textan runs a scripted
 # session (for example 1, 2, the file's name, 3, 9) read from a pipe. A textan
@@ -55,9 +56,14 @@ case $size in
   *) echo "BENCH_SIZE is full or small, not '$size'" >&2; exit 2 ;;
 esac
 runs=${BENCH_RUNS:-$runs}
+only=${BENCH_ONLY:-}
+[[ -z $only || $only == corpus ]] || { echo "BENCH_ONLY is corpus or unset, not '$only'" >&2; exit 2; }
 processors=$(nproc 2>/dev/null || echo 1)
+# Two of the processors this script may run on, for the rows on two: the
+# first two, so that a run held to some processors (taskset) stays on them.
+two_cpus=$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:2])))' 2>/dev/null || echo 0,1)
 two_processors=0
-((processors >= 2)) && taskset -c 0,1 true 2>/dev/null && two_processors=1
+((processors >= 2)) && taskset -c "$two_cpus" true 2>/dev/null && two_processors=1
 build_runs=${BENCH_BUILD_RUNS:-10}
 
 for program in "$textan" "$tool"; do
@@ -385,7 +391,7 @@ no_more() { awk -v limit="$1" -v t="$2" 'BEGIN { print (t <= 1.05 * limit ? "met
 jobs_row() {
   local label=$1 files=$2 target=${3:-} jobs verdict
   jobs=("cli:-d -j 1 --format=tsv $files" "cli:-d --format=tsv $files")
-  ((two_processors)) && jobs+=("cli@0,1:-d -j 1 --format=tsv $files" "cli@0,1:-d -j 2 --format=tsv $files")
+  ((two_processors)) && jobs+=("cli@$two_cpus:-d -j 1 --format=tsv $files" "cli@$two_cpus:-d -j 2 --format=tsv $files")
   alternate -m "$build_runs" "${jobs[@]}"
   verdict=""
   [[ -n $target ]] && ((processors >= 8)) && verdict=$(no_more "$(awk -v o="${medians[0]}" -v t="$target" 'BEGIN { print o * t }')" "${medians[1]}")
@@ -460,6 +466,9 @@ build_rows() {
   done
 }
 
+# BENCH_ONLY=corpus leaves out everything from here to the corpus (not
+# indented, to keep the sections as they read alone).
+if [[ -z $only ]]; then
 # ---------------------------------------------------------------- the book
 if ((have_book)); then
   book_mb=$(awk -v b="$(stat -c %s book.txt)" 'BEGIN { printf "%.0f", b / 1e6 }')
@@ -661,12 +670,13 @@ memory_verdict="(full size only)"
 row "vocabulary: peak memory (5, 8, 7, 6), one thread" "-" "$peak_all" "budget $(awk -v b="$budget_kib" 'BEGIN { printf "%.1f MiB", b / 1024 }')" "-" \
     "3 x word bytes + 64 per entry" "$memory_verdict"
 command_line_rows "vocabulary" vocab.txt 0.5
+fi
 
 # ---------------------------------------------------------------- a corpus
 # The book, the Bulgarian book and the vocabulary, each cut into 311 files at
 # any byte (split -n), three times over (once for BENCH_SIZE=small): 2,799
 # files of about 900 MB. The build with the default jobs beside -j 1 and
-# beside -w, which reads every byte once.
+# beside -w, which reads every byte once; then the corpus's own options.
 if ((have_book && have_bulgarian)) && have split; then
   corpus_copies=3
   [[ $size == small ]] && corpus_copies=1
@@ -680,13 +690,43 @@ if ((have_book && have_bulgarian)) && have split; then
     echo "$corpus_id" > corpus.id
   fi
   corpus_files=$(cd corpus && printf 'corpus/%s ' *)
-  corpus_label="corpus of $(ls corpus | wc -l) files, $(du -sm corpus | cut -f1) MB"
+  corpus_label="corpus of $(ls corpus | wc -l) files, $(du -sm corpus/ | cut -f1) MB"
   jobs_row "$corpus_label" "$corpus_files" 0.2
   alternate -m "$build_runs" "cli:-d --format=tsv $corpus_files" "cli:-w $corpus_files"
   row "$corpus_label: textan -d, default jobs" "$(times_of 0)" "${peaks[0]}" "textan -w" "$(times_of 1)" \
       "at most 5x textan -w" "$(no_more "$(awk -v w="${medians[1]}" 'BEGIN { print 5 * w }')" "${medians[0]}")"
+  # The dictionary with its range and each file's own beside the plain one,
+  # and the merge of 20 shards' dictionaries (the files in order, cut into
+  # 20 runs of -d --range) beside the build of the whole. The shards are made
+  # again when the corpus or the program changes.
+  shards_id="$corpus_id $(cksum < "$textan")"
+  mapfile -t corpus_names < <(find corpus -type f | LC_ALL=C sort)
+  shard_names=()
+  for ((k = 0; k < 20; k++)); do shard_names+=("shards/$k.tsv"); done
+  if [[ ! -d shards || "$(cat shards.id 2>/dev/null)" != "$shards_id" ]]; then
+    rm -rf shards
+    mkdir shards
+    for ((k = 0; k < 20; k++)); do
+      from=$((k * ${#corpus_names[@]} / 20)) to=$(((k + 1) * ${#corpus_names[@]} / 20))
+      : > "shards/$k.tsv"
+      ((to > from)) && "$textan" -d --range --format=tsv "${corpus_names[@]:from:to-from}" > "shards/$k.tsv"
+    done
+    echo "$shards_id" > shards.id
+  fi
+  alternate -m "$build_runs" "cli:-d --format=tsv corpus" "cli:-d --range --format=tsv corpus" \
+      "cli:-d --per-file --format=tsv corpus" "cli:--merge --range --format=tsv ${shard_names[*]}"
+  for i in 1 2; do
+    option=$( ((i == 1)) && echo --range || echo --per-file)
+    row "$corpus_label: textan -d $option" "$(times_of $i)" "${peaks[i]}" "textan -d" "$(times_of 0)" \
+        "at most 1.3x textan -d" "$(awk -v t="${medians[i]}" -v d="${medians[0]}" 'BEGIN { print (t <= 1.3 * d ? "met" : "NOT met") }')" \
+        "$(awk -v t="${medians[i]}" -v d="${medians[0]}" 'BEGIN { printf "%.2fx -d", t / d }')"
+  done
+  row "$corpus_label: textan --merge of 20 shards" "$(times_of 3)" "${peaks[3]}" "textan -d" "$(times_of 0)" \
+      "at most 0.3x textan -d" "$(awk -v t="${medians[3]}" -v d="${medians[0]}" 'BEGIN { print (t <= 0.3 * d ? "met" : "NOT met") }')" \
+      "$(awk -v t="${medians[3]}" -v d="${medians[0]}" 'BEGIN { printf "%.2fx -d", t / d }')"
 fi
 
+if [[ -z $only ]]; then
 # ---------------------------------------------------------------- the extremes
 big_mb=$(awk -v b="$big_bytes" 'BEGIN { printf "%.0f", b / 1e6 }')
 for command in 5 2 3 4; do session "word$command.in" word.txt "$command"; done
@@ -730,49 +770,7 @@ alternate -m "$build_runs" textan:colliding5.in textan:random5.in
 row "250k words made to collide under a fixed seed: build (5)" "$(times_of 0)" "${peaks[0]}" \
     "textan, random words" "$(times_of 1)" "within 2x of random words" \
     "$(awk -v c="${medians[0]}" -v r="${medians[1]}" 'BEGIN { print (c <= 2 * r ? "met" : "NOT met") }')"
-
-# ---------------------------------------------------------------- a corpus
-# The inputs above cut at line ends into files of about a megabyte, in a
-# folder read through, the Bulgarian ones once more in Windows-1251: the
-# dictionary with its range and each file's own beside the plain one, and
-# the merge of 20 shards' dictionaries beside the build of the whole.
-corpus_id="$(cat vocab.id) $(cat bulgarian.id 2>/dev/null) $(stat -c %s book.txt 2>/dev/null)"
-if [[ ! -d corpus || "$(cat corpus.id 2>/dev/null)" != "$corpus_id" ]]; then
-  rm -rf corpus shards
-  mkdir -p corpus/vocab
-  split -d -a 4 -C 1000000 vocab.txt corpus/vocab/
-  if ((have_book)); then mkdir -p corpus/book && split -d -a 4 -C 1000000 book.txt corpus/book/; fi
-  if ((have_bulgarian)); then
-    mkdir -p corpus/bg-utf8 && split -d -a 4 -C 1000000 bulgarian.txt corpus/bg-utf8/
-    if have iconv; then
-      mkdir -p corpus/bg-1251
-      iconv -c -f UTF-8 -t CP1251 bulgarian.txt | split -d -a 4 -C 1000000 - corpus/bg-1251/
-    fi
-  fi
-  echo "$corpus_id" > corpus.id
 fi
-mapfile -t corpus_files < <(find corpus -type f | LC_ALL=C sort)
-corpus_mb=$(du -sm corpus | cut -f1)
-mkdir -p shards
-shard_names=()
-for ((k = 0; k < 20; k++)); do
-  from=$((k * ${#corpus_files[@]} / 20)) to=$(((k + 1) * ${#corpus_files[@]} / 20))
-  shard_names+=("shards/$k.tsv")
-  ((to > from)) && "$textan" -d --range --format=tsv "${corpus_files[@]:from:to-from}" > "shards/$k.tsv"
-  ((to > from)) || : > "shards/$k.tsv"
-done
-corpus_label="corpus of ${#corpus_files[@]} files, ${corpus_mb} MB"
-alternate -m "$build_runs" "cli:-d --format=tsv corpus" "cli:-d --range --format=tsv corpus" \
-    "cli:-d --per-file --format=tsv corpus" "cli:--merge --range --format=tsv ${shard_names[*]}"
-for i in 1 2; do
-  option=$( ((i == 1)) && echo --range || echo --per-file)
-  row "$corpus_label: textan -d $option" "$(times_of $i)" "${peaks[i]}" "textan -d" "$(times_of 0)" \
-      "at most 1.3x textan -d" "$(awk -v t="${medians[i]}" -v d="${medians[0]}" 'BEGIN { print (t <= 1.3 * d ? "met" : "NOT met") }')" \
-      "$(awk -v t="${medians[i]}" -v d="${medians[0]}" 'BEGIN { printf "%.2fx -d", t / d }')"
-done
-row "$corpus_label: textan --merge of 20 shards" "$(times_of 3)" "${peaks[3]}" "textan -d" "$(times_of 0)" \
-    "at most 0.3x textan -d" "$(awk -v t="${medians[3]}" -v d="${medians[0]}" 'BEGIN { print (t <= 0.3 * d ? "met" : "NOT met") }')" \
-    "$(awk -v t="${medians[3]}" -v d="${medians[0]}" 'BEGIN { printf "%.2fx -d", t / d }')"
 
 # ---------------------------------------------------------------- the table
 echo

@@ -2,16 +2,58 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "dictionary/windows_1251.h"
 
 namespace {
 
-struct Entry {
-  std::string word;
-  std::int64_t count = 0;
-  std::int64_t range = 1;
+// The entries read, handed on a few thousand at a time. A word is taken
+// where it lies in the text, but for one that had to be unescaped or that
+// ends too near the text's end to be read eight bytes at a time: that one
+// is copied, with eight zeros past it.
+class EntryBatch {
+ public:
+  EntryBatch(std::string_view text, EntrySink& sink) : text_end_(text.data() + text.size()), sink_(sink) {}
+  EntryBatch(const EntryBatch&) = delete;
+  EntryBatch& operator=(const EntryBatch&) = delete;
+
+  void add(std::string_view word, std::int64_t count, std::int64_t range) {
+    if (text_end_ - (word.data() + (word.size() & ~std::size_t{7})) < 8) {
+      add_copy(word, count, range);
+      return;
+    }
+    batch_.entries.push_back({word.data(), word.size(), count, range});
+    if (batch_.entries.size() == LIMIT) flush();
+  }
+  void add_copy(std::string_view word, std::int64_t count, std::int64_t range) {
+    batch_.copied.emplace_back(batch_.entries.size(), batch_.copies.size());
+    batch_.copies.append(word).append(8, '\0');
+    batch_.entries.push_back({nullptr, word.size(), count, range});
+    if (batch_.entries.size() == LIMIT) flush();
+  }
+  void flush() {
+    if (batch_.entries.empty()) return;
+    // Made here, on the thread that read the words, while they are at hand.
+    if (const WordHashKey* key = sink_.hash_key()) {
+      batch_.place_copies();
+      for (const ReadEntry& entry : batch_.entries) batch_.hashes.push_back(hash_of(entry, *key));
+    }
+    sink_.take(batch_);
+    batch_.clear();
+  }
+
+ private:
+  static constexpr std::size_t LIMIT = 4096;
+
+  const char* text_end_;
+  EntrySink& sink_;
+  ReadBatch batch_;
 };
 
 // A count as the writers write it: decimal digits, no sign, at least 1.
@@ -64,31 +106,127 @@ bool read_tsv_word(std::string_view field, std::string& word) {
   return !word.empty();
 }
 
-std::size_t read_tsv(std::string_view text, Corpus& corpus) {
-  Entry entry;
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The lines read in one pass over their bytes: the count's digits up to a
+// tab; digits up to a second tab are the files column, else the word starts
+// right after the first; the word runs to the line's end and is taken as it
+// lies unless a backslash or a byte that c_escaped never leaves as it is (a
+// control byte, a tab among them) sends it to read_tsv_word.
+std::size_t read_tsv(std::string_view text, EntryBatch& batch, std::size_t* lines_read = nullptr) {
+  std::string unescaped;
   std::size_t line = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
+  const char* at = text.data();
+  const char* const end = at + text.size();
+  while (at < end) {
     ++line;
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) return line;  // a line cut short
-    const std::string_view fields = text.substr(start, end - start);
-    start = end + 1;
-    const std::size_t first_tab = fields.find('\t');
-    if (first_tab == std::string_view::npos) return line;
-    const std::size_t second_tab = fields.find('\t', first_tab + 1);
-    const std::size_t third_tab = second_tab == std::string_view::npos ? second_tab : fields.find('\t', second_tab + 1);
-    if (third_tab != std::string_view::npos) return line;
-    entry.range = 1;
-    if (!read_number(fields.substr(0, first_tab), &entry.count)) return line;
-    std::string_view word = fields.substr(first_tab + 1);
-    if (second_tab != std::string_view::npos) {
-      if (!read_number(fields.substr(first_tab + 1, second_tab - first_tab - 1), &entry.range)) return line;
-      if (entry.range > entry.count) return line;
-      word = fields.substr(second_tab + 1);
+    const char* p = at;
+    while (p < end && is_digit(*p)) ++p;
+    std::int64_t count = 0;
+    if (p == end || *p != '\t' || !read_number(std::string_view(at, static_cast<std::size_t>(p - at)), &count)) {
+      return line;
     }
-    if (!read_tsv_word(word, entry.word)) return line;
-    corpus.add_entry(entry.word, entry.count, entry.range);
+    const char* word = ++p;
+    while (p < end && is_digit(*p)) ++p;
+    std::int64_t range = 1;
+    if (p < end && *p == '\t') {
+      if (!read_number(std::string_view(word, static_cast<std::size_t>(p - word)), &range) || range > count) {
+        return line;
+      }
+      word = ++p;
+    } else {
+      p = word;
+    }
+    while (p < end) {
+      const auto byte = static_cast<unsigned char>(*p);
+      if (byte < 0x20 || byte == 0x7F || byte == '\\') break;
+      ++p;
+    }
+    if (p == end) return line;  // a line cut short
+    if (*p == '\n' && p > word) {
+      batch.add(std::string_view(word, static_cast<std::size_t>(p - word)), count, range);
+      at = p + 1;
+      continue;
+    }
+    const auto* line_end = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    if (line_end == nullptr) return line;
+    if (!read_tsv_word(std::string_view(word, static_cast<std::size_t>(line_end - word)), unescaped)) return line;
+    batch.add_copy(unescaped, count, range);
+    at = line_end + 1;
+  }
+  if (lines_read != nullptr) *lines_read = line;
+  return 0;
+}
+
+// Keeps the batches of a piece of a text read on a thread of its own, their
+// hashes made there under the key of the sink they go to.
+class KeptBatches : public EntrySink {
+ public:
+  void take(ReadBatch& batch) override {
+    batches.push_back(std::move(batch));
+    batch.clear();
+  }
+  const WordHashKey* hash_key() const override { return key; }
+
+  const WordHashKey* key = nullptr;
+  std::vector<ReadBatch> batches;  // each places its copies where it is taken at last
+};
+
+// A piece of a tsv text, whole lines, and what reading it gave.
+struct Piece {
+  std::string_view text;
+  KeptBatches kept;
+  std::size_t bad_line = 0;
+  std::size_t lines = 0;
+};
+
+// Where the line that holds `at` ends, past its line end.
+std::size_t after_line(std::string_view text, std::size_t at) {
+  if (at >= text.size()) return text.size();
+  const std::size_t end = text.find('\n', at);
+  return end == std::string_view::npos ? text.size() : end + 1;
+}
+
+// A large tsv text read on `jobs` threads: a window of it at a time, cut at
+// line ends into as many pieces, read at once, then handed on in their
+// order, the lines numbered over the whole text.
+std::size_t read_tsv_on_threads(std::string_view text, EntrySink& sink, unsigned jobs) {
+  constexpr std::size_t WINDOW = std::size_t{16} << 20;
+  constexpr std::size_t LEAST_PIECE = std::size_t{256} << 10;
+  std::size_t lines_before = 0;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t to = after_line(text, from + WINDOW);
+    const std::size_t share = std::max((to - from) / jobs, LEAST_PIECE);
+    std::vector<Piece> pieces;
+    for (std::size_t at = from; at < to;) {
+      const std::size_t end = std::min(after_line(text, at + share), to);
+      pieces.emplace_back().text = text.substr(at, end - at);
+      at = end;
+    }
+    auto read_piece = [text, &sink](Piece& piece) {
+      piece.kept.key = sink.hash_key();
+      EntryBatch batch(text, piece.kept);  // words may be read past the piece, within the text
+      piece.bad_line = read_tsv(piece.text, batch, &piece.lines);
+      batch.flush();
+    };
+    std::vector<std::thread> threads;
+    std::size_t on_threads = 1;
+    for (; on_threads < pieces.size(); ++on_threads) {
+      try {
+        threads.emplace_back(read_piece, std::ref(pieces[on_threads]));
+      } catch (const std::system_error&) {
+        break;  // the rest are read here
+      }
+    }
+    read_piece(pieces[0]);
+    for (std::size_t k = on_threads; k < pieces.size(); ++k) read_piece(pieces[k]);
+    for (std::thread& thread : threads) thread.join();
+    for (Piece& piece : pieces) {
+      for (ReadBatch& batch : piece.kept.batches) sink.take(batch);
+      if (piece.bad_line != 0) return lines_before + piece.bad_line;
+      lines_before += piece.lines;
+    }
+    from = to;
   }
   return 0;
 }
@@ -98,14 +236,18 @@ class JsonReader {
  public:
   explicit JsonReader(std::string_view text) : text_(text) {}
 
-  bool read(Corpus& corpus) {
+  bool read(EntryBatch& batch) {
     if (!take('[')) return false;
     if (take(']')) return at_end();
-    Entry entry;
+    JsonEntry entry;
     do {
       entry.range = 1;
       if (!read_object(entry)) return false;
-      corpus.add_entry(entry.word, entry.count, entry.range);
+      if (entry.in_text) {
+        batch.add(entry.word, entry.count, entry.range);
+      } else {
+        batch.add_copy(entry.word, entry.count, entry.range);
+      }
     } while (take(','));
     return take(']') && at_end();
   }
@@ -115,6 +257,16 @@ class JsonReader {
   }
 
  private:
+  // An object's word lies in the text when it was written without escapes,
+  // else in `unescaped`.
+  struct JsonEntry {
+    std::string_view word;
+    bool in_text = false;
+    std::string unescaped;
+    std::int64_t count = 0;
+    std::int64_t range = 1;
+  };
+
   void skip_blanks() {
     while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
       ++at_;
@@ -133,16 +285,17 @@ class JsonReader {
     return at_ == text_.size();
   }
 
-  bool read_object(Entry& entry) {
+  bool read_object(JsonEntry& entry) {
     if (!take('{')) return false;
     bool word = false;
     bool count = false;
     bool range = false;
     do {
-      std::string key;
-      if (!read_string(key) || !take(':')) return false;
+      std::string_view key;
+      bool in_text = false;
+      if (!read_string(key_, key, in_text) || !take(':')) return false;
       if (key == "word" && !word) {
-        word = read_string(entry.word) && !entry.word.empty();
+        word = read_string(entry.unescaped, entry.word, entry.in_text) && !entry.word.empty();
         if (!word) return false;
       } else if (key == "count" && !count) {
         count = read_json_number(&entry.count);
@@ -208,12 +361,29 @@ class JsonReader {
     return true;
   }
 
-  bool read_string(std::string& out) {
-    out.clear();
+  // A string: where it holds no escape, `view` is its bytes in the text;
+  // else they are unescaped into `out`, which `view` is then.
+  bool read_string(std::string& out, std::string_view& view, bool& in_text) {
     if (!take('"')) return false;
+    const std::size_t from = at_;
+    while (at_ < text_.size() && text_[at_] != '"' && text_[at_] != '\\') {
+      if (static_cast<unsigned char>(text_[at_]) < 0x20) return false;
+      ++at_;
+    }
+    if (at_ == text_.size()) return false;
+    if (text_[at_] == '"') {
+      view = text_.substr(from, at_++ - from);
+      in_text = true;
+      return true;
+    }
+    out.assign(text_.substr(from, at_ - from));
+    in_text = false;
     while (at_ < text_.size()) {
       const char c = text_[at_++];
-      if (c == '"') return true;
+      if (c == '"') {
+        view = out;
+        return true;
+      }
       if (static_cast<unsigned char>(c) < 0x20) return false;
       if (c != '\\') {
         out.push_back(c);
@@ -226,15 +396,22 @@ class JsonReader {
 
   std::string_view text_;
   std::size_t at_ = 0;
+  std::string key_;
 };
 
 }  // namespace
 
-std::size_t read_dictionary(std::string_view text, Corpus& corpus) {
+std::size_t read_dictionary(std::string_view text, EntrySink& sink, unsigned jobs) {
+  EntryBatch batch(text, sink);
+  std::size_t bad_line = 0;
   const std::size_t first = text.find_first_not_of(" \t\r\n");
   if (first != std::string_view::npos && text[first] == '[') {
     JsonReader json(text);
-    return json.read(corpus) ? 0 : json.line();
+    if (!json.read(batch)) bad_line = json.line();
+  } else {
+    bad_line = jobs > 1 ? read_tsv_on_threads(text, sink, jobs) : read_tsv(text, batch);
   }
-  return read_tsv(text, corpus);
+  // The entries before a bad line are added all the same.
+  batch.flush();
+  return bad_line;
 }

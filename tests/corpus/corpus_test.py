@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The command line over corpora, run as a user runs it: many files in mixed
 encodings, directories, lists of names, the range, each file's own
-dictionary, shards merged, and the progress line on a terminal.
+dictionary and shards merged (progress_test.py has the progress line).
 
 The reference is each file's own JSON dictionary (textan -d on that file
 alone), summed here: the corpus's dictionary is that sum, word for word, in
@@ -12,23 +12,19 @@ usage: corpus_test.py TEXTAN [TEST]..."""
 
 import json
 import os
-import pty
 import random
-import select
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 import unittest
 
 TEXTAN = None
 SKIP = 77
 
 
-def run(args, stdin=b"", cwd=None):
-    done = subprocess.run([TEXTAN] + args, input=stdin, capture_output=True, cwd=cwd, timeout=120)
+def run(args, stdin=b"", cwd=None, as_user=()):
+    done = subprocess.run(list(as_user) + [TEXTAN] + args, input=stdin, capture_output=True, cwd=cwd, timeout=120)
     return done.returncode, done.stdout, done.stderr
 
 
@@ -94,9 +90,9 @@ class Corpus(unittest.TestCase):
         self.write("with blank.txt", b"blank words")
         self.write("new\nline.txt", b"newline words")
 
-    def check_corpus(self, args, read, status=0, stdin=b"", failed=()):
+    def check_corpus(self, args, read, status=0, stdin=b"", failed=(), as_user=()):
         own = [own_json(name, self.dir) for name in read]
-        code, out, err = run(["-d", "--format=json", "--range"] + args, stdin, self.dir)
+        code, out, err = run(["-d", "--format=json", "--range"] + args, stdin, self.dir, as_user)
         self.assertEqual(code, status, err)
         for name in failed:
             self.assertIn(("textan: " + name + ": ").encode(), err)
@@ -105,10 +101,10 @@ class Corpus(unittest.TestCase):
         words = [w for w, _, _ in got]
         self.assertEqual(len(words), len(set(words)), "no two entries carry one word")
         # Without --range, the same entries and counts.
-        code, out, _ = run(["-d", "--format=json"] + args, stdin, self.dir)
+        code, out, _ = run(["-d", "--format=json"] + args, stdin, self.dir, as_user)
         self.assertEqual([(e["word"], e["count"]) for e in loads(out)], [(w, c) for w, c, _ in summed(own)])
         # Each file's own dictionary, in the order of the files.
-        code, out, err = run(["-d", "--format=json", "--per-file"] + args, stdin, self.dir)
+        code, out, err = run(["-d", "--format=json", "--per-file"] + args, stdin, self.dir, as_user)
         self.assertEqual(code, status, err)
         per_file = loads(out)
         self.assertEqual([f["file"] for f in per_file], list(read))
@@ -153,13 +149,25 @@ class Corpus(unittest.TestCase):
 
     def test_a_file_that_cannot_be_read_is_left_out(self):
         self.make_mixed()
+        # The superuser reads any file: the program then runs as a user of
+        # no account, whom permissions bind.
+        as_user = ()
         if os.geteuid() == 0:
-            print("running as root, which reads any file: a file without read permission is not tried")
-        else:
+            as_user = ("setpriv", "--reuid=64030", "--regid=64030", "--clear-groups")
+            os.chmod(self.dir, 0o755)
+            if shutil.which("setpriv") is None or run(["--version"], as_user=as_user)[0] != 0:
+                as_user = None
+                print("running as root without setpriv, or the program out of another user's reach: "
+                      "a file without read permission is not tried")
+        if as_user is not None:
             self.write("locked.txt", b"secret words")
+            self.write("shut/x.txt", b"secret words")
             os.chmod(os.path.join(self.dir, "locked.txt"), 0)
-            self.check_corpus(["u8.txt", "locked.txt", "w1251.txt"], ["u8.txt", "w1251.txt"], 1, failed=("locked.txt",))
+            os.chmod(os.path.join(self.dir, "shut"), 0)
+            self.check_corpus(["u8.txt", "locked.txt", "w1251.txt", "shut"], ["u8.txt", "w1251.txt"], 1,
+                              failed=("locked.txt", "shut"), as_user=as_user)
             os.chmod(os.path.join(self.dir, "locked.txt"), 0o644)
+            os.chmod(os.path.join(self.dir, "shut"), 0o755)
         # A file that fails while it is read: nothing of it is counted.
         if os.path.exists("/proc/self/mem"):
             self.check_corpus(["u8.txt", "/proc/self/mem", "w1251.txt"], ["u8.txt", "w1251.txt"], 1,
@@ -271,6 +279,36 @@ class Merge(unittest.TestCase):
                 piped = run(["--merge"] + options + [one, "-", "shard3"], f.read(), self.dir)
             self.assertEqual(piped, run(["-d"] + options + names, cwd=self.dir))
 
+    def test_many_words_merged_equal_their_sum(self):
+        # Thousands of words, far more than one batch of entries or
+        # the index's first size, and words that differ only in their last
+        # byte or by one letter more, at lengths around whole eights.
+        rnd = random.Random(3030)
+        letters = "abcdefghijklmnopqrstuvwxyzабвгдежзийклмнопрстуфхцчшщъьюя"
+        stems = ["".join(rnd.choice(letters) for _ in range(rnd.randint(1, 40))) for _ in range(12000)]
+        vocabulary = sorted(set(stems + [s + "я" for s in stems[:3000]] + [s[:-1] for s in stems[:3000] if len(s) > 1]))
+        names = []
+        for i in range(8):
+            words = [rnd.choice(vocabulary) for _ in range(rnd.randint(5000, 15000))]
+            text = " ".join(words) + "\n"
+            data = text.encode("cp1251") if i % 4 == 1 else text.encode("utf-8")
+            names.append(self.write("many/%d.txt" % i, data))
+        parts = []
+        for k, (shard, form) in enumerate([(names[0:3], "tsv"), (names[3:4], "json"), (names[4:8], "tsv")]):
+            code, out, err = run(["-d", "--range", "--format=" + form] + shard, cwd=self.dir)
+            self.assertEqual(code, 0, err)
+            parts.append(self.write("many%d.%s" % (k, form), out))
+        whole = run(["-d", "--range", "--format=tsv"] + names, cwd=self.dir)
+        # On one thread and on several, which share the words among them.
+        for jobs in ("-j1", "-j3", "-j16"):
+            with self.subTest(jobs):
+                self.assertEqual(run(["--merge", jobs, "--range", "--format=tsv"] + parts, cwd=self.dir), whole)
+        code, out, err = run(["--merge", "--range", "--format=json"] + parts, cwd=self.dir)
+        self.assertEqual(code, 0, err)
+        expected = summed(own_json(name, self.dir) for name in names)
+        self.assertEqual([(e["word"], e["count"], e["files"]) for e in loads(out)], expected)
+        self.assertGreater(len(expected), 15000)
+
     def test_gnu_parallel_as_the_manual_shows_it(self):
         if shutil.which("parallel") is None:
             print("GNU parallel is missing (Debian package parallel): its run is not tried")
@@ -302,6 +340,7 @@ class Merge(unittest.TestCase):
             ("a line cut short", b"2\tkotka\n1\tkuche", 2),
             ("an escape tsv never writes", b"1\tab\n1\ta\\qb\n", 2),
             ("a raw control byte", b"1\ta\x01b\n", 1),
+            ("a raw DEL far into a long word", b"1\tlong\n1\t" + b"w" * 20 + b"\x7f" + b"w" * 20 + b"\n", 2),
             ("an escaped zero byte", b"1\ta\\x00b\n", 1),
             ("a blank line", b"1\ta\n\n", 2),
             ("a menu's dictionary file", b"< a.txt >\r\n<nesortiran>\r\nNo.1\t   a   1\r\n", 1),
@@ -314,88 +353,24 @@ class Merge(unittest.TestCase):
             ("JSON cut short", b'[\n  {"word": "a", "count": 1},\n', 3),
             ("JSON with more after it", b'[]\n[]\n', 2),
             ("JSON with a word twice over", b'[{"word": "a", "word": "b", "count": 1}]', 1),
+            # Long enough to be read in pieces on threads, the line counted over them all.
+            ("a bad line after many good ones", b"".join(b"2\t1\tw%d\n" % i for i in range(300000)) + b"1\t\n", 300001),
         ]
         for what, data, line in cases:
             with self.subTest(what):
                 bad = self.write("bad", data)
-                for args in (["--merge", "--format=tsv", good, bad], ["--merge", "--format=json", bad, good]):
+                for args in (["--merge", "-j1", "--format=tsv", good, bad], ["--merge", "-j3", "--format=json", bad, good]):
                     code, out, err = run(args, cwd=self.dir)
                     self.assertEqual((code, out), (1, b""), err)
                     self.assertEqual(err, b"textan: bad:%d: not a line of a dictionary written by textan\n" % line)
         with self.subTest("what the writers write is read back, escapes and all"):
-            code, out, _ = run(["-d", "--format=tsv", "-"], b"a\\b x\x01y tab\tz caf\xe9 \xd0\xba", self.dir)
+            code, out, _ = run(["-d", "--format=tsv", "-"], b"a\\b x\x01y tab\tz caf\xe9 \xd0\xba "
+                               b"longer\\than\\eight\xe9bytes\x02and\\more", self.dir)
             self.write("t.tsv", out)
             self.assertEqual(run(["--merge", "--format=tsv", "t.tsv"], cwd=self.dir)[1], out)
             code, js, _ = run(["-d", "--format=json", "-"], b"a\\b x\x01y caf\xe9 \"q\" \xd0\xba", self.dir)
             self.write("t.json", js)
             self.assertEqual(run(["--merge", "--format=json", "t.json"], cwd=self.dir)[1], js)
-
-
-class Progress(unittest.TestCase):
-    """A slow input (a FIFO fed in steps) with standard error on a terminal."""
-
-    setUp = Corpus.setUp
-
-    def slow_run(self, args, stderr_on_terminal, steps=4, pause=0.6):
-        fifo = os.path.join(self.dir, "fifo")
-        os.mkfifo(fifo)
-
-        def feed():
-            with open(fifo, "wb") as f:
-                for i in range(steps):
-                    f.write(("слово %d други думи\n" % i).encode() * 50)
-                    f.flush()
-                    time.sleep(pause)
-
-        feeder = threading.Thread(target=feed)
-        feeder.start()
-        if stderr_on_terminal:
-            master, slave = pty.openpty()
-            process = subprocess.Popen([TEXTAN] + args + [fifo], stdout=subprocess.PIPE, stderr=slave,
-                                       stdin=subprocess.DEVNULL)
-            os.close(slave)
-            errors = b""
-            while True:
-                ready, _, _ = select.select([master], [], [], 30)
-                if not ready:
-                    break
-                try:
-                    chunk = os.read(master, 4096)
-                except OSError:  # the terminal's other end is closed
-                    break
-                if not chunk:
-                    break
-                errors += chunk
-            out = process.stdout.read()
-            process.stdout.close()
-            process.wait(30)
-            os.close(master)
-        else:
-            process = subprocess.run([TEXTAN] + args + [fifo], capture_output=True, timeout=60)
-            out, errors = process.stdout, process.stderr
-        feeder.join()
-        os.unlink(fifo)
-        return out, errors
-
-    def test_the_line_shows_on_a_terminal_and_is_erased(self):
-        out, errors = self.slow_run(["-d", "--format=tsv"], True)
-        self.assertEqual(out, "200\tслово\n50\t0\n200\tдруги\n200\tдуми\n50\t1\n50\t2\n50\t3\n".encode())
-        self.assertIn(b"\rtextan: ", errors)
-        self.assertIn(b"/s", errors)
-        # Erased: the last thing on the line is blanks, and the cursor back at its start.
-        self.assertTrue(errors.endswith(b"\r"), errors)
-        self.assertEqual(errors.rstrip(b"\r").rsplit(b"\r", 1)[-1].strip(b" "), b"", errors)
-
-    def test_nothing_through_a_pipe_or_when_turned_off(self):
-        for args, on_terminal in [(["-d", "--format=tsv"], False), (["-d", "--no-progress", "--format=tsv"], True)]:
-            with self.subTest(args=args, terminal=on_terminal):
-                out, errors = self.slow_run(args, on_terminal, steps=3)
-                self.assertEqual(errors, b"")
-                self.assertTrue(out.startswith("150\tслово\n".encode()))
-
-    def test_progress_forces_it_through_a_pipe(self):
-        out, errors = self.slow_run(["-d", "--progress", "--format=tsv"], False)
-        self.assertIn(b"\rtextan: ", errors)
 
 
 if __name__ == "__main__":
