@@ -44,7 +44,7 @@ bool build_ngrams_of_file(Host& host, const Options& options, const std::string&
     counter.take(result, utf8);
     return true;
   }
-  build_ngrams({{text.data(), text.size()}}, options.ngrams, options.jobs != 0 ? options.jobs : jobs_for_the_processors(),
+  build_ngrams({{text.data(), text.size(), text.marks()}}, options.ngrams, options.jobs != 0 ? options.jobs : jobs_for_the_processors(),
                result);
   return true;
 }

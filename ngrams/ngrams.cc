@@ -301,7 +301,11 @@ void run_tasks(std::size_t tasks, unsigned jobs, Task task) {
 
 void build_ngrams(const std::vector<NgramText>& texts, unsigned n, unsigned jobs, Dictionary& result) {
   std::size_t total = 0;
-  for (const NgramText& text : texts) total += text.size;
+  std::uint64_t marks = 0;
+  for (const NgramText& text : texts) {
+    total += text.size;
+    marks += text.marks;
+  }
   const std::size_t share = jobs > 1 ? total / jobs + 1 : total + 1;
   const std::vector<Part> parts = parts_of(texts, std::max(share, ngram_part_size));
 
@@ -314,7 +318,7 @@ void build_ngrams(const std::vector<NgramText>& texts, unsigned n, unsigned jobs
     all.well_formed += part.well_formed;
     all.ill_formed += part.ill_formed;
   }
-  const bool utf8 = decides_utf8(all, 0);
+  const bool utf8 = decides_utf8(all, marks);
 
   std::vector<std::unique_ptr<NgramCounter>> counters(parts.size());
   for (auto& counter : counters) counter = std::make_unique<NgramCounter>(n);

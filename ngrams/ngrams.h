@@ -95,11 +95,14 @@ class NgramCounter {
 struct NgramText {
   const unsigned char* data;
   std::size_t size;
+  /// The byte-order marks left out before it, each a vote for UTF-8.
+  std::uint64_t marks = 0;
 };
 
 /// The n-grams of the texts by the dictionary's own word rule: a word is a
 /// run of bytes between separators, a sentence ends at . ! ? or :, and the
-/// texts' encoding is decided from all of them as the dictionary decides it.
+/// texts' encoding is decided from all of them and their byte-order marks
+/// as the dictionary decides it.
 /// Long texts are cut at sentence ends into parts that `jobs` threads count,
 /// merged in the order of the text, so the result is that of one thread.
 /// Throws std::bad_alloc when memory runs out.
