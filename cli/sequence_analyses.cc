@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/corpus_inputs.h"
 #include "cli/reader_analyses.h"
 #include "concordance/concordance.h"
 #include "corpus/corpus.h"
@@ -110,8 +111,8 @@ bool ends_with(const std::string& name, std::string_view ending) {
 }
 
 // A reference: a dictionary textan saved as tsv or json, told by its name's
-// ending, or a text whose words the rule in use reads.
-bool read_reference(Host& host, const Options& options, Errors& errors, const std::string& file, Dictionary& result) {
+// ending, or a text whose words the rule in use reads; added to `corpus`.
+bool read_reference(Host& host, const Options& options, Errors& errors, const std::string& file, Corpus& corpus) {
   TextBlock text;
   if (is_standard_input(file)) {
     errors.say(file, translated(CLI_REFERENCE_NOT_STDIN));
@@ -121,16 +122,33 @@ bool read_reference(Host& host, const Options& options, Errors& errors, const st
   const std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size());
   if (ends_with(file, ".tsv") || ends_with(file, ".json")) {
     // Read as --merge reads a dictionary.
-    Corpus corpus(true);
     const std::size_t bad_line = read_dictionary(bytes, corpus);
     if (bad_line != 0) {
       errors.say(file + ":" + std::to_string(bad_line), translated(CLI_NOT_A_DICTIONARY_LINE));
       return false;
     }
-    result = corpus.take();
     return true;
   }
-  build_by_rule(options, text, result, nullptr);
+  Dictionary dictionary;
+  build_by_rule(options, text, dictionary, nullptr);
+  corpus.add(dictionary);
+  return true;
+}
+
+// The reference corpus: every file of --reference, a directory standing for
+// the files inside it as it does among the texts, each read on its own.
+bool read_references(Host& host, const Options& options, Errors& errors, Dictionary& result) {
+  Options listed = options;
+  listed.files = options.references;
+  listed.files0_from_given = false;
+  bool all_found = true;
+  const std::vector<std::string> files = list_inputs(host, listed, errors, &all_found);
+  if (!all_found) return false;
+  Corpus corpus(true);
+  for (const std::string& file : files) {
+    if (!read_reference(host, options, errors, file, corpus)) return false;
+  }
+  result = corpus.take();
   return true;
 }
 
@@ -139,11 +157,8 @@ bool read_reference(Host& host, const Options& options, Errors& errors, const st
 // The files together are the text, as for -d; each reference is read on
 // its own and the counts of all of them added up.
 int run_keywords(Host& host, const Options& options, Errors& errors) {
-  std::vector<Dictionary> references;
-  for (const std::string& file : options.references) {
-    references.emplace_back();
-    if (!read_reference(host, options, errors, file, references.back())) return EXIT_FAILED;
-  }
+  std::vector<Dictionary> references(1);
+  if (!read_references(host, options, errors, references[0])) return EXIT_FAILED;
   TextBlock text;
   for (const std::string& file : options.files) {
     if (!read_text(host, file, errors, &text)) return EXIT_FAILED;
