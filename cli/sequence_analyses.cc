@@ -8,6 +8,7 @@
 #include "cli/corpus_inputs.h"
 #include "cli/reader_analyses.h"
 #include "concordance/concordance.h"
+#include "concordance/stream_search.h"
 #include "corpus/corpus.h"
 #include "cli/texts.h"
 #include "dictionary/utf8.h"
@@ -19,19 +20,6 @@
 #include "host/processors.h"
 #include "letters/text_block.h"
 #include "ngrams/ngrams.h"
-
-namespace {
-
-// The files read whole, each on its own; false, said so, when one cannot be.
-bool read_files(Host& host, const Options& options, Errors& errors, std::vector<std::unique_ptr<TextBlock>>* texts) {
-  for (const std::string& file : options.files) {
-    texts->push_back(std::make_unique<TextBlock>());
-    if (!read_text(host, file, errors, texts->back().get())) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool build_ngrams_of_file(Host& host, const Options& options, const std::string& file, Errors& errors,
                           Dictionary& result) {
@@ -50,53 +38,75 @@ bool build_ngrams_of_file(Host& host, const Options& options, const std::string&
   return true;
 }
 
-// Each file is read whole and searched in its own encoding; the lines keep
-// the order of the files and of the text, unless --sort orders them.
+namespace {
+
+// The occurrences of the words in one file, in the order of its text, each
+// with its own copy of its context; false, said so, when it cannot be read.
+// The dictionary's rule reads the text as it comes; the reader's, or lines
+// to be ordered by their context, hold it whole.
+bool search_file(Host& host, const Options& options, const std::string& file, ContextSide side, Errors& errors,
+                 StreamedConcordance& result) {
+  if (!options.letters && side == SIDE_NONE) {
+    std::unique_ptr<TextSource> source = open_input(host, file, errors);
+    if (source == nullptr) return false;
+    if (find_in_stream(*source, options.kwic, options.context, result)) return true;
+    errors.say(file, translated(CLI_READ_ERROR));
+    return false;
+  }
+  TextBlock text;
+  if (!read_text(host, file, errors, &text)) return false;
+  const Utf8Counts counts = count_utf8(text.data(), text.size());
+  result.utf8 = decides_utf8(counts, text.marks()) || counts.ill_formed == 0;
+  const ConcordanceRule rule{options.letters, options.digits, result.utf8};
+  std::vector<SoughtWord> sought;
+  for (const std::string& word : options.kwic) sought.push_back(sought_word(word, rule));
+  for (Occurrence& found : find_occurrences(text.data(), text.size(), sought, rule, options.context, side)) {
+    FoundInContext kept;
+    kept.line = found.line;
+    kept.offset = found.word;
+    kept.bytes.assign(reinterpret_cast<const char*>(text.data()) + found.left, found.right - found.left);
+    kept.word = found.word - found.left;
+    kept.word_end = found.word_end - found.left;
+    result.found.push_back(std::move(kept));
+    // The folded words around it, which --sort orders the lines by.
+    result.sort_words.push_back(std::move(found.sort_words));
+  }
+  return true;
+}
+
+}  // namespace
+
+// Each file is searched in its own encoding; the lines keep the order of
+// the files and of the text, unless --sort orders them.
 int run_concordance(Host& host, const Options& options, Errors& errors) {
-  std::vector<std::unique_ptr<TextBlock>> texts;
-  if (!read_files(host, options, errors, &texts)) return EXIT_FAILED;
   const ContextSide side = options.context_order == CONTEXT_LEFT    ? SIDE_LEFT
                            : options.context_order == CONTEXT_RIGHT ? SIDE_RIGHT
                                                                     : SIDE_NONE;
-  std::vector<Occurrence> all;
-  std::vector<std::size_t> file_of;
-  std::vector<bool> utf8_of;
-  for (std::size_t f = 0; f < texts.size(); ++f) {
-    const TextBlock& text = *texts[f];
-    const Utf8Counts counts = count_utf8(text.data(), text.size());
-    const bool utf8 = decides_utf8(counts, text.marks()) || counts.ill_formed == 0;
-    const ConcordanceRule rule{options.letters, options.digits, utf8};
-    utf8_of.push_back(rule.utf8);
-    std::vector<SoughtWord> sought;
-    for (const std::string& word : options.kwic) sought.push_back(sought_word(word, rule));
-    for (Occurrence& found : find_occurrences(text.data(), text.size(), sought, rule, options.context, side)) {
-      all.push_back(std::move(found));
-      file_of.push_back(f);
+  std::vector<StreamedConcordance> files(options.files.size());
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    if (!search_file(host, options, options.files[f], side, errors, files[f])) return EXIT_FAILED;
+  }
+  std::vector<ConcordanceLine> lines;
+  std::vector<const std::vector<std::string>*> sort_words;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    for (std::size_t i = 0; i < files[f].found.size(); ++i) {
+      const FoundInContext& found = files[f].found[i];
+      const std::string_view bytes(found.bytes);
+      // The context ends where its words do.
+      lines.push_back({options.files[f], found.line, found.offset, bytes.substr(0, found.word),
+                       bytes.substr(found.word, found.word_end - found.word), bytes.substr(found.word_end),
+                       files[f].utf8});
+      if (side != SIDE_NONE) sort_words.push_back(&files[f].sort_words[i]);
     }
   }
   if (side != SIDE_NONE) {
     // The files' order stays among equal contexts: the sort is stable.
-    std::vector<std::size_t> order(all.size());
+    std::vector<std::size_t> order(lines.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return all[a].sort_words < all[b].sort_words; });
-    std::vector<Occurrence> sorted;
-    std::vector<std::size_t> sorted_files;
-    for (std::size_t i : order) {
-      sorted.push_back(std::move(all[i]));
-      sorted_files.push_back(file_of[i]);
-    }
-    all = std::move(sorted);
-    file_of = std::move(sorted_files);
-  }
-  std::vector<ConcordanceLine> lines;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const Occurrence& found = all[i];
-    const auto* bytes = reinterpret_cast<const char*>(texts[file_of[i]]->data());
-    const auto span = [&](std::size_t from, std::size_t to) { return std::string_view(bytes + from, to - from); };
-    // The context ends where its words do.
-    lines.push_back({options.files[file_of[i]], found.line, found.word, span(found.left, found.word),
-                     span(found.word, found.word_end), span(found.word_end, found.right), utf8_of[file_of[i]]});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return *sort_words[a] < *sort_words[b]; });
+    std::vector<ConcordanceLine> sorted;
+    for (std::size_t i : order) sorted.push_back(lines[i]);
+    lines = std::move(sorted);
   }
   return write_result(host, options, errors, [&](OutputStream& out) {
     if (!options.format_given) return write_concordance_columns(lines, out);

@@ -12,11 +12,9 @@
 #include "text_stats/char_classes.h"
 #include "text_stats/class_masks.h"
 
-namespace {
-
 // The dictionary's folding of a word in place: A-Z, and then the capitals of
 // the text's encoding.
-void fold_as_the_dictionary(std::string& word, bool utf8) {
+void fold_text_word(std::string& word, bool utf8) {
   auto* bytes = reinterpret_cast<unsigned char*>(word.data());
   if (utf8) {
     for (std::size_t i = 0; i < word.size(); ++i) {
@@ -27,6 +25,26 @@ void fold_as_the_dictionary(std::string& word, bool utf8) {
     for (std::size_t i = 0; i < word.size(); ++i) bytes[i] = fold_byte(bytes[i]);
   }
 }
+
+bool is_sought(const SoughtWord& sought, const unsigned char* folded, std::size_t length) {
+  if (sought.prefix ? length < sought.folded.size() : length != sought.folded.size()) return false;
+  return std::memcmp(sought.folded.data(), folded, sought.folded.size()) == 0;
+}
+
+ByteTable first_bytes_of(const std::vector<SoughtWord>& sought) {
+  ByteTable may_start{};
+  for (const SoughtWord& one : sought) {
+    const auto wanted = static_cast<unsigned char>(one.folded.empty() ? 0 : one.folded[0]);
+    for (unsigned b = 0; b < 256; ++b) {
+      const auto folded = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + 0x20 : fold_byte(static_cast<unsigned char>(b)));
+      // Folding a UTF-8 capital may turn its D0 into D1.
+      may_start[b] = may_start[b] || one.folded.empty() || folded == wanted || b == wanted || (b == 0xD0 && wanted == 0xD1);
+    }
+  }
+  return may_start;
+}
+
+namespace {
 
 // A UTF-8 word in Windows-1251 bytes; a character that code page lacks stays
 // as its UTF-8 bytes, which then match nothing of such a text.
@@ -57,11 +75,6 @@ std::string in_windows_1251(const std::string& given) {
   return out;
 }
 
-bool matches(const SoughtWord& sought, const unsigned char* folded, std::size_t length) {
-  if (sought.prefix ? length < sought.folded.size() : length != sought.folded.size()) return false;
-  return std::memcmp(sought.folded.data(), folded, sought.folded.size()) == 0;
-}
-
 // A word of the text, as the rule reads it.
 struct TextWord {
   std::size_t start;
@@ -74,17 +87,8 @@ struct TextWord {
 class Collector {
  public:
   Collector(const std::vector<SoughtWord>& sought, unsigned context, ContextSide kept)
-      : sought_(sought), context_(context), kept_(kept) {
-    for (const SoughtWord& one : sought_) {
-      shortest_ = std::min(shortest_, one.folded.size());
-      for (unsigned b = 0; b < 256; ++b) {
-        const auto folded = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + 0x20 : fold_byte(static_cast<unsigned char>(b)));
-        const auto wanted = static_cast<unsigned char>(one.folded.empty() ? 0 : one.folded[0]);
-        // Folding a UTF-8 capital may turn its D0 into D1.
-        may_start_[b] = may_start_[b] || one.folded.empty() || folded == wanted || b == wanted ||
-                        (b == 0xD0 && wanted == 0xD1);
-      }
-    }
+      : sought_(sought), context_(context), kept_(kept), may_start_(first_bytes_of(sought)) {
+    for (const SoughtWord& one : sought_) shortest_ = std::min(shortest_, one.folded.size());
   }
 
   /// Whether a word of `length` bytes may be sought, before it is folded:
@@ -127,7 +131,7 @@ class Collector {
   const ByteTable& may_start() const { return may_start_; }
   bool wanted(const unsigned char* folded, std::size_t length) const {
     for (const SoughtWord& one : sought_) {
-      if (matches(one, folded, length)) return true;
+      if (is_sought(one, folded, length)) return true;
     }
     return false;
   }
@@ -152,7 +156,7 @@ class Collector {
   unsigned context_;
   ContextSide kept_;
   std::size_t shortest_ = SIZE_MAX;
-  ByteTable may_start_{};
+  ByteTable may_start_;
   // Where the last `context` words start, a ring from next_ on.
   void remember(const TextWord& word) {
     if (context_ == 0) return;
@@ -171,9 +175,8 @@ class Collector {
   std::vector<unsigned> taken_;
 };
 
-// The places of the words around one, by the dictionary's rule, found from
-// it in the text: where the farthest of `context` words before it starts,
-// and where the farthest after it ends.
+}  // namespace
+
 std::size_t context_start(const unsigned char* text, std::size_t word, unsigned context) {
   std::size_t start = word;
   for (unsigned k = 0; k < context; ++k) {
@@ -197,6 +200,8 @@ std::size_t context_end(const unsigned char* text, std::size_t size, std::size_t
   }
   return end;
 }
+
+namespace {
 
 // The dictionary's rule when no context is to be ordered: the words are
 // found 64 bytes at a time, and only those whose first byte may start a
@@ -232,7 +237,7 @@ std::vector<Occurrence> find_by_masks(const unsigned char* text, std::size_t siz
         const std::size_t length =
             zero != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - (text + start)) : end - start;
         folded.assign(reinterpret_cast<const char*>(text + start), length);
-        fold_as_the_dictionary(folded, utf8);
+        fold_text_word(folded, utf8);
         if (!collector.wanted(reinterpret_cast<const unsigned char*>(folded.data()), folded.size())) continue;
         Occurrence occurrence;
         line += static_cast<std::uint64_t>(std::count(text + counted_to, text + start, '\n'));
@@ -268,7 +273,7 @@ SoughtWord sought_word(const std::string& given, const ConcordanceRule& rule) {
       return sought;
     }
   }
-  fold_as_the_dictionary(word, rule.utf8);
+  fold_text_word(word, rule.utf8);
   sought.folded = word;
   return sought;
 }
@@ -312,7 +317,7 @@ std::vector<Occurrence> find_occurrences(const unsigned char* text, std::size_t 
     const std::size_t length =
         zero != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - (text + start)) : i - start;
     folded.assign(reinterpret_cast<const char*>(text + start), length);
-    fold_as_the_dictionary(folded, rule.utf8);
+    fold_text_word(folded, rule.utf8);
     if (collector.add({start, i}, reinterpret_cast<const unsigned char*>(folded.data()), folded.size())) {
       collector.last().line = line_of(start);
     }
