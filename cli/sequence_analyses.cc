@@ -64,7 +64,9 @@ bool search_file(Host& host, const Options& options, const std::string& file, Co
     FoundInContext kept;
     kept.line = found.line;
     kept.offset = found.word;
-    kept.bytes.assign(reinterpret_cast<const char*>(text.data()) + found.left, found.right - found.left);
+    kept.at = result.contexts.size();
+    kept.size = found.right - found.left;
+    result.contexts.append(reinterpret_cast<const char*>(text.data()) + found.left, kept.size);
     kept.word = found.word - found.left;
     kept.word_end = found.word_end - found.left;
     result.found.push_back(std::move(kept));
@@ -91,7 +93,7 @@ int run_concordance(Host& host, const Options& options, Errors& errors) {
   for (std::size_t f = 0; f < files.size(); ++f) {
     for (std::size_t i = 0; i < files[f].found.size(); ++i) {
       const FoundInContext& found = files[f].found[i];
-      const std::string_view bytes(found.bytes);
+      const std::string_view bytes = std::string_view(files[f].contexts).substr(found.at, found.size);
       // The context ends where its words do.
       lines.push_back({options.files[f], found.line, found.offset, bytes.substr(0, found.word),
                        bytes.substr(found.word, found.word_end - found.word), bytes.substr(found.word_end),

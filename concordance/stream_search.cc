@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "concordance/concordance.h"
+#include "dictionary/folding.h"
 #include "dictionary/utf8.h"
 #include "io/text_source.h"
 #include "text_stats/char_classes.h"
@@ -21,6 +22,7 @@ struct Search {
   bool utf8;
   std::vector<SoughtWord> sought;
   std::vector<FoundInContext> found;
+  std::string contexts;
 };
 
 // The window of the text held: its bytes from `base` on, read but for the
@@ -32,6 +34,20 @@ class Window {
     for (const Search& search : searches_) all.insert(all.end(), search.sought.begin(), search.sought.end());
     may_start_ = first_bytes_of(all);
     for (const SoughtWord& one : all) shortest_ = std::min(shortest_, one.folded.size());
+    // A word of one byte has any byte after it; else its second byte is
+    // one that folds to a sought word's in either encoding.
+    for (unsigned b = 0; b < 256; ++b) {
+      const auto byte = static_cast<unsigned char>(b);
+      for (const SoughtWord& one : all) {
+        const auto wanted = static_cast<unsigned char>(one.folded.size() < 2 ? 0 : one.folded[1]);
+        may_follow_[b] = may_follow_[b] || one.folded.size() < 2 || byte == wanted || fold_byte(byte) == wanted ||
+                         // A UTF-8 capital's second byte, and a D0 folded to D1.
+                         (b >= 0x90 && b <= 0xAF && (b + 0x20 == wanted || b - 0x20 == wanted)) ||
+                         (b == 0xD0 && wanted == 0xD1);
+      }
+    }
+    first_class_ = ByteClass(may_start_);
+    second_class_ = ByteClass(may_follow_);
   }
 
   void add(const unsigned char* block, std::size_t size) { bytes_.insert(bytes_.end(), block, block + size); }
@@ -74,26 +90,35 @@ class Window {
     return a;
   }
 
-  // The words that start in [from, to), 64 bytes at a time: only the bytes
-  // that may start a word sought are looked at. The window starts at a
-  // word's start.
+  // The words that start in [from, to), 64 bytes at a time: only those
+  // whose first two bytes may be a word sought's are looked at. The window
+  // starts at a word's start.
   void find_words(std::size_t from, std::size_t to) {
     constexpr std::size_t CHUNK = std::size_t{1} << 16;
-    std::uint64_t firsts[CHUNK / 64];
-    const ByteClass first_class(may_start_);
+    // Each mark has a word more, for the byte after the last.
+    std::uint64_t separators[CHUNK / 64 + 1];
+    std::uint64_t firsts[CHUNK / 64 + 1];
+    std::uint64_t seconds[CHUNK / 64 + 1];
     const unsigned char* text = bytes_.data();
     for (std::size_t piece = from; piece < to; piece += CHUNK) {
       const std::size_t size = std::min(CHUNK, to - piece);
-      mark_members(first_class, text + piece, size, firsts);
-      for (std::size_t w = 0; w < (size + 63) / 64; ++w) {
-        std::uint64_t bits = firsts[w];
+      const std::size_t words = (size + 63) / 64;
+      // The second bytes are read one past the piece, where the window has
+      // a byte (a word ends before the window does).
+      const std::size_t second_size = std::min(size + 1, bytes_.size() - piece);
+      mark_members(separator_class_, text + piece, size, separators);
+      mark_members(first_class_, text + piece, size, firsts);
+      mark_members(second_class_, text + piece, second_size, seconds);
+      if (second_size <= words * 64) seconds[words] = ~std::uint64_t{0};
+      bool after_separator = piece == 0 || WORD_SEPARATORS[text[piece - 1]];
+      for (std::size_t w = 0; w < words; ++w) {
+        const std::uint64_t separator = separators[w];
+        std::uint64_t starts = ~separator & (separator << 1 | (after_separator ? 1 : 0)) & firsts[w] &
+                               (seconds[w] >> 1 | seconds[w + 1] << 63);
+        after_separator = (separator >> 63) != 0;
         // The bits past the end are set.
-        if (w == size / 64) bits &= (std::uint64_t{1} << (size % 64)) - 1;
-        for (; bits != 0; bits &= bits - 1) {
-          const std::size_t start = piece + w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-          if (WORD_SEPARATORS[text[start]] || (start > 0 && !WORD_SEPARATORS[text[start - 1]])) continue;
-          look_at(start);
-        }
+        if (w == size / 64) starts &= (std::uint64_t{1} << (size % 64)) - 1;
+        for (; starts != 0; starts &= starts - 1) look_at(piece + w * 64 + static_cast<std::size_t>(std::countr_zero(starts)));
       }
     }
   }
@@ -126,7 +151,9 @@ class Window {
       FoundInContext found;
       found.line = line_;
       found.offset = base_ + start;
-      found.bytes.assign(reinterpret_cast<const char*>(text + left), right - left);
+      found.at = search.contexts.size();
+      found.size = right - left;
+      search.contexts.append(reinterpret_cast<const char*>(text + left), right - left);
       found.word = start - left;
       found.word_end = end - left;
       search.found.push_back(std::move(found));
@@ -136,7 +163,11 @@ class Window {
   std::vector<Search>& searches_;
   unsigned context_;
   ByteTable may_start_{};
+  ByteTable may_follow_{};
   std::size_t shortest_ = SIZE_MAX;
+  ByteClass separator_class_{WORD_SEPARATORS};
+  ByteClass first_class_{may_start_};
+  ByteClass second_class_{may_follow_};
   std::vector<unsigned char> bytes_;
   std::size_t base_ = 0;      // the text's offset of bytes_[0]
   std::size_t scanned_ = 0;   // the words that start before it were looked at
@@ -156,7 +187,7 @@ bool find_in_stream(TextSource& source, const std::vector<std::string>& given, u
   std::vector<Search> searches;
   for (const bool utf8 : {true, false}) {
     if (!utf8 && one_form) break;
-    Search search{utf8, {}, {}};
+    Search search{utf8, {}, {}, {}};
     for (const std::string& word : given) search.sought.push_back(sought_word(word, {false, false, utf8}));
     searches.push_back(std::move(search));
   }
@@ -171,6 +202,8 @@ bool find_in_stream(TextSource& source, const std::vector<std::string>& given, u
   window.search(true);
   const Utf8Counts counts = window.counts();
   result.utf8 = decides_utf8(counts, source.left_out_mark() ? 1 : 0) || counts.ill_formed == 0;
-  result.found = std::move(searches[one_form || result.utf8 ? 0 : 1].found);
+  Search& kept = searches[one_form || result.utf8 ? 0 : 1];
+  result.found = std::move(kept.found);
+  result.contexts = std::move(kept.contexts);
   return !source.failed();
 }

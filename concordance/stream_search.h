@@ -13,18 +13,21 @@
 
 class TextSource;
 
-/// One occurrence, with the bytes of its context before it, itself and its
-/// context after it in `bytes`: the word is [word, word_end) of them.
+/// One occurrence: the bytes of its context before it, itself and its
+/// context after it are `size` bytes from `at` on of the contexts' bytes,
+/// and the word is [word, word_end) of them.
 struct FoundInContext {
   std::uint64_t line = 1;  // of the word, from 1
   std::size_t offset = 0;  // of the word, from the text's start
-  std::string bytes;
+  std::size_t at = 0;
+  std::size_t size = 0;
   std::size_t word = 0;
   std::size_t word_end = 0;
 };
 
 struct StreamedConcordance {
   std::vector<FoundInContext> found;
+  std::string contexts;  // the bytes of every occurrence, one after another
   bool utf8 = true;  // the text's encoding, as the dictionary decides it
   /// For lines ordered by their context: the words before or after each
   /// occurrence, folded, the nearest first.

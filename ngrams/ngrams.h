@@ -86,7 +86,7 @@ class NgramCounter {
   // The sequences read but not yet counted: their slots are fetched from
   // memory meanwhile, as a large index is far from the processor.
   static constexpr unsigned PENDING = 32;
-  std::uint32_t pending_numbers_[PENDING * MOST_NGRAM_WORDS] = {};
+  std::uint32_t pending_numbers_[(PENDING + 1) * MOST_NGRAM_WORDS] = {};
   Key pending_keys_[PENDING] = {};
   unsigned pending_ = 0;
 };

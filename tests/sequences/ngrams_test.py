@@ -113,6 +113,9 @@ class Ngrams(program.Case):
             ("a byte-order mark votes for UTF-8", [MARK + b"\xd0\x90 \xe9. \xe9 \xd0\x90"], [2]),
             ("no byte-order mark: Windows-1251", [b"\xd0\x90 \xe9. \xe9 \xd0\x90"], [2]),
             ("separators alone", [b" .,;:!?\n"], [2]),
+            # The text is looked at 64 kB at a time.
+            ("words longer than a piece", [b"a " + b"x" * 70000 + b" b. c " + b"Y" * 140000 + b" d"], [2, 3]),
+            ("a sentence end at a piece's end", [b"w " * 32767 + b"e. f g " * 3], [2]),
         ]
         for name, texts, sizes in cases:
             for n in sizes:
