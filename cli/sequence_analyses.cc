@@ -49,7 +49,8 @@ bool search_file(Host& host, const Options& options, const std::string& file, Co
   if (!options.letters && side == SIDE_NONE) {
     std::unique_ptr<TextSource> source = open_input(host, file, errors);
     if (source == nullptr) return false;
-    if (find_in_stream(*source, options.kwic, options.context, result)) return true;
+    const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
+    if (find_in_stream(*source, options.kwic, options.context, jobs, result)) return true;
     errors.say(file, translated(CLI_READ_ERROR));
     return false;
   }

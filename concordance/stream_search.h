@@ -1,5 +1,5 @@
 // The concordance of a text read as it comes, by the dictionary's word rule
-// and in the order of the text: only a window of it is held, the words whose
+// and in the order of the text: only a few batches of it are held, the words whose
 // first byte may start a word sought are looked at, and each occurrence
 // keeps a copy of its context. The text's encoding is known only at its
 // end, so a word whose folded form differs between UTF-8 and Windows-1251
@@ -37,7 +37,8 @@ struct StreamedConcordance {
 /// Reads `source` to its end (a byte-order mark left out, a UTF-16 text
 /// decoded) and finds every occurrence of the words `given` on the command
 /// line (UTF-8, a trailing '*' for any ending), with `context` words on each
-/// side where the text has them. Returns false when the source ended by a
-/// read error. Throws std::bad_alloc when memory runs out.
-bool find_in_stream(TextSource& source, const std::vector<std::string>& given, unsigned context,
+/// side where the text has them, searching it on up to `jobs` threads as it
+/// is read; the result is that of one. Returns false when the source ended
+/// by a read error. Throws std::bad_alloc when memory runs out.
+bool find_in_stream(TextSource& source, const std::vector<std::string>& given, unsigned context, unsigned jobs,
                     StreamedConcordance& result);

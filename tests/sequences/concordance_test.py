@@ -75,31 +75,34 @@ class Concordance(program.Case):
         self.assertEqual(len(got), len(expected))
 
     def test_a_text_of_many_blocks(self):
-        # Read as it comes, a text is looked at a block at a time: words and
-        # contexts go on across the blocks' ends, a word may be longer than
-        # a block, and a Windows-1251 text may look like ASCII for its first
-        # blocks. Through a pipe the blocks end elsewhere again.
+        # Read as it comes, a text is looked at a block at a time, and
+        # searched in batches of a megabyte on the threads: words and
+        # contexts go on across the blocks' and batches' ends, a word may be
+        # longer than either, and a Windows-1251 text may look like ASCII
+        # for its first batches. Through a pipe the blocks end elsewhere
+        # again. Any number of threads gives the lines of one.
         rng = random.Random(5)
         vocabulary = [b"the", b"LORD", b"Lord", b"lordly", b"of", b"son", "Бог".encode(), "бога".encode()]
         marks = [b" ", b" ", b"\n", b", ", b". ", b"\t"]
-        mixed = b"".join(rng.choice(vocabulary) + rng.choice(marks) for _ in range(250000))
-        windows = b"lord of the son. " * 40000 + "Бог и БОГ, lord бога.\n".encode("cp1251") * 2000
-        long_word = b"x" * 300000 + b" lord " + b"y" * 300000 + b" son lord"
+        mixed = b"".join(rng.choice(vocabulary) + rng.choice(marks) for _ in range(500000))
+        windows = b"lord of the son. " * 150000 + "Бог и БОГ, lord бога.\n".encode("cp1251") * 2000
+        long_word = b"x" * 300000 + b" lord " + b"y" * 3000000 + b" son lord " + b"z " * 600000 + b"lord"
         for name, text, sought, context in [
             ("UTF-8", mixed, ["lord", "бог"], 5),
             ("UTF-8, a prefix, a wide context", mixed, ["lord*"], 12),
             ("UTF-8, no context", mixed, ["бог*"], 0),
-            ("Windows-1251 after 680 kB of ASCII", windows, ["бог", "lord"], 3),
+            ("Windows-1251 after 2.5 MB of ASCII", windows, ["бог", "lord"], 3),
             ("words longer than a block", long_word, ["lord", "son"], 2),
         ]:
             path = self.write("blocks.txt", text)
             arguments = ["--kwic=" + w for w in sought] + ["--context=%d" % context, "--format=tsv"]
             expected = self.tsv_of(reference(path, text, sought, context))
             self.assertGreater(len(expected), 0)
-            with self.subTest(name):
-                status, out, err = run(*arguments, path)
-                self.assertEqual((status, err), (0, b""))
-                self.assert_same_lines(out, expected)
+            for jobs in ("1", "3", "16"):
+                with self.subTest(name, jobs=jobs):
+                    status, out, err = run(*arguments, "-j", jobs, path)
+                    self.assertEqual((status, err), (0, b""))
+                    self.assert_same_lines(out, expected)
             with self.subTest(name, through="a pipe"):
                 done = subprocess.run([program.TEXTAN, *arguments, "-"], input=text, capture_output=True)
                 self.assertEqual((done.returncode, done.stderr), (0, b""))
