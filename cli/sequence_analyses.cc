@@ -89,7 +89,10 @@ int run_concordance(Host& host, const Options& options, Errors& errors) {
   for (std::size_t f = 0; f < files.size(); ++f) {
     if (!search_file(host, options, options.files[f], side, errors, files[f])) return EXIT_FAILED;
   }
+  std::size_t total = 0;
+  for (const StreamedConcordance& file : files) total += file.found.size();
   std::vector<ConcordanceLine> lines;
+  lines.reserve(total);
   std::vector<const std::vector<std::string>*> sort_words;
   for (std::size_t f = 0; f < files.size(); ++f) {
     for (std::size_t i = 0; i < files[f].found.size(); ++i) {
