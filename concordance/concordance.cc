@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <bit>
 #include <cstring>
 #include <deque>
 
@@ -10,7 +9,6 @@
 #include "dictionary/utf8.h"
 #include "dictionary/windows_1251.h"
 #include "text_stats/char_classes.h"
-#include "text_stats/class_masks.h"
 
 // The dictionary's folding of a word in place: A-Z, and then the capitals of
 // the text's encoding.
@@ -201,61 +199,6 @@ std::size_t context_end(const unsigned char* text, std::size_t size, std::size_t
   return end;
 }
 
-namespace {
-
-// The dictionary's rule when no context is to be ordered: the words are
-// found 64 bytes at a time, and only those whose first byte may start a
-// word sought are looked at; the context of an occurrence is read from the
-// text around it.
-std::vector<Occurrence> find_by_masks(const unsigned char* text, std::size_t size, const Collector& collector,
-                                      bool utf8, unsigned context) {
-  constexpr std::size_t CHUNK = std::size_t{1} << 16;
-  std::vector<std::uint64_t> separators((CHUNK + 63) / 64);
-  std::vector<std::uint64_t> firsts((CHUNK + 63) / 64);
-  const ByteClass separator_class(WORD_SEPARATORS);
-  const ByteClass first_class(collector.may_start());
-  std::vector<Occurrence> found;
-  std::string folded;
-  std::uint64_t line = 1;
-  std::size_t counted_to = 0;
-  bool after_separator = true;
-  for (std::size_t base = 0; base < size; base += CHUNK) {
-    const std::size_t piece = std::min(CHUNK, size - base);
-    mark_members(separator_class, text + base, piece, separators.data());
-    mark_members(first_class, text + base, piece, firsts.data());
-    for (std::size_t w = 0; w < (piece + 63) / 64; ++w) {
-      const std::uint64_t separator = separators[w];
-      std::uint64_t starts = ~separator & (separator << 1 | (after_separator ? 1 : 0)) & firsts[w];
-      after_separator = (separator >> 63) != 0;
-      for (; starts != 0; starts &= starts - 1) {
-        const std::size_t start = base + w * 64 + static_cast<std::size_t>(std::countr_zero(starts));
-        std::size_t end = start;
-        while (end < size && !WORD_SEPARATORS[text[end]]) ++end;
-        if (!collector.needs_folding(end - start, text[start])) continue;
-        // A zero byte cuts a word short, as it does in the dictionary.
-        const void* zero = std::memchr(text + start, 0, end - start);
-        const std::size_t length =
-            zero != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - (text + start)) : end - start;
-        folded.assign(reinterpret_cast<const char*>(text + start), length);
-        fold_text_word(folded, utf8);
-        if (!collector.wanted(reinterpret_cast<const unsigned char*>(folded.data()), folded.size())) continue;
-        Occurrence occurrence;
-        line += static_cast<std::uint64_t>(std::count(text + counted_to, text + start, '\n'));
-        counted_to = start;
-        occurrence.line = line;
-        occurrence.word = start;
-        occurrence.word_end = end;
-        occurrence.left = context_start(text, start, context);
-        occurrence.right = context_end(text, size, end, context);
-        found.push_back(std::move(occurrence));
-      }
-    }
-  }
-  return found;
-}
-
-}  // namespace
-
 SoughtWord sought_word(const std::string& given, const ConcordanceRule& rule) {
   SoughtWord sought;
   std::string word = given;
@@ -282,7 +225,6 @@ std::vector<Occurrence> find_occurrences(const unsigned char* text, std::size_t 
                                          const std::vector<SoughtWord>& sought, const ConcordanceRule& rule,
                                          unsigned context, ContextSide kept) {
   Collector collector(sought, context, kept);
-  if (!rule.letters && kept == SIDE_NONE) return find_by_masks(text, size, collector, rule.utf8, context);
   std::uint64_t line = 1;
   std::size_t counted_to = 0;
   auto line_of = [&](std::size_t at) {

@@ -208,7 +208,9 @@ class Batches {
 
   /// Searches the batch, on a thread of its own where there are jobs for it.
   void start(std::unique_ptr<Batch> batch) {
-    Running running{std::move(batch), {}};
+    // Held before its thread starts, so that a thread is always joined.
+    running_.push_back(Running{std::move(batch), {}});
+    Running& running = running_.back();
     if (jobs_ > 1) {
       try {
         running.thread = std::thread(search_batch, std::cref(finder_), std::ref(*running.batch));
@@ -218,7 +220,6 @@ class Batches {
     } else {
       search_batch(finder_, *running.batch);
     }
-    running_.push_back(std::move(running));
   }
 
   /// Every batch done and added; the occurrences of each search.
