@@ -161,15 +161,31 @@ void NgramCounter::count(const std::uint32_t* numbers, std::int64_t times, Key k
     }
     if (held.key == key &&
         (pair || std::memcmp(numbers_.data() + std::size_t{held.entry - 1} * n_, numbers, n_ * sizeof numbers[0]) == 0)) {
-      counts_[held.entry - 1] += times;
+      // One more is counted in the slot, which is at hand, and the slot's
+      // count goes to the entry's before it could overflow.
+      if (times == 1 && held.length < UINT32_MAX) {
+        ++slots_[slot].length;
+      } else {
+        counts_[held.entry - 1] += times;
+      }
       return;
     }
   }
 }
 
-void NgramCounter::merge(NgramCounter& later) {
+// The counts held in the slots, added to the entries'.
+void NgramCounter::settle() {
   flush();
-  later.flush();
+  for (Slot& slot : slots_) {
+    if (slot.entry == 0 || slot.length == 0) continue;
+    counts_[slot.entry - 1] += slot.length;
+    slot.length = 0;
+  }
+}
+
+void NgramCounter::merge(NgramCounter& later) {
+  settle();
+  later.settle();
   std::vector<std::uint32_t> renumbered(later.words_.size());
   for (std::size_t i = 0; i < later.words_.size(); ++i) {
     const Word& word = later.words_[i];
@@ -183,7 +199,7 @@ void NgramCounter::merge(NgramCounter& later) {
 }
 
 void NgramCounter::take(Dictionary& result, bool utf8) {
-  flush();
+  settle();
   release_dictionary(result);
   const std::size_t size = counts_.size();
   const std::size_t capacity = (size / Dictionary::GROWTH_STEP + 1) * Dictionary::GROWTH_STEP;

@@ -50,7 +50,8 @@ class NgramCounter {
   };
   // A slot of an index holds what tells its entry from others, so that a
   // look-up seldom reads the entry: a word's first eight bytes and length,
-  // a sequence's hash (or, of two words, both their numbers).
+  // a sequence's hash (or, of two words, both their numbers) and, in place
+  // of a length, the times it was found since its count was last settled.
   struct Slot {
     std::uint64_t key;
     std::uint32_t length;
@@ -65,6 +66,7 @@ class NgramCounter {
   Key key_of(const std::uint32_t* numbers) const;
   void count(const std::uint32_t* numbers, std::int64_t times, Key key);
   void flush();
+  void settle();
   static void grow(std::vector<Slot>& slots, std::size_t& mask, const std::vector<std::uint64_t>& hashes);
 
   unsigned n_;
