@@ -269,9 +269,8 @@ bool any_bit(const std::uint64_t* masks, std::size_t from, std::size_t to) {
 }
 
 // A word, folded as the dictionary folds it, into the counter.
-void add_folded(const unsigned char* text, std::size_t size, bool utf8, std::vector<unsigned char>& folded,
-                NgramCounter& counter) {
-  if (folded.size() < size) folded.resize(size);
+void add_folded(const unsigned char* text, std::size_t size, bool utf8, NgramCounter& counter) {
+  std::vector<unsigned char> folded(size);
   unsigned char* word = folded.data();
   // A zero byte cuts a word short, as it does in the dictionary.
   std::size_t length = 0;
@@ -287,16 +286,24 @@ void add_folded(const unsigned char* text, std::size_t size, bool utf8, std::vec
   counter.add_word(word, length);
 }
 
-// The words of a part and its sentence ends, into the counter: the
-// separators and sentence ends are found 64 bytes at a time, a piece of the
-// part at a time; a word that runs past a piece's end starts the next piece.
+// The words of a part and its sentence ends, into the counter: a piece of
+// the part at a time is folded whole, and its separators, sentence ends and
+// zero bytes are found 64 bytes at a time; a word that runs past a piece's
+// end starts the next piece.
 void count_part(const Part& part, bool utf8, NgramCounter& counter) {
   constexpr std::size_t PIECE = std::size_t{1} << 16;
   static const ByteClass separator_class(WORD_SEPARATORS);
   static const ByteClass end_class(SENTENCE_ENDS);
+  static constexpr ByteTable ZERO = [] {
+    ByteTable zero{};
+    zero[0] = true;
+    return zero;
+  }();
+  static const ByteClass zero_class(ZERO);
   std::vector<std::uint64_t> separators(PIECE / 64);
   std::vector<std::uint64_t> ends(PIECE / 64);
-  std::vector<unsigned char> folded(64);
+  std::vector<std::uint64_t> zeros(PIECE / 64);
+  std::vector<unsigned char> folded(PIECE);
   std::size_t base = 0;
   while (base < part.size) {
     const unsigned char* text = part.data + base;
@@ -304,6 +311,12 @@ void count_part(const Part& part, bool utf8, NgramCounter& counter) {
     const bool last_piece = base + size == part.size;
     mark_members(separator_class, text, size, separators.data());
     mark_members(end_class, text, size, ends.data());
+    mark_members(zero_class, text, size, zeros.data());
+    if (utf8) {
+      fold_latin_piece(text, size, folded.data());
+    } else {
+      for (std::size_t k = 0; k < size; ++k) folded[k] = fold_byte(text[k]);
+    }
     std::size_t next = base + size;
     for (std::size_t i = 0;;) {
       const std::size_t start = next_with_bit(separators.data(), i, size, false);
@@ -318,11 +331,16 @@ void count_part(const Part& part, bool utf8, NgramCounter& counter) {
         // A word longer than a piece.
         end = size;
         while (base + end < part.size && !WORD_SEPARATORS[part.data[base + end]]) ++end;
-        add_folded(text, end, utf8, folded, counter);
+        add_folded(text, end, utf8, counter);
         next = base + end;
         break;
       }
-      add_folded(text + start, end - start, utf8, folded, counter);
+      // A zero byte cuts a word short, as it does in the dictionary.
+      const std::size_t length =
+          any_bit(zeros.data(), start, end) ? next_with_bit(zeros.data(), start, size, true) - start : end - start;
+      unsigned char* word = folded.data() + start;
+      if (utf8) fold_utf8_word(word, length);
+      counter.add_word(word, length);
       i = end;
     }
     base = next;
