@@ -328,9 +328,9 @@ letters_rows() {
 
 # sequence_rows LABEL FILE: the n-grams, the concordance and the keywords on
 # FILE, in turns with the plain dictionary and the word count of the command
-# line: --ngrams=2 at most 2 times -d, --kwic at most the word count's time
-# and a half (it reads the text whole, as --letters does), --keywords against
-# the same text once, to set the figures' cost beside -d's.
+# line: --ngrams=2 and 3 at most 2 times -d, --kwic at most the word count's
+# time and a half (it reads the text as it comes, as -w does), --keywords
+# against the same text once, to set the figures' cost beside -d's.
 sequence_rows() {
   local label=$1 file=$2
   alternate -m "$build_runs" "cli:-d $file" "cli:-w $file" "cli:--ngrams=2 $file" "cli:--ngrams=3 $file" \

@@ -5,8 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/corpus_inputs.h"
 #include "cli/reader_analyses.h"
 #include "concordance/concordance.h"
+#include "concordance/stream_search.h"
 #include "corpus/corpus.h"
 #include "cli/texts.h"
 #include "dictionary/utf8.h"
@@ -19,19 +21,6 @@
 #include "letters/text_block.h"
 #include "ngrams/ngrams.h"
 #include "ngrams/unicode_ngrams.h"
-
-namespace {
-
-// The files read whole, each on its own; false, said so, when one cannot be.
-bool read_files(Host& host, const Options& options, Errors& errors, std::vector<std::unique_ptr<TextBlock>>* texts) {
-  for (const std::string& file : options.files) {
-    texts->push_back(std::make_unique<TextBlock>());
-    if (!read_text(host, file, errors, texts->back().get())) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 bool build_ngrams_of_file(Host& host, const Options& options, const std::string& file, Errors& errors,
                           Dictionary& result) {
@@ -52,58 +41,86 @@ bool build_ngrams_of_file(Host& host, const Options& options, const std::string&
     counter.take(result, utf8);
     return true;
   }
-  build_ngrams({{text.data(), text.size()}}, options.ngrams, options.jobs != 0 ? options.jobs : jobs_for_the_processors(),
+  build_ngrams({{text.data(), text.size(), text.marks()}}, options.ngrams, options.jobs != 0 ? options.jobs : jobs_for_the_processors(),
                result);
   return true;
 }
 
-// Each file is read whole and searched in its own encoding; the lines keep
-// the order of the files and of the text, unless --sort orders them.
+namespace {
+
+// The occurrences of the words in one file, in the order of its text, each
+// with its own copy of its context; false, said so, when it cannot be read.
+// The dictionary's rule reads the text as it comes; the reader's, the
+// Unicode rules, or lines to be ordered by their context, hold it whole.
+bool search_file(Host& host, const Options& options, const std::string& file, ContextSide side, Errors& errors,
+                 StreamedConcordance& result) {
+  if (!options.letters && !options.unicode && side == SIDE_NONE) {
+    std::unique_ptr<TextSource> source = open_input(host, file, errors);
+    if (source == nullptr) return false;
+    const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
+    if (find_in_stream(*source, options.kwic, options.context, jobs, result)) return true;
+    errors.say(file, translated(CLI_READ_ERROR));
+    return false;
+  }
+  TextBlock text;
+  if (!read_text(host, file, errors, &text)) return false;
+  const Utf8Counts counts = count_utf8(text.data(), text.size());
+  result.utf8 = decides_utf8(counts, text.marks()) || counts.ill_formed == 0;
+  const ConcordanceRule rule{options.letters, options.digits, result.utf8, options.unicode};
+  std::vector<SoughtWord> sought;
+  for (const std::string& word : options.kwic) sought.push_back(sought_word(word, rule));
+  for (Occurrence& found : find_occurrences(text.data(), text.size(), sought, rule, options.context, side)) {
+    FoundInContext kept;
+    kept.line = found.line;
+    kept.offset = found.word;
+    kept.at = result.contexts.size();
+    kept.size = found.right - found.left;
+    result.contexts.append(reinterpret_cast<const char*>(text.data()) + found.left, kept.size);
+    kept.word = found.word - found.left;
+    kept.word_end = found.word_end - found.left;
+    result.found.push_back(std::move(kept));
+    // The folded words around it, which --sort orders the lines by.
+    result.sort_words.push_back(std::move(found.sort_words));
+  }
+  return true;
+}
+
+}  // namespace
+
+// Each file is searched in its own encoding; the lines keep the order of
+// the files and of the text, unless --sort orders them.
 int run_concordance(Host& host, const Options& options, Errors& errors) {
-  std::vector<std::unique_ptr<TextBlock>> texts;
-  if (!read_files(host, options, errors, &texts)) return EXIT_FAILED;
   const ContextSide side = options.context_order == CONTEXT_LEFT    ? SIDE_LEFT
                            : options.context_order == CONTEXT_RIGHT ? SIDE_RIGHT
                                                                     : SIDE_NONE;
-  std::vector<Occurrence> all;
-  std::vector<std::size_t> file_of;
-  std::vector<bool> utf8_of;
-  for (std::size_t f = 0; f < texts.size(); ++f) {
-    const TextBlock& text = *texts[f];
-    const Utf8Counts counts = count_utf8(text.data(), text.size());
-    const bool utf8 = decides_utf8(counts, text.marks()) || counts.ill_formed == 0;
-    const ConcordanceRule rule{options.letters, options.digits, utf8, options.unicode};
-    utf8_of.push_back(rule.utf8);
-    std::vector<SoughtWord> sought;
-    for (const std::string& word : options.kwic) sought.push_back(sought_word(word, rule));
-    for (Occurrence& found : find_occurrences(text.data(), text.size(), sought, rule, options.context, side)) {
-      all.push_back(std::move(found));
-      file_of.push_back(f);
+  std::vector<StreamedConcordance> files(options.files.size());
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    if (!search_file(host, options, options.files[f], side, errors, files[f])) return EXIT_FAILED;
+  }
+  std::size_t total = 0;
+  for (const StreamedConcordance& file : files) total += file.found.size();
+  std::vector<ConcordanceLine> lines;
+  lines.reserve(total);
+  std::vector<const std::vector<std::string>*> sort_words;
+  for (std::size_t f = 0; f < files.size(); ++f) {
+    for (std::size_t i = 0; i < files[f].found.size(); ++i) {
+      const FoundInContext& found = files[f].found[i];
+      const std::string_view bytes = std::string_view(files[f].contexts).substr(found.at, found.size);
+      // The context ends where its words do.
+      lines.push_back({options.files[f], found.line, found.offset, bytes.substr(0, found.word),
+                       bytes.substr(found.word, found.word_end - found.word), bytes.substr(found.word_end),
+                       files[f].utf8});
+      if (side != SIDE_NONE) sort_words.push_back(&files[f].sort_words[i]);
     }
   }
   if (side != SIDE_NONE) {
     // The files' order stays among equal contexts: the sort is stable.
-    std::vector<std::size_t> order(all.size());
+    std::vector<std::size_t> order(lines.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return all[a].sort_words < all[b].sort_words; });
-    std::vector<Occurrence> sorted;
-    std::vector<std::size_t> sorted_files;
-    for (std::size_t i : order) {
-      sorted.push_back(std::move(all[i]));
-      sorted_files.push_back(file_of[i]);
-    }
-    all = std::move(sorted);
-    file_of = std::move(sorted_files);
-  }
-  std::vector<ConcordanceLine> lines;
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const Occurrence& found = all[i];
-    const auto* bytes = reinterpret_cast<const char*>(texts[file_of[i]]->data());
-    const auto span = [&](std::size_t from, std::size_t to) { return std::string_view(bytes + from, to - from); };
-    // The context ends where its words do.
-    lines.push_back({options.files[file_of[i]], found.line, found.word, span(found.left, found.word),
-                     span(found.word, found.word_end), span(found.word_end, found.right), utf8_of[file_of[i]]});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return *sort_words[a] < *sort_words[b]; });
+    std::vector<ConcordanceLine> sorted;
+    for (std::size_t i : order) sorted.push_back(lines[i]);
+    lines = std::move(sorted);
   }
   return write_result(host, options, errors, [&](OutputStream& out) {
     if (!options.format_given) return write_concordance_columns(lines, out);
@@ -118,8 +135,8 @@ bool ends_with(const std::string& name, std::string_view ending) {
 }
 
 // A reference: a dictionary textan saved as tsv or json, told by its name's
-// ending, or a text whose words the rule in use reads.
-bool read_reference(Host& host, const Options& options, Errors& errors, const std::string& file, Dictionary& result) {
+// ending, or a text whose words the rule in use reads; added to `corpus`.
+bool read_reference(Host& host, const Options& options, Errors& errors, const std::string& file, Corpus& corpus) {
   TextBlock text;
   if (is_standard_input(file)) {
     errors.say(file, translated(CLI_REFERENCE_NOT_STDIN));
@@ -129,16 +146,33 @@ bool read_reference(Host& host, const Options& options, Errors& errors, const st
   const std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size());
   if (ends_with(file, ".tsv") || ends_with(file, ".json")) {
     // Read as --merge reads a dictionary.
-    Corpus corpus(true);
     const std::size_t bad_line = read_dictionary(bytes, corpus);
     if (bad_line != 0) {
       errors.say(file + ":" + std::to_string(bad_line), translated(CLI_NOT_A_DICTIONARY_LINE));
       return false;
     }
-    result = corpus.take();
     return true;
   }
-  build_by_rule(options, text, result, nullptr);
+  Dictionary dictionary;
+  build_by_rule(options, text, dictionary, nullptr);
+  corpus.add(dictionary);
+  return true;
+}
+
+// The reference corpus: every file of --reference, a directory standing for
+// the files inside it as it does among the texts, each read on its own.
+bool read_references(Host& host, const Options& options, Errors& errors, Dictionary& result) {
+  Options listed = options;
+  listed.files = options.references;
+  listed.files0_from_given = false;
+  bool all_found = true;
+  const std::vector<std::string> files = list_inputs(host, listed, errors, &all_found);
+  if (!all_found) return false;
+  Corpus corpus(true);
+  for (const std::string& file : files) {
+    if (!read_reference(host, options, errors, file, corpus)) return false;
+  }
+  result = corpus.take();
   return true;
 }
 
@@ -147,11 +181,8 @@ bool read_reference(Host& host, const Options& options, Errors& errors, const st
 // The files together are the text, as for -d; each reference is read on
 // its own and the counts of all of them added up.
 int run_keywords(Host& host, const Options& options, Errors& errors) {
-  std::vector<Dictionary> references;
-  for (const std::string& file : options.references) {
-    references.emplace_back();
-    if (!read_reference(host, options, errors, file, references.back())) return EXIT_FAILED;
-  }
+  std::vector<Dictionary> references(1);
+  if (!read_references(host, options, errors, references[0])) return EXIT_FAILED;
   TextBlock text;
   for (const std::string& file : options.files) {
     if (!read_text(host, file, errors, &text)) return EXIT_FAILED;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <bit>
 #include <cstring>
 #include <deque>
 #include <new>
@@ -12,13 +11,10 @@
 #include "dictionary/windows_1251.h"
 #include "segmentation/unicode_word_stream.h"
 #include "text_stats/char_classes.h"
-#include "text_stats/class_masks.h"
-
-namespace {
 
 // The dictionary's folding of a word in place: A-Z, and then the capitals of
 // the text's encoding.
-void fold_as_the_dictionary(std::string& word, bool utf8) {
+void fold_text_word(std::string& word, bool utf8) {
   auto* bytes = reinterpret_cast<unsigned char*>(word.data());
   if (utf8) {
     for (std::size_t i = 0; i < word.size(); ++i) {
@@ -29,6 +25,26 @@ void fold_as_the_dictionary(std::string& word, bool utf8) {
     for (std::size_t i = 0; i < word.size(); ++i) bytes[i] = fold_byte(bytes[i]);
   }
 }
+
+bool is_sought(const SoughtWord& sought, const unsigned char* folded, std::size_t length) {
+  if (sought.prefix ? length < sought.folded.size() : length != sought.folded.size()) return false;
+  return std::memcmp(sought.folded.data(), folded, sought.folded.size()) == 0;
+}
+
+ByteTable first_bytes_of(const std::vector<SoughtWord>& sought) {
+  ByteTable may_start{};
+  for (const SoughtWord& one : sought) {
+    const auto wanted = static_cast<unsigned char>(one.folded.empty() ? 0 : one.folded[0]);
+    for (unsigned b = 0; b < 256; ++b) {
+      const auto folded = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + 0x20 : fold_byte(static_cast<unsigned char>(b)));
+      // Folding a UTF-8 capital may turn its D0 into D1.
+      may_start[b] = may_start[b] || one.folded.empty() || folded == wanted || b == wanted || (b == 0xD0 && wanted == 0xD1);
+    }
+  }
+  return may_start;
+}
+
+namespace {
 
 // A UTF-8 word in Windows-1251 bytes; a character that code page lacks stays
 // as its UTF-8 bytes, which then match nothing of such a text.
@@ -59,11 +75,6 @@ std::string in_windows_1251(const std::string& given) {
   return out;
 }
 
-bool matches(const SoughtWord& sought, const unsigned char* folded, std::size_t length) {
-  if (sought.prefix ? length < sought.folded.size() : length != sought.folded.size()) return false;
-  return std::memcmp(sought.folded.data(), folded, sought.folded.size()) == 0;
-}
-
 // A word of the text, as the rule reads it.
 struct TextWord {
   std::size_t start;
@@ -76,17 +87,8 @@ struct TextWord {
 class Collector {
  public:
   Collector(const std::vector<SoughtWord>& sought, unsigned context, ContextSide kept)
-      : sought_(sought), context_(context), kept_(kept) {
-    for (const SoughtWord& one : sought_) {
-      shortest_ = std::min(shortest_, one.folded.size());
-      for (unsigned b = 0; b < 256; ++b) {
-        const auto folded = static_cast<unsigned char>(b >= 'A' && b <= 'Z' ? b + 0x20 : fold_byte(static_cast<unsigned char>(b)));
-        const auto wanted = static_cast<unsigned char>(one.folded.empty() ? 0 : one.folded[0]);
-        // Folding a UTF-8 capital may turn its D0 into D1.
-        may_start_[b] = may_start_[b] || one.folded.empty() || folded == wanted || b == wanted ||
-                        (b == 0xD0 && wanted == 0xD1);
-      }
-    }
+      : sought_(sought), context_(context), kept_(kept), may_start_(first_bytes_of(sought)) {
+    for (const SoughtWord& one : sought_) shortest_ = std::min(shortest_, one.folded.size());
   }
 
   /// Whether a word of `length` bytes may be sought, before it is folded:
@@ -129,7 +131,7 @@ class Collector {
   const ByteTable& may_start() const { return may_start_; }
   bool wanted(const unsigned char* folded, std::size_t length) const {
     for (const SoughtWord& one : sought_) {
-      if (matches(one, folded, length)) return true;
+      if (is_sought(one, folded, length)) return true;
     }
     return false;
   }
@@ -154,7 +156,7 @@ class Collector {
   unsigned context_;
   ContextSide kept_;
   std::size_t shortest_ = SIZE_MAX;
-  ByteTable may_start_{};
+  ByteTable may_start_;
   // Where the last `context` words start, a ring from next_ on.
   void remember(const TextWord& word) {
     if (context_ == 0) return;
@@ -173,9 +175,8 @@ class Collector {
   std::vector<unsigned> taken_;
 };
 
-// The places of the words around one, by the dictionary's rule, found from
-// it in the text: where the farthest of `context` words before it starts,
-// and where the farthest after it ends.
+}  // namespace
+
 std::size_t context_start(const unsigned char* text, std::size_t word, unsigned context) {
   std::size_t start = word;
   for (unsigned k = 0; k < context; ++k) {
@@ -199,59 +200,6 @@ std::size_t context_end(const unsigned char* text, std::size_t size, std::size_t
   }
   return end;
 }
-
-// The dictionary's rule when no context is to be ordered: the words are
-// found 64 bytes at a time, and only those whose first byte may start a
-// word sought are looked at; the context of an occurrence is read from the
-// text around it.
-std::vector<Occurrence> find_by_masks(const unsigned char* text, std::size_t size, const Collector& collector,
-                                      bool utf8, unsigned context) {
-  constexpr std::size_t CHUNK = std::size_t{1} << 16;
-  std::vector<std::uint64_t> separators((CHUNK + 63) / 64);
-  std::vector<std::uint64_t> firsts((CHUNK + 63) / 64);
-  const ByteClass separator_class(WORD_SEPARATORS);
-  const ByteClass first_class(collector.may_start());
-  std::vector<Occurrence> found;
-  std::string folded;
-  std::uint64_t line = 1;
-  std::size_t counted_to = 0;
-  bool after_separator = true;
-  for (std::size_t base = 0; base < size; base += CHUNK) {
-    const std::size_t piece = std::min(CHUNK, size - base);
-    mark_members(separator_class, text + base, piece, separators.data());
-    mark_members(first_class, text + base, piece, firsts.data());
-    for (std::size_t w = 0; w < (piece + 63) / 64; ++w) {
-      const std::uint64_t separator = separators[w];
-      std::uint64_t starts = ~separator & (separator << 1 | (after_separator ? 1 : 0)) & firsts[w];
-      after_separator = (separator >> 63) != 0;
-      for (; starts != 0; starts &= starts - 1) {
-        const std::size_t start = base + w * 64 + static_cast<std::size_t>(std::countr_zero(starts));
-        std::size_t end = start;
-        while (end < size && !WORD_SEPARATORS[text[end]]) ++end;
-        if (!collector.needs_folding(end - start, text[start])) continue;
-        // A zero byte cuts a word short, as it does in the dictionary.
-        const void* zero = std::memchr(text + start, 0, end - start);
-        const std::size_t length =
-            zero != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - (text + start)) : end - start;
-        folded.assign(reinterpret_cast<const char*>(text + start), length);
-        fold_as_the_dictionary(folded, utf8);
-        if (!collector.wanted(reinterpret_cast<const unsigned char*>(folded.data()), folded.size())) continue;
-        Occurrence occurrence;
-        line += static_cast<std::uint64_t>(std::count(text + counted_to, text + start, '\n'));
-        counted_to = start;
-        occurrence.line = line;
-        occurrence.word = start;
-        occurrence.word_end = end;
-        occurrence.left = context_start(text, start, context);
-        occurrence.right = context_end(text, size, end, context);
-        found.push_back(std::move(occurrence));
-      }
-    }
-  }
-  return found;
-}
-
-}  // namespace
 
 SoughtWord sought_word(const std::string& given, const ConcordanceRule& rule) {
   SoughtWord sought;
@@ -278,7 +226,7 @@ SoughtWord sought_word(const std::string& given, const ConcordanceRule& rule) {
       return sought;
     }
   }
-  fold_as_the_dictionary(word, rule.utf8);
+  fold_text_word(word, rule.utf8);
   sought.folded = word;
   return sought;
 }
@@ -287,9 +235,6 @@ std::vector<Occurrence> find_occurrences(const unsigned char* text, std::size_t 
                                          const std::vector<SoughtWord>& sought, const ConcordanceRule& rule,
                                          unsigned context, ContextSide kept) {
   Collector collector(sought, context, kept);
-  if (!rule.letters && !rule.unicode && kept == SIDE_NONE) {
-    return find_by_masks(text, size, collector, rule.utf8, context);
-  }
   std::uint64_t line = 1;
   std::size_t counted_to = 0;
   auto line_of = [&](std::size_t at) {
@@ -336,7 +281,7 @@ std::vector<Occurrence> find_occurrences(const unsigned char* text, std::size_t 
     const std::size_t length =
         zero != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - (text + start)) : i - start;
     folded.assign(reinterpret_cast<const char*>(text + start), length);
-    fold_as_the_dictionary(folded, rule.utf8);
+    fold_text_word(folded, rule.utf8);
     if (collector.add({start, i}, reinterpret_cast<const unsigned char*>(folded.data()), folded.size())) {
       collector.last().line = line_of(start);
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "letters/reader_words.h"
+#include "text_stats/char_classes.h"
 
 /// A word sought, as given on the command line (UTF-8); a trailing '*'
 /// stands for any ending.
@@ -49,6 +50,22 @@ enum ContextSide {
   SIDE_LEFT = 1,
   SIDE_RIGHT = 2,
 };
+
+/// Whether a folded word of the text is the word sought.
+bool is_sought(const SoughtWord& sought, const unsigned char* folded, std::size_t length);
+
+/// Folds a word of the text in place as the dictionary folds it.
+void fold_text_word(std::string& word, bool utf8);
+
+/// The bytes that may start a word of the text that folds to a sought one.
+ByteTable first_bytes_of(const std::vector<SoughtWord>& sought);
+
+/// The places of the words around one, by the dictionary's rule, found from
+/// it in the text: where the farthest of `context` words before the word at
+/// `word` starts, and where the farthest after the one ending at `word_end`
+/// ends.
+std::size_t context_start(const unsigned char* text, std::size_t word, unsigned context);
+std::size_t context_end(const unsigned char* text, std::size_t size, std::size_t word_end, unsigned context);
 
 /// Every occurrence of the sought words in the text, in the order of the
 /// text, with `context` words on each side where the text has them. Throws

@@ -11,6 +11,7 @@
 #include "dictionary/folding.h"
 #include "dictionary/utf8.h"
 #include "text_stats/char_classes.h"
+#include "text_stats/class_masks.h"
 
 std::size_t ngram_part_size = std::size_t{1} << 20;
 
@@ -119,7 +120,9 @@ void NgramCounter::add_word(const unsigned char* word, std::size_t length) {
   if (held_ < n_) return;
   const Key key = key_of(window_);
   __builtin_prefetch(&slots_[key.hash & mask_]);
-  std::memcpy(pending_numbers_ + pending_ * n_, window_, n_ * sizeof window_[0]);
+  // All the window's numbers, a copy of a fixed size; those past n are
+  // written over by the next sequence.
+  std::memcpy(pending_numbers_ + pending_ * n_, window_, sizeof window_);
   pending_keys_[pending_++] = key;
   if (pending_ == PENDING) flush();
 }
@@ -158,15 +161,31 @@ void NgramCounter::count(const std::uint32_t* numbers, std::int64_t times, Key k
     }
     if (held.key == key &&
         (pair || std::memcmp(numbers_.data() + std::size_t{held.entry - 1} * n_, numbers, n_ * sizeof numbers[0]) == 0)) {
-      counts_[held.entry - 1] += times;
+      // One more is counted in the slot, which is at hand, and the slot's
+      // count goes to the entry's before it could overflow.
+      if (times == 1 && held.length < UINT32_MAX) {
+        ++slots_[slot].length;
+      } else {
+        counts_[held.entry - 1] += times;
+      }
       return;
     }
   }
 }
 
-void NgramCounter::merge(NgramCounter& later) {
+// The counts held in the slots, added to the entries'.
+void NgramCounter::settle() {
   flush();
-  later.flush();
+  for (Slot& slot : slots_) {
+    if (slot.entry == 0 || slot.length == 0) continue;
+    counts_[slot.entry - 1] += slot.length;
+    slot.length = 0;
+  }
+}
+
+void NgramCounter::merge(NgramCounter& later) {
+  settle();
+  later.settle();
   std::vector<std::uint32_t> renumbered(later.words_.size());
   for (std::size_t i = 0; i < later.words_.size(); ++i) {
     const Word& word = later.words_[i];
@@ -180,7 +199,7 @@ void NgramCounter::merge(NgramCounter& later) {
 }
 
 void NgramCounter::take(Dictionary& result, bool utf8) {
-  flush();
+  settle();
   release_dictionary(result);
   const std::size_t size = counts_.size();
   const std::size_t capacity = (size / Dictionary::GROWTH_STEP + 1) * Dictionary::GROWTH_STEP;
@@ -236,35 +255,95 @@ std::vector<Part> parts_of(const std::vector<NgramText>& texts, std::size_t leas
   return parts;
 }
 
-// The words of a part, folded one at a time, and its sentence ends, into
-// the counter.
+// Whether a bit of [from, to) is set in the masks.
+bool any_bit(const std::uint64_t* masks, std::size_t from, std::size_t to) {
+  for (std::size_t at = from; at < to;) {
+    const std::size_t word = at / 64;
+    const std::size_t last = std::min(to, (word + 1) * 64);
+    std::uint64_t bits = masks[word] >> (at % 64);
+    if (last - at < 64) bits &= (std::uint64_t{1} << (last - at)) - 1;
+    if (bits != 0) return true;
+    at = last;
+  }
+  return false;
+}
+
+// A word, folded as the dictionary folds it, into the counter.
+void add_folded(const unsigned char* text, std::size_t size, bool utf8, NgramCounter& counter) {
+  std::vector<unsigned char> folded(size);
+  unsigned char* word = folded.data();
+  // A zero byte cuts a word short, as it does in the dictionary.
+  std::size_t length = 0;
+  if (utf8) {
+    for (; length < size && text[length] != 0; ++length) {
+      const unsigned char c = text[length];
+      word[length] = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 0x20) : c;
+    }
+    fold_utf8_word(word, length);
+  } else {
+    for (; length < size && text[length] != 0; ++length) word[length] = fold_byte(text[length]);
+  }
+  counter.add_word(word, length);
+}
+
+// The words of a part and its sentence ends, into the counter: a piece of
+// the part at a time is folded whole, and its separators, sentence ends and
+// zero bytes are found 64 bytes at a time; a word that runs past a piece's
+// end starts the next piece.
 void count_part(const Part& part, bool utf8, NgramCounter& counter) {
-  const unsigned char* text = part.data;
-  std::vector<unsigned char> folded(64);
-  std::size_t i = 0;
-  while (i < part.size) {
-    for (; i < part.size && WORD_SEPARATORS[text[i]]; ++i) {
-      if (SENTENCE_ENDS[text[i]]) counter.end_sentence();
-    }
-    const std::size_t start = i;
-    while (i < part.size && !WORD_SEPARATORS[text[i]]) ++i;
-    if (start == i) break;
-    // A zero byte cuts a word short, as it does in the dictionary.
-    const void* zero = std::memchr(text + start, 0, i - start);
-    const std::size_t length =
-        zero != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(zero) - (text + start)) : i - start;
-    if (folded.size() < length) folded.resize(length);
-    unsigned char* word = folded.data();
+  constexpr std::size_t PIECE = std::size_t{1} << 16;
+  static const ByteClass separator_class(WORD_SEPARATORS);
+  static const ByteClass end_class(SENTENCE_ENDS);
+  static constexpr ByteTable ZERO = [] {
+    ByteTable zero{};
+    zero[0] = true;
+    return zero;
+  }();
+  static const ByteClass zero_class(ZERO);
+  std::vector<std::uint64_t> separators(PIECE / 64);
+  std::vector<std::uint64_t> ends(PIECE / 64);
+  std::vector<std::uint64_t> zeros(PIECE / 64);
+  std::vector<unsigned char> folded(PIECE);
+  std::size_t base = 0;
+  while (base < part.size) {
+    const unsigned char* text = part.data + base;
+    const std::size_t size = std::min(PIECE, part.size - base);
+    const bool last_piece = base + size == part.size;
+    mark_members(separator_class, text, size, separators.data());
+    mark_members(end_class, text, size, ends.data());
+    mark_members(zero_class, text, size, zeros.data());
     if (utf8) {
-      for (std::size_t k = 0; k < length; ++k) {
-        const unsigned char c = text[start + k];
-        word[k] = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 0x20) : c;
-      }
-      fold_utf8_word(word, length);
+      fold_latin_piece(text, size, folded.data());
     } else {
-      for (std::size_t k = 0; k < length; ++k) word[k] = fold_byte(text[start + k]);
+      for (std::size_t k = 0; k < size; ++k) folded[k] = fold_byte(text[k]);
     }
-    counter.add_word(word, length);
+    std::size_t next = base + size;
+    for (std::size_t i = 0;;) {
+      const std::size_t start = next_with_bit(separators.data(), i, size, false);
+      if (any_bit(ends.data(), i, start)) counter.end_sentence();
+      if (start == size) break;
+      std::size_t end = next_with_bit(separators.data(), start, size, true);
+      if (end == size && !last_piece) {
+        if (start > 0) {
+          next = base + start;
+          break;
+        }
+        // A word longer than a piece.
+        end = size;
+        while (base + end < part.size && !WORD_SEPARATORS[part.data[base + end]]) ++end;
+        add_folded(text, end, utf8, counter);
+        next = base + end;
+        break;
+      }
+      // A zero byte cuts a word short, as it does in the dictionary.
+      const std::size_t length =
+          any_bit(zeros.data(), start, end) ? next_with_bit(zeros.data(), start, size, true) - start : end - start;
+      unsigned char* word = folded.data() + start;
+      if (utf8) fold_utf8_word(word, length);
+      counter.add_word(word, length);
+      i = end;
+    }
+    base = next;
   }
 }
 
@@ -301,7 +380,11 @@ void run_tasks(std::size_t tasks, unsigned jobs, Task task) {
 
 void build_ngrams(const std::vector<NgramText>& texts, unsigned n, unsigned jobs, Dictionary& result) {
   std::size_t total = 0;
-  for (const NgramText& text : texts) total += text.size;
+  std::uint64_t marks = 0;
+  for (const NgramText& text : texts) {
+    total += text.size;
+    marks += text.marks;
+  }
   const std::size_t share = jobs > 1 ? total / jobs + 1 : total + 1;
   const std::vector<Part> parts = parts_of(texts, std::max(share, ngram_part_size));
 
@@ -314,7 +397,7 @@ void build_ngrams(const std::vector<NgramText>& texts, unsigned n, unsigned jobs
     all.well_formed += part.well_formed;
     all.ill_formed += part.ill_formed;
   }
-  const bool utf8 = decides_utf8(all, 0);
+  const bool utf8 = decides_utf8(all, marks);
 
   std::vector<std::unique_ptr<NgramCounter>> counters(parts.size());
   for (auto& counter : counters) counter = std::make_unique<NgramCounter>(n);

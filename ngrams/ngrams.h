@@ -50,7 +50,8 @@ class NgramCounter {
   };
   // A slot of an index holds what tells its entry from others, so that a
   // look-up seldom reads the entry: a word's first eight bytes and length,
-  // a sequence's hash (or, of two words, both their numbers).
+  // a sequence's hash (or, of two words, both their numbers) and, in place
+  // of a length, the times it was found since its count was last settled.
   struct Slot {
     std::uint64_t key;
     std::uint32_t length;
@@ -65,6 +66,7 @@ class NgramCounter {
   Key key_of(const std::uint32_t* numbers) const;
   void count(const std::uint32_t* numbers, std::int64_t times, Key key);
   void flush();
+  void settle();
   static void grow(std::vector<Slot>& slots, std::size_t& mask, const std::vector<std::uint64_t>& hashes);
 
   unsigned n_;
@@ -86,7 +88,7 @@ class NgramCounter {
   // The sequences read but not yet counted: their slots are fetched from
   // memory meanwhile, as a large index is far from the processor.
   static constexpr unsigned PENDING = 32;
-  std::uint32_t pending_numbers_[PENDING * MOST_NGRAM_WORDS] = {};
+  std::uint32_t pending_numbers_[(PENDING + 1) * MOST_NGRAM_WORDS] = {};
   Key pending_keys_[PENDING] = {};
   unsigned pending_ = 0;
 };
@@ -95,11 +97,14 @@ class NgramCounter {
 struct NgramText {
   const unsigned char* data;
   std::size_t size;
+  /// The byte-order marks left out before it, each a vote for UTF-8.
+  std::uint64_t marks = 0;
 };
 
 /// The n-grams of the texts by the dictionary's own word rule: a word is a
 /// run of bytes between separators, a sentence ends at . ! ? or :, and the
-/// texts' encoding is decided from all of them as the dictionary decides it.
+/// texts' encoding is decided from all of them and their byte-order marks
+/// as the dictionary decides it.
 /// Long texts are cut at sentence ends into parts that `jobs` threads count,
 /// merged in the order of the text, so the result is that of one thread.
 /// Throws std::bad_alloc when memory runs out.

@@ -9,6 +9,8 @@ word to the last of the N words after it, within one file.
 """
 import json
 import random
+import re
+import subprocess
 
 import program
 from program import run
@@ -18,34 +20,29 @@ from ngrams_test import SEPARATORS, fold, is_utf8
 BLANKS = bytes.maketrans(b"\n\r\t\v\f", b"     ")
 
 
+WORD = re.compile(b"[^" + re.escape(bytes(sorted(SEPARATORS))) + b"]+")
+
+
 def words_of(text):
     """(start, end, folded) of each word of the plain rule."""
-    found, i, utf8 = [], 0, is_utf8([text])
-    while i < len(text):
-        while i < len(text) and text[i] in SEPARATORS:
-            i += 1
-        start = i
-        while i < len(text) and text[i] not in SEPARATORS:
-            i += 1
-        if start < i:
-            found.append((start, i, fold(text[start:i].split(b"\0")[0], utf8)))
-    return found
+    utf8 = is_utf8([text])
+    return [(m.start(), m.end(), fold(m.group().split(b"\0")[0], utf8)) for m in WORD.finditer(text)]
 
 
 def reference(name, text, sought, context):
     utf8 = is_utf8([text])
     patterns = [(fold(w.rstrip("*").encode("utf-8" if utf8 else "cp1251"), utf8), w.endswith("*")) for w in sought]
     words, lines = words_of(text), []
+    line, counted = 1, 0
     for k, (start, end, folded) in enumerate(words):
         if not any(folded.startswith(p) if prefix else folded == p for p, prefix in patterns):
             continue
         left = words[max(0, k - context)][0] if context and k > 0 else start
         right = words[min(len(words) - 1, k + context)][1] if context else end
-        lines.append((name, text.count(b"\n", 0, start) + 1, start, text[left:start].translate(BLANKS),
+        line, counted = line + text.count(b"\n", counted, start), start
+        lines.append((name, line, start, text[left:start].translate(BLANKS),
                       text[start:end], text[end:right].translate(BLANKS)))
     return lines
-
-
 
 
 class Concordance(program.Case):
@@ -68,6 +65,48 @@ class Concordance(program.Case):
                 for order in ("left", "right"):
                     status, out, err = run(*arguments, "--sort=" + order)
                     self.assertEqual(sorted(out.splitlines()), sorted(expected.splitlines()), order)
+
+    def assert_same_lines(self, got, expected):
+        """Long outputs: the first line that differs, rather than a diff."""
+        got, expected = got.splitlines(), expected.splitlines()
+        for k, (g, e) in enumerate(zip(got, expected)):
+            self.assertEqual(g[:200], e[:200], "line %d" % (k + 1))
+            self.assertEqual(g, e, "line %d" % (k + 1))
+        self.assertEqual(len(got), len(expected))
+
+    def test_a_text_of_many_blocks(self):
+        # Read as it comes, a text is looked at a block at a time, and
+        # searched in batches of a megabyte on the threads: words and
+        # contexts go on across the blocks' and batches' ends, a word may be
+        # longer than either, and a Windows-1251 text may look like ASCII
+        # for its first batches. Through a pipe the blocks end elsewhere
+        # again. Any number of threads gives the lines of one.
+        rng = random.Random(5)
+        vocabulary = [b"the", b"LORD", b"Lord", b"lordly", b"of", b"son", "Бог".encode(), "бога".encode()]
+        marks = [b" ", b" ", b"\n", b", ", b". ", b"\t"]
+        mixed = b"".join(rng.choice(vocabulary) + rng.choice(marks) for _ in range(500000))
+        windows = b"lord of the son. " * 150000 + "Бог и БОГ, lord бога.\n".encode("cp1251") * 2000
+        long_word = b"x" * 300000 + b" lord " + b"y" * 3000000 + b" son lord " + b"z " * 600000 + b"lord"
+        for name, text, sought, context in [
+            ("UTF-8", mixed, ["lord", "бог"], 5),
+            ("UTF-8, a prefix, a wide context", mixed, ["lord*"], 12),
+            ("UTF-8, no context", mixed, ["бог*"], 0),
+            ("Windows-1251 after 2.5 MB of ASCII", windows, ["бог", "lord"], 3),
+            ("words longer than a block", long_word, ["lord", "son"], 2),
+        ]:
+            path = self.write("blocks.txt", text)
+            arguments = ["--kwic=" + w for w in sought] + ["--context=%d" % context, "--format=tsv"]
+            expected = self.tsv_of(reference(path, text, sought, context))
+            self.assertGreater(len(expected), 0)
+            for jobs in ("1", "3", "16"):
+                with self.subTest(name, jobs=jobs):
+                    status, out, err = run(*arguments, "-j", jobs, path)
+                    self.assertEqual((status, err), (0, b""))
+                    self.assert_same_lines(out, expected)
+            with self.subTest(name, through="a pipe"):
+                done = subprocess.run([program.TEXTAN, *arguments, "-"], input=text, capture_output=True)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assert_same_lines(done.stdout, self.tsv_of(reference("-", text, sought, context)))
 
     def test_json_has_offsets_and_utf8(self):
         text = "Той каза: Бог е тук.\nБОГ!".encode("cp1251")

@@ -131,6 +131,44 @@ class Keywords(program.Case):
         self.assertEqual((status, out), (1, b""))
         self.assertIn(b"broken.tsv:1: not a line of a dictionary", err)
 
+    def test_directories_as_references(self):
+        # A directory stands for its files as it does among the texts: all
+        # its subdirectories, hidden names and symbolic links left out, a
+        # saved dictionary inside it read as one.
+        text = self.write("d.txt", b"a a b c. d e e\n")
+        root = os.path.join(program.SCRATCH, "refs")
+        shutil.rmtree(root, ignore_errors=True)
+        os.makedirs(os.path.join(root, "deeper", "deepest"))
+        os.makedirs(os.path.join(root, ".hidden"))
+        one = self.write("refs/one.txt", b"a b b x\n")
+        two = self.write("refs/deeper/two.txt", "b c \u0430\n".encode("cp1251"))
+        three = self.write("refs/deeper/deepest/three.txt", b"e y y\n")
+        saved = os.path.join(root, "deeper", "saved.tsv")
+        self.assertEqual(run("-d", "--format=tsv", "-o", saved, self.write("s.txt", b"c c z\n"))[0], 0)
+        self.write("refs/.left-out.txt", b"a a a a a a\n")
+        self.write("refs/.hidden/left-out.txt", b"e e e e e e\n")
+        os.symlink(text, os.path.join(root, "link.txt"))
+        lone = self.write("lone.txt", b"d q\n")
+        for name, references, files in [
+            ("a directory", [root], [one, two, three, saved]),
+            ("a directory and a file", [root, lone], [one, two, three, saved, lone]),
+            ("a file and a directory", [lone, root + "/deeper"], [lone, two, three, saved]),
+        ]:
+            with self.subTest(name):
+                expected = run("--keywords", "--negative", *("--reference=" + f for f in files), text)
+                self.assertEqual(expected[0], 0, expected)
+                got = run("--keywords", "--negative", *("--reference=" + r for r in references), text)
+                self.assertEqual(got, expected)
+        # The figures hold the words of every file found.
+        rows = {r[0]: r[:3] for r in parse_tsv(run("--keywords", "--negative", "--reference=" + root, text)[1])}
+        self.assertEqual(rows["b"], ("b", 1, 3))
+        self.assertEqual(rows["\u0430"], ("\u0430", 0, 1))
+        self.assertEqual(rows["c"], ("c", 1, 3))
+        # A reference that is not there ends the run before anything is written.
+        status, out, err = run("--keywords", "--reference=" + root, "--reference=" + root + "/none", text)
+        self.assertEqual((status, out), (1, b""))
+        self.assertIn(b"none", err)
+
     def test_formats_and_limits(self):
         text = self.write("f.txt", b'a a a "q,x" b c d\n')
         ref = self.write("fr.txt", b"b c d e\n")

@@ -17,12 +17,22 @@ SEPARATORS = set(b"\t\n !(),./:;?[\\]{}")
 ENDS = set(b".!?:")
 
 
+MARK = b"\xef\xbb\xbf"
+
+
+def without_mark(text):
+    """A text as it is read: a UTF-8 byte-order mark before it left out."""
+    return text[len(MARK):] if text.startswith(MARK) else text
+
+
 def is_utf8(texts):
-    """The dictionary's decision: well-formed sequences outnumber stray bytes."""
-    decoded = b"".join(texts).decode("utf-8", "surrogateescape")
+    """The dictionary's decision: well-formed sequences, and the byte-order
+    marks left out before the texts, outnumber stray bytes."""
+    marks = sum(1 for t in texts if t.startswith(MARK))
+    decoded = b"".join(without_mark(t) for t in texts).decode("utf-8", "surrogateescape")
     stray = sum(1 for c in decoded if "\udc80" <= c <= "\udcff")
     well_formed = sum(1 for c in decoded if c >= "\x80" and not "\udc80" <= c <= "\udcff")
-    return well_formed > stray
+    return well_formed + marks > stray
 
 
 def fold(word, utf8):
@@ -64,7 +74,7 @@ def reference(texts, n):
     counts = collections.OrderedDict()
     for text in texts:
         utf8 = is_utf8([text])
-        for sentence in sentences(text):
+        for sentence in sentences(without_mark(text)):
             folded = [fold(w, utf8) for w in sentence]
             for i in range(len(folded) - n + 1):
                 key = b" ".join(folded[i:i + n])
@@ -98,7 +108,14 @@ class Ngrams(program.Case):
             ("N larger than any sentence", [b"one two. three four five: six"], [4, 9]),
             ("Windows-1251", ["Той каза. ТОЙ КАЗА тихо".encode("cp1251")], [2, 3]),
             ("a zero byte cuts a word short", [b"ab\0c d ab e"], [2]),
+            # Two well-formed sequences against two stray bytes: the mark
+            # makes the text UTF-8, and without it the text is Windows-1251.
+            ("a byte-order mark votes for UTF-8", [MARK + b"\xd0\x90 \xe9. \xe9 \xd0\x90"], [2]),
+            ("no byte-order mark: Windows-1251", [b"\xd0\x90 \xe9. \xe9 \xd0\x90"], [2]),
             ("separators alone", [b" .,;:!?\n"], [2]),
+            # The text is looked at 64 kB at a time.
+            ("words longer than a piece", [b"a " + b"x" * 70000 + b" b. c " + b"Y" * 140000 + b" d"], [2, 3]),
+            ("a sentence end at a piece's end", [b"w " * 32767 + b"e. f g " * 3], [2]),
         ]
         for name, texts, sizes in cases:
             for n in sizes:
