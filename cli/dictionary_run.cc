@@ -17,6 +17,7 @@
 #include "host/directory_listing.h"
 #include "host/processors.h"
 #include "language/language.h"
+#include "letters/reader_build.h"
 
 namespace {
 
@@ -28,19 +29,16 @@ const char* entry_key(const Options& options) { return options.ngrams != 0 ? "ng
 bool build_one(Host& host, const Options& options, const std::string& file, Errors& errors, Progress& progress,
                Dictionary& result) {
   if (options.ngrams != 0) return build_ngrams_of_file(host, options, file, errors, result);
-  if (options.letters) {
-    TextBlock text;
-    if (!read_text(host, file, errors, &text)) return false;
-    build_by_rule(options, text, result, nullptr);
-    return true;
-  }
   std::unique_ptr<TextSource> source = open_input(host, file, errors, &progress);
   if (source == nullptr) return false;
-  if (options.unicode) {
+  const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
+  if (options.letters) {
+    const BuildStatus status = build_reader_dictionary(*source, options.digits, jobs, result);
+    if (status != BUILD_DONE && status != BUILD_READ_ERROR) throw std::bad_alloc();
+  } else if (options.unicode) {
     const ReaderStatus status = build_dictionary_as_a_reader(*source, result);
     if (status != READER_READ_ERROR) check_reader(status);
   } else {
-    const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
     const BuildStatus status = build_dictionary(*source, result, nullptr, jobs);
     // Every other failure of a build is memory that ran out.
     if (status != BUILD_DONE && status != BUILD_READ_ERROR) throw std::bad_alloc();

@@ -55,17 +55,21 @@ class Batch {
 
 }  // namespace
 
-BuildStatus build_reader_dictionary(const unsigned char* text, std::size_t size, LetterRule rule,
-                                    Dictionary& result) {
-  WordCounter counter(result);
-  if (!counter.start()) return counter.status();
+bool count_reader_words_into(const unsigned char* text, std::size_t size, LetterRule rule, WordCounter& counter) {
   ReaderWords words(text, size, rule);
   Batch batch(counter, words);
   ReaderWord word;
   while (words.next(&word)) {
-    if (!batch.add(word)) return counter.status();
+    if (!batch.add(word)) return false;
   }
-  if (!batch.flush()) return counter.status();
+  return batch.flush();
+}
+
+BuildStatus build_reader_dictionary(const unsigned char* text, std::size_t size, LetterRule rule,
+                                    Dictionary& result) {
+  WordCounter counter(result);
+  if (!counter.start()) return counter.status();
+  if (!count_reader_words_into(text, size, rule, counter)) return counter.status();
   counter.finish(rule.encoding == LETTERS_UTF8);
   return BUILD_DONE;
 }
