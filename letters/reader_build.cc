@@ -17,7 +17,7 @@
 #include "dictionary/word_counter.h"
 #include "host/host.h"
 #include "io/text_source.h"
-#include "letters/ascii_words.h"
+#include "letters/part_tables.h"
 #include "letters/reader_dictionary.h"
 #include "letters/reader_words.h"
 
@@ -29,63 +29,81 @@ struct Part {
   Part() = default;
   Part(const Part&) = delete;
   Part& operator=(const Part&) = delete;
-  ~Part() { std::free(bytes); }
+  ~Part() {
+    if (own_bytes) std::free(bytes);
+  }
 
   bool reserve(std::size_t wanted) {
     if (wanted <= capacity) return true;
     const std::size_t larger = std::max(wanted, 2 * capacity);
-    auto* grown = static_cast<unsigned char*>(std::realloc(bytes, larger));
+    auto* grown = static_cast<unsigned char*>(own_bytes ? std::realloc(bytes, larger) : std::malloc(larger));
     if (grown == nullptr) return false;
+    if (!own_bytes && size > 0) std::memcpy(grown, bytes, size);
     bytes = grown;
     capacity = larger;
+    own_bytes = true;
     return true;
   }
 
   unsigned char* bytes = nullptr;
   std::size_t size = 0;
   std::size_t capacity = 0;
+  bool own_bytes = true;  // else they lie in one of the build's slabs
   std::size_t index = 0;  // its place among the text's parts
   bool kept = false;      // held to the end, to be read again if need be
-  bool ascii = false;     // every byte below 0x80
+  bool voted = false;     // its votes for the encoding counted
+  bool ascii = false;     // then: every byte below 0x80
 };
 
-// The entries one thread counted, and which of them each of its parts
-// brought first: a part's new entries are those from `begin` to `end`.
-struct Table {
-  struct Segment {
-    std::size_t part;
-    std::size_t begin;
-    std::size_t end;
-  };
-
-  void count(const Part& part, LetterRule rule) {
-    if (status != BUILD_DONE) return;
-    if (counter == nullptr) {
-      counter = std::make_unique<WordCounter>(entries);
-      if (!counter->start()) {
-        status = counter->status();
-        return;
-      }
-    }
-    const std::size_t begin = entries.size;
-    const bool counted = part.ascii ? count_ascii_words_into(part.bytes, part.size, rule.digits, *counter, scratch)
-                                    : count_reader_words_into(part.bytes, part.size, rule, *counter);
-    if (!counted) {
-      status = counter->status();
-      return;
-    }
-    if (entries.size > begin) segments.push_back({part.index, begin, entries.size});
+// The room of the parts kept to the end, taken in large blocks on large
+// pages, so that a text of a hundred megabytes faults in tens of pages
+// rather than tens of thousands, each of which stops every thread.
+class Slabs {
+ public:
+  Slabs() = default;
+  Slabs(const Slabs&) = delete;
+  Slabs& operator=(const Slabs&) = delete;
+  ~Slabs() {
+    for (unsigned char* slab : slabs_) free_table(slab, SLAB);
   }
 
-  Dictionary entries;
-  std::unique_ptr<WordCounter> counter;
-  std::vector<Segment> segments;
-  BuildStatus status = BUILD_DONE;
-  AsciiScratch scratch;
+  /// `bytes` of room, or nullptr when there is none.
+  unsigned char* take(std::size_t bytes) {
+    if (bytes > SLAB) return nullptr;
+    if (slabs_.empty() || left_ < bytes) {
+      slabs_.reserve(slabs_.size() + 1);
+      auto* slab = static_cast<unsigned char*>(allocate_table(SLAB));
+      if (slab == nullptr) return nullptr;
+      slabs_.push_back(slab);
+      left_ = SLAB;
+    }
+    unsigned char* room = slabs_.back() + (SLAB - left_);
+    left_ -= bytes;
+    return room;
+  }
+
+ private:
+  static constexpr std::size_t SLAB = std::size_t{32} << 20;
+  std::vector<unsigned char*> slabs_;
+  std::size_t left_ = 0;
 };
 
 bool is_blank(unsigned char byte) {
   return byte == ' ' || byte == '\n' || byte == '\t' || byte == '\r' || byte == '\f' || byte == '\v';
+}
+
+// Whether no byte is from 0x80 up, eight at a time, to the first that is.
+bool all_ascii(const unsigned char* bytes, std::size_t size) {
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, bytes + i, 8);
+    if ((eight & 0x8080808080808080ULL) != 0) return false;
+  }
+  for (; i < size; ++i) {
+    if (bytes[i] >= 0x80) return false;
+  }
+  return true;
 }
 
 LetterEncoding decided(const Utf8Counts& votes, std::uint64_t marks) {
@@ -110,31 +128,32 @@ class Build {
   Part* take_part();
   void hand_out(Part* part);
   void publish(Part* part);
-  BuildStatus lay_together(Dictionary& result);
 
   const unsigned jobs_;
   LetterRule rule_;
-  std::vector<std::unique_ptr<Table>> tables_[2];  // of the parts read at once, and of those kept
+  std::vector<std::unique_ptr<PartTable>> tables_[2];  // of the parts read at once, and of those kept
   std::vector<std::thread> threads_;
   std::mutex lock_;
   std::condition_variable work_ready_;
   std::condition_variable part_free_;
   std::deque<Part*> queue_;
   std::vector<Part*> free_;
+  Slabs slabs_;  // before the parts, which may lie in them
   std::vector<std::unique_ptr<Part>> owned_;
   std::vector<Part*> kept_;
   std::size_t in_flight_ = 0;
   bool closed_ = false;
   std::size_t parts_ = 0;
-  Utf8Counts votes_;
+  std::vector<Utf8Counts> votes_;  // of each thread's parts
   std::uint64_t marks_ = 0;
   bool keeping_ = false;
 };
 
 void Build::start() {
   for (auto& stage : tables_) {
-    while (stage.size() < jobs_) stage.push_back(std::make_unique<Table>());
+    while (stage.size() < jobs_) stage.push_back(std::make_unique<PartTable>());
   }
+  votes_.resize(jobs_);
   closed_ = false;
   if (jobs_ == 1) return;
   for (std::size_t i = 0; i < jobs_; ++i) {
@@ -177,9 +196,17 @@ void Build::work(std::size_t worker) {
 }
 
 void Build::count(std::size_t worker, Part& part) {
-  Table& table = *tables_[part.kept ? 1 : 0][worker];
+  PartTable& table = *tables_[part.kept ? 1 : 0][worker];
+  // The votes for the encoding, counted once.
+  if (!part.voted) {
+    const Utf8Counts votes = count_utf8(part.bytes, part.size);
+    part.ascii = votes.well_formed + votes.ill_formed == 0;
+    part.voted = true;
+    votes_[worker].well_formed += votes.well_formed;
+    votes_[worker].ill_formed += votes.ill_formed;
+  }
   try {
-    table.count(part, rule_);
+    table.count(part.bytes, part.size, part.index, part.ascii, rule_);
   } catch (const std::bad_alloc&) {
     if (table.status == BUILD_DONE) table.status = BUILD_NO_MEMORY_WORD;
   }
@@ -194,10 +221,21 @@ Part* Build::take_part() {
     Part* part = free_.back();
     free_.pop_back();
     part->size = 0;
+    part->voted = false;
     return part;
   }
   owned_.push_back(std::make_unique<Part>());
-  return owned_.back().get();
+  Part* part = owned_.back().get();
+  // Every part from the first kept one on is kept too.
+  if (keeping_) {
+    const std::size_t room = reader_part_size + (std::size_t{64} << 10);
+    if (unsigned char* bytes = slabs_.take(room)) {
+      part->bytes = bytes;
+      part->capacity = room;
+      part->own_bytes = false;
+    }
+  }
+  return part;
 }
 
 void Build::hand_out(Part* part) {
@@ -216,13 +254,9 @@ void Build::hand_out(Part* part) {
 
 void Build::publish(Part* part) {
   part->index = parts_++;
-  const Utf8Counts votes = count_utf8(part->bytes, part->size);
-  votes_.well_formed += votes.well_formed;
-  votes_.ill_formed += votes.ill_formed;
   // Read as the first part would be read alone.
-  if (part->index == 0) rule_.encoding = decided(votes, marks_);
-  part->ascii = votes.well_formed + votes.ill_formed == 0;
-  if (!part->ascii) keeping_ = true;
+  if (part->index == 0) rule_.encoding = decided(count_utf8(part->bytes, part->size), marks_);
+  if (!keeping_ && !all_ascii(part->bytes, part->size)) keeping_ = true;
   part->kept = keeping_;
   if (part->kept) kept_.push_back(part);
   hand_out(part);
@@ -275,10 +309,15 @@ BuildStatus Build::run(TextSource& source, Dictionary& result) {
   BuildStatus status = read(source);
   stop();
   // The whole text decides; the kept parts, read otherwise, are read again.
-  const LetterEncoding encoding = decided(votes_, marks_);
+  Utf8Counts votes;
+  for (const Utf8Counts& some : votes_) {
+    votes.well_formed += some.well_formed;
+    votes.ill_formed += some.ill_formed;
+  }
+  const LetterEncoding encoding = decided(votes, marks_);
   if (status == BUILD_DONE && encoding != rule_.encoding && !kept_.empty()) {
     rule_.encoding = encoding;
-    for (auto& table : tables_[1]) table = std::make_unique<Table>();
+    for (auto& table : tables_[1]) table = std::make_unique<PartTable>();
     start();
     for (Part* part : kept_) hand_out(part);
     stop();
@@ -289,50 +328,14 @@ BuildStatus Build::run(TextSource& source, Dictionary& result) {
       if (status == BUILD_DONE) status = table->status;
     }
   }
-  if (status == BUILD_DONE) status = lay_together(result);
+  if (status == BUILD_DONE) {
+    std::vector<PartTable*> tables;
+    for (const auto& stage : tables_) {
+      for (const auto& table : stage) tables.push_back(table.get());
+    }
+    status = lay_tables_together(tables, encoding == LETTERS_UTF8, jobs_, result);
+  }
   if (status != BUILD_DONE) release_dictionary(result);
-  return status;
-}
-
-// The tables' entries part by part, so that each word comes where it first
-// came in the whole text, its counts of every table added there.
-BuildStatus Build::lay_together(Dictionary& result) {
-  struct Piece {
-    Table* table;
-    Table::Segment segment;
-  };
-  std::vector<Piece> pieces;
-  Table* only = nullptr;
-  std::size_t tables = 0;
-  for (const auto& stage : tables_) {
-    for (const auto& table : stage) {
-      if (table->segments.empty()) continue;
-      only = table.get();
-      ++tables;
-      for (const Table::Segment& segment : table->segments) pieces.push_back({table.get(), segment});
-    }
-  }
-  const bool utf8 = rule_.encoding == LETTERS_UTF8;
-  if (tables == 1) {
-    only->counter->finish(utf8);
-    result = std::move(only->entries);
-    return BUILD_DONE;
-  }
-  std::sort(pieces.begin(), pieces.end(),
-            [](const Piece& a, const Piece& b) { return a.segment.part < b.segment.part; });
-  EntryTable merged(result, nullptr);
-  BuildStatus status = merged.start(random_seed());
-  if (status == BUILD_DONE) status = merged.start_counts();
-  for (std::size_t p = 0; status == BUILD_DONE && p < pieces.size(); ++p) {
-    const Dictionary& entries = pieces[p].table->entries;
-    for (std::size_t e = pieces[p].segment.begin; status == BUILD_DONE && e < pieces[p].segment.end; ++e) {
-      const auto* word = reinterpret_cast<const unsigned char*>(entries.words[e]);
-      const std::size_t length = std::strlen(entries.words[e]);
-      status = merged.count(word, length, hash_word(word, length, merged.index.key), entries.counts[e]);
-    }
-  }
-  merged.index.release();
-  result.utf8 = utf8;
   return status;
 }
 
