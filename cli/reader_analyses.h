@@ -10,7 +10,7 @@
 #include "cli/run_parts.h"
 #include "dictionary/dictionary.h"
 #include "host/host.h"
-#include "letters/text_block.h"
+#include "io/text_block.h"
 #include "stop_words/stop_words.h"
 
 /// Reads `file` whole onto `text` (after a line end when `text` holds

@@ -16,7 +16,7 @@
 #include "keywords/keywords.h"
 #include "language/language.h"
 #include "host/processors.h"
-#include "letters/text_block.h"
+#include "io/text_block.h"
 #include "ngrams/ngrams.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "dictionaries.h"
 #include "letters/reader_dictionary.h"
-#include "letters/text_block.h"
+#include "io/text_block.h"
 
 namespace {
 

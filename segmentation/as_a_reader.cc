@@ -1,7 +1,5 @@
 #include "segmentation/as_a_reader.h"
 
-#include <string>
-
 #include "dictionary/dictionary.h"
 #include "segmentation/unicode_words.h"
 #include "segmentation/whole_text.h"
@@ -17,38 +15,34 @@ ReaderStatus reader_status(UnicodeStatus status) {
   return READER_ICU_FAILED;
 }
 
-const unsigned char* bytes_of(const WholeText& text) {
-  return reinterpret_cast<const unsigned char*>(text.bytes.data());
-}
-
-ReaderStatus build_from(const WholeText& text, Dictionary& result, AllocationBudget* budget) {
-  return reader_status(unicode_build_dictionary(bytes_of(text), text.bytes.size(), encoding_of(text), result, budget));
+ReaderStatus build_from(const TextBlock& text, Dictionary& result, AllocationBudget* budget) {
+  return reader_status(unicode_build_dictionary(text.data(), text.size(), encoding_of(text), result, budget));
 }
 
 }  // namespace
 
 ReaderStatus count_as_a_reader(TextSource& source, bool words, bool sentences, TextCounts* counts) {
-  WholeText text;
-  if (!read_whole_text(source, text)) return READER_READ_ERROR;
+  TextBlock text;
+  if (!text.append(source)) return READER_READ_ERROR;
   const UnicodeEncoding encoding = encoding_of(text);
   UnicodeStatus status = UNICODE_DONE;
-  if (words) status = unicode_count_words(bytes_of(text), text.bytes.size(), encoding, &counts->words);
+  if (words) status = unicode_count_words(text.data(), text.size(), encoding, &counts->words);
   if (sentences && status == UNICODE_DONE) {
-    status = unicode_count_sentences(bytes_of(text), text.bytes.size(), encoding, &counts->sentences);
+    status = unicode_count_sentences(text.data(), text.size(), encoding, &counts->sentences);
   }
   return reader_status(status);
 }
 
 ReaderStatus build_dictionary_as_a_reader(TextSequence& texts, Dictionary& result, AllocationBudget* budget) {
-  WholeText text;
+  TextBlock text;
   while (TextSource* source = texts.next()) {
-    if (!read_whole_text(*source, text)) return READER_READ_ERROR;
+    if (!text.append(*source)) return READER_READ_ERROR;
   }
   return build_from(text, result, budget);
 }
 
 ReaderStatus build_dictionary_as_a_reader(TextSource& source, Dictionary& result, AllocationBudget* budget) {
-  WholeText text;
-  if (!read_whole_text(source, text)) return READER_READ_ERROR;
+  TextBlock text;
+  if (!text.append(source)) return READER_READ_ERROR;
   return build_from(text, result, budget);
 }
