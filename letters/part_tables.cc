@@ -87,6 +87,10 @@ BuildStatus start_table(EntryTable& table, const WordHashKey& key) {
 BuildStatus lay_tables_together(const std::vector<PartTable*>& tables, bool utf8, unsigned threads,
                                 Dictionary& result) {
   release_dictionary(result);
+  // The tables' indexes are done with: each word is hashed anew below.
+  for (PartTable* table : tables) {
+    if (table->counter != nullptr) table->counter->finish(utf8);
+  }
   std::vector<Piece> pieces;
   std::size_t in_use = 0;
   std::size_t only = 0;
@@ -98,7 +102,6 @@ BuildStatus lay_tables_together(const std::vector<PartTable*>& tables, bool utf8
   }
   // One table is the dictionary already.
   if (in_use == 1) {
-    tables[only]->counter->finish(utf8);
     result = std::move(tables[only]->entries);
     return BUILD_DONE;
   }
@@ -163,6 +166,8 @@ BuildStatus lay_tables_together(const std::vector<PartTable*>& tables, bool utf8
   for (const Share& share : gathered) {
     if (share.status != BUILD_DONE) return share.status;
   }
+  // Each word is in a share now.
+  for (PartTable* table : tables) release_dictionary(table->entries);
   if (shares == 1) {
     result = std::move(gathered[0].entries);
     result.utf8 = utf8;

@@ -63,8 +63,12 @@ class Slabs {
   Slabs() = default;
   Slabs(const Slabs&) = delete;
   Slabs& operator=(const Slabs&) = delete;
-  ~Slabs() {
+  ~Slabs() { release(); }
+
+  void release() {
     for (unsigned char* slab : slabs_) free_table(slab, SLAB);
+    slabs_.clear();
+    left_ = 0;
   }
 
   /// `bytes` of room, or nullptr when there is none.
@@ -328,6 +332,12 @@ BuildStatus Build::run(TextSource& source, Dictionary& result) {
       if (status == BUILD_DONE) status = table->status;
     }
   }
+  // The text is counted: its room goes back before the tables are laid
+  // together.
+  kept_.clear();
+  free_.clear();
+  owned_.clear();
+  slabs_.release();
   if (status == BUILD_DONE) {
     std::vector<PartTable*> tables;
     for (const auto& stage : tables_) {
