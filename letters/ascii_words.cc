@@ -6,6 +6,7 @@
 
 #include "dictionary/word_counter.h"
 #include "dictionary/word_hash.h"
+#include "letters/word_batch.h"
 
 namespace {
 
@@ -64,42 +65,6 @@ Masks masks_of(const unsigned char* text, std::size_t size, bool digits, unsigne
   return m;
 }
 
-// Words are hashed in batches, and their slots asked for, before they are
-// looked up one by one, so that the look-ups find their slots in the cache.
-class Batch {
- public:
-  Batch(WordCounter& counter, const unsigned char* folded) : counter_(counter), folded_(folded) {}
-
-  bool add(std::size_t start, std::size_t end) {
-    Word& w = words_[count_++];
-    w.start = start;
-    w.length = end - start;
-    w.hash = counter_.hash_of(folded_ + start, w.length);
-    counter_.prefetch(w.hash);
-    return count_ < WORDS || flush();
-  }
-
-  bool flush() {
-    for (std::size_t i = 0; i < count_; ++i) {
-      if (!counter_.add(folded_ + words_[i].start, words_[i].length, words_[i].hash)) return false;
-    }
-    count_ = 0;
-    return true;
-  }
-
- private:
-  static constexpr std::size_t WORDS = 32;
-  struct Word {
-    std::size_t start;
-    std::size_t length;
-    std::uint32_t hash;
-  };
-  WordCounter& counter_;
-  const unsigned char* folded_;
-  Word words_[WORDS];
-  std::size_t count_ = 0;
-};
-
 }  // namespace
 
 bool count_ascii_words_into(const unsigned char* text, std::size_t size, bool digits, WordCounter& counter,
@@ -112,7 +77,7 @@ bool count_ascii_words_into(const unsigned char* text, std::size_t size, bool di
   }
   unsigned char* folded = scratch.bytes.get();
   std::memset(folded + needed - 8, 0, 8);
-  Batch batch(counter, folded);
+  WordBatch batch(counter);
 
   // A joiner is in a word when the bytes on both sides of it are letters;
   // the letter after a block's last byte is the next block's first.
@@ -135,7 +100,7 @@ bool count_ascii_words_into(const unsigned char* text, std::size_t size, bool di
       const std::uint64_t gaps = ~w;
       if (gaps == 0) continue;
       const unsigned run = static_cast<unsigned>(std::countr_zero(gaps));
-      if (!batch.add(word_start, base + run)) return false;
+      if (batch.take(word_start, base + run - word_start) && !batch.count(folded)) return false;
       in_word = false;
       w &= ~std::uint64_t{0} << run;
     }
@@ -148,10 +113,10 @@ bool count_ascii_words_into(const unsigned char* text, std::size_t size, bool di
         word_start = base + start;
         break;
       }
-      if (!batch.add(base + start, base + start + run)) return false;
+      if (batch.take(base + start, run) && !batch.count(folded)) return false;
       w &= ~std::uint64_t{0} << (start + run);
     }
   }
-  if (in_word && !batch.add(word_start, size)) return false;
-  return batch.flush();
+  if (in_word && batch.take(word_start, size - word_start) && !batch.count(folded)) return false;
+  return batch.count(folded);
 }
