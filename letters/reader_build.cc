@@ -125,7 +125,8 @@ class Build {
 
  private:
   BuildStatus read(TextSource& source);
-  void start();
+  void start(bool threads);
+  void start_threads();
   void stop();
   void work(std::size_t worker);
   void count(std::size_t worker, Part& part);
@@ -151,14 +152,19 @@ class Build {
   std::vector<Utf8Counts> votes_;  // of each thread's parts
   std::uint64_t marks_ = 0;
   bool keeping_ = false;
+  Part* held_ = nullptr;  // the first part, until a second comes
 };
 
-void Build::start() {
+void Build::start(bool threads) {
   for (auto& stage : tables_) {
     while (stage.size() < jobs_) stage.push_back(std::make_unique<PartTable>());
   }
   votes_.resize(jobs_);
   closed_ = false;
+  if (threads) start_threads();
+}
+
+void Build::start_threads() {
   if (jobs_ == 1) return;
   for (std::size_t i = 0; i < jobs_; ++i) {
     try {
@@ -263,6 +269,16 @@ void Build::publish(Part* part) {
   if (!keeping_ && !all_ascii(part->bytes, part->size)) keeping_ = true;
   part->kept = keeping_;
   if (part->kept) kept_.push_back(part);
+  // A text of one part takes no thread: the first waits for the second.
+  if (part->index == 0) {
+    held_ = part;
+    return;
+  }
+  if (part->index == 1) {
+    start_threads();
+    hand_out(held_);
+    held_ = nullptr;
+  }
   hand_out(part);
 }
 
@@ -304,12 +320,14 @@ BuildStatus Build::read(TextSource& source) {
     std::lock_guard<std::mutex> guard(lock_);
     free_.push_back(part);
   }
+  if (held_ != nullptr) hand_out(held_);
+  held_ = nullptr;
   return source.failed() ? BUILD_READ_ERROR : BUILD_DONE;
 }
 
 BuildStatus Build::run(TextSource& source, Dictionary& result) {
   release_dictionary(result);
-  start();
+  start(false);
   BuildStatus status = read(source);
   stop();
   // The whole text decides; the kept parts, read otherwise, are read again.
@@ -322,7 +340,7 @@ BuildStatus Build::run(TextSource& source, Dictionary& result) {
   if (status == BUILD_DONE && encoding != rule_.encoding && !kept_.empty()) {
     rule_.encoding = encoding;
     for (auto& table : tables_[1]) table = std::make_unique<PartTable>();
-    start();
+    start(kept_.size() > 1);
     for (Part* part : kept_) hand_out(part);
     stop();
   }
