@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "dictionary/entry_table.h"
 #include "dictionary/word_counter.h"
@@ -36,26 +34,6 @@ void PartTable::count(const unsigned char* bytes, std::size_t size, std::size_t 
 }
 
 namespace {
-
-// Runs task(k) for every k below `count`, each on a thread of its own but
-// the first, which the calling thread runs; the tasks of a thread that
-// cannot be started are run by the calling thread too. No task throws.
-template <typename Task>
-void run_all(std::size_t count, const Task& task) {
-  std::vector<std::thread> threads;
-  threads.reserve(count);
-  std::size_t started = 1;
-  for (; started < count; ++started) {
-    try {
-      threads.emplace_back(task, started);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  for (std::size_t k = started; k < count; ++k) task(k);
-  task(0);
-  for (std::thread& thread : threads) thread.join();
-}
 
 // A part's new entries in one table, and where the first of them comes
 // among all the entries in the order they are laid together.

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "dictionary/dictionary.h"
@@ -38,6 +40,26 @@ struct PartTable {
   BuildStatus status = BUILD_DONE;
   AsciiScratch scratch;
 };
+
+// Runs task(k) for every k below `count`, each on a thread of its own but
+// the first, which the calling thread runs; the tasks of a thread that
+// cannot be started are run by the calling thread too. No task throws.
+template <typename Task>
+void run_all(std::size_t count, const Task& task) {
+  std::vector<std::thread> threads;
+  threads.reserve(count);
+  std::size_t started = 1;
+  for (; started < count; ++started) {
+    try {
+      threads.emplace_back(task, started);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  for (std::size_t k = started; k < count; ++k) task(k);
+  task(0);
+  for (std::thread& thread : threads) thread.join();
+}
 
 /// Lays the tables' entries together into `result` (its earlier entries
 /// released first) part by part, so that each word comes where it first came

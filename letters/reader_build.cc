@@ -18,6 +18,7 @@
 #include "host/host.h"
 #include "io/text_source.h"
 #include "letters/part_tables.h"
+#include "letters/words_in_order.h"
 #include "letters/reader_dictionary.h"
 #include "letters/reader_words.h"
 
@@ -153,6 +154,23 @@ class Build {
   std::uint64_t marks_ = 0;
   bool keeping_ = false;
   Part* held_ = nullptr;  // the first part, until a second comes
+  // On threads, each part's new words are gathered in the text's order as
+  // soon as the parts before it are counted, by the thread that finds them
+  // so.
+  struct News {
+    bool ready = false;
+    std::size_t table = 0;
+    std::size_t begin = 0;
+    std::vector<const char*> words;
+  };
+  void report(std::size_t part, News news);
+  bool gathering_ = false;
+  WordsInOrder in_order_;
+  std::mutex news_lock_;
+  std::vector<News> news_;  // by part, until gathered
+  std::size_t gathered_ = 0;
+  bool gathering_now_ = false;
+  bool gathering_failed_ = false;
 };
 
 void Build::start(bool threads) {
@@ -215,11 +233,47 @@ void Build::count(std::size_t worker, Part& part) {
     votes_[worker].well_formed += votes.well_formed;
     votes_[worker].ill_formed += votes.ill_formed;
   }
+  const std::size_t begin = table.entries.size;
   try {
     table.count(part.bytes, part.size, part.index, part.ascii, rule_);
   } catch (const std::bad_alloc&) {
     if (table.status == BUILD_DONE) table.status = BUILD_NO_MEMORY_WORD;
   }
+  if (!gathering_) return;
+  News news;
+  news.table = (part.kept ? jobs_ : 0) + worker;
+  news.begin = begin;
+  try {
+    if (table.status == BUILD_DONE) news.words.assign(table.entries.words + begin, table.entries.words + table.entries.size);
+    report(part.index, std::move(news));
+  } catch (const std::bad_alloc&) {
+    std::lock_guard<std::mutex> guard(news_lock_);
+    gathering_failed_ = true;
+  }
+}
+
+void Build::report(std::size_t part, News news) {
+  std::unique_lock<std::mutex> guard(news_lock_);
+  if (news_.size() <= part) news_.resize(part + 1);
+  news_[part] = std::move(news);
+  news_[part].ready = true;
+  if (gathering_now_) return;
+  gathering_now_ = true;
+  while (gathered_ < news_.size() && news_[gathered_].ready && !gathering_failed_) {
+    const News next = std::move(news_[gathered_]);
+    news_[gathered_].words.clear();
+    ++gathered_;
+    guard.unlock();
+    bool taken = true;
+    try {
+      in_order_.take(next.table, next.begin, next.words);
+    } catch (const std::bad_alloc&) {
+      taken = false;
+    }
+    guard.lock();
+    if (!taken) gathering_failed_ = true;
+  }
+  gathering_now_ = false;
 }
 
 // A part to fill: one given back, or a new one while few are in flight.
@@ -276,6 +330,7 @@ void Build::publish(Part* part) {
   }
   if (part->index == 1) {
     start_threads();
+    gathering_ = !threads_.empty();
     hand_out(held_);
     held_ = nullptr;
   }
@@ -338,6 +393,7 @@ BuildStatus Build::run(TextSource& source, Dictionary& result) {
   }
   const LetterEncoding encoding = decided(votes, marks_);
   if (status == BUILD_DONE && encoding != rule_.encoding && !kept_.empty()) {
+    gathering_ = false;
     rule_.encoding = encoding;
     for (auto& table : tables_[1]) table = std::make_unique<PartTable>();
     start(kept_.size() > 1);
@@ -361,7 +417,10 @@ BuildStatus Build::run(TextSource& source, Dictionary& result) {
     for (const auto& stage : tables_) {
       for (const auto& table : stage) tables.push_back(table.get());
     }
-    status = lay_tables_together(tables, encoding == LETTERS_UTF8, jobs_, result);
+    const bool utf8 = encoding == LETTERS_UTF8;
+    status = gathering_ && gathered_ == parts_ && !gathering_failed_
+                 ? in_order_.finish(tables, utf8, jobs_, result)
+                 : lay_tables_together(tables, utf8, jobs_, result);
   }
   if (status != BUILD_DONE) release_dictionary(result);
   return status;
