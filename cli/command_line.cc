@@ -25,7 +25,7 @@
 #include "io/text_source.h"
 #include "language/language.h"
 #include "letters/reader_words.h"
-#include "letters/text_block.h"
+#include "io/text_block.h"
 #include "segmentation/as_a_reader.h"
 #include "segmentation/unicode_words.h"
 #include "text_stats/char_report.h"

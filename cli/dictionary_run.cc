@@ -9,7 +9,6 @@
 #include "cli/sequence_analyses.h"
 #include "cli/texts.h"
 #include "corpus/corpus.h"
-#include "corpus/merge_on_threads.h"
 #include "dictionary/sort.h"
 #include "formats/dictionary_file.h"
 #include "formats/dictionary_reader.h"
@@ -18,6 +17,7 @@
 #include "host/directory_listing.h"
 #include "host/processors.h"
 #include "language/language.h"
+#include "letters/reader_build.h"
 
 namespace {
 
@@ -29,19 +29,17 @@ const char* entry_key(const Options& options) { return options.ngrams != 0 ? "ng
 bool build_one(Host& host, const Options& options, const std::string& file, Errors& errors, Progress& progress,
                Dictionary& result) {
   if (options.ngrams != 0) return build_ngrams_of_file(host, options, file, errors, result);
-  if (options.letters) {
-    TextBlock text;
-    if (!read_text(host, file, errors, &text)) return false;
-    build_by_rule(options, text, result, nullptr);
-    return true;
-  }
   std::unique_ptr<TextSource> source = open_input(host, file, errors, &progress);
   if (source == nullptr) return false;
-  if (options.unicode) {
-    const ReaderStatus status = build_dictionary_as_a_reader(*source, result, nullptr, jobs_of(options));
+  const unsigned jobs = jobs_of(options);
+  if (options.letters) {
+    const BuildStatus status = build_reader_dictionary(*source, options.digits, jobs, result);
+    if (status != BUILD_DONE && status != BUILD_READ_ERROR) throw std::bad_alloc();
+  } else if (options.unicode) {
+    const ReaderStatus status = build_dictionary_as_a_reader(*source, result, nullptr, jobs);
     if (status != READER_READ_ERROR) check_reader(status);
   } else {
-    const BuildStatus status = build_dictionary(*source, result, nullptr, jobs_of(options));
+    const BuildStatus status = build_dictionary(*source, result, nullptr, jobs);
     // Every other failure of a build is memory that ran out.
     if (status != BUILD_DONE && status != BUILD_READ_ERROR) throw std::bad_alloc();
   }
@@ -108,46 +106,6 @@ int deliver(Host& host, const Options& options, Errors& errors, bool all_read, W
   return all_read ? EXIT_OK : EXIT_FAILED;
 }
 
-// Reads the dictionaries to merge, in their order, into `merged`, on the
-// threads of a build where there are several; false, with the line said,
-// at the first line that is not of such a dictionary. A file that cannot be
-// read is said and left out.
-bool merge_inputs(Host& host, const Options& options, const std::vector<std::string>& inputs, Errors& errors,
-                  Progress* progress, bool* all_read, Dictionary& merged) {
-  const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
-  std::unique_ptr<MergeOnThreads> threads;
-  if (jobs > 1) threads = std::make_unique<MergeOnThreads>(jobs);
-  if (threads != nullptr && threads->started_threads() == 0) threads.reset();
-  Corpus corpus(true);
-  EntrySink& sink = threads != nullptr ? static_cast<EntrySink&>(*threads) : corpus;
-  // On one thread, one buffer for all the inputs, made as large as a file
-  // before it is read: neither grown nor given back to the system file after
-  // file. The threads keep each text until its words are merged.
-  std::string bytes;
-  for (const std::string& file : inputs) {
-    std::shared_ptr<std::string> kept;
-    std::string* text = &bytes;
-    if (threads != nullptr) {
-      kept = std::make_shared<std::string>();
-      text = kept.get();
-    }
-    text->clear();
-    if (!is_standard_input(file)) text->reserve(size_of_file(file));
-    if (!read_bytes(host, file, errors, *text, progress)) {
-      *all_read = false;
-      continue;
-    }
-    if (threads != nullptr) threads->hold(kept);
-    const std::size_t bad_line = read_dictionary(*text, sink, threads != nullptr ? threads->started_threads() : 1);
-    if (bad_line != 0) {
-      errors.say(file + ":" + std::to_string(bad_line), translated(CLI_NOT_A_DICTIONARY_LINE));
-      return false;
-    }
-  }
-  merged = threads != nullptr ? threads->finish() : corpus.take();
-  return true;
-}
-
 }  // namespace
 
 std::unique_ptr<Progress> progress_of(Host& host, const Options& options, const std::vector<std::string>& inputs) {
@@ -199,7 +157,18 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
   Corpus corpus(utf8);
   Dictionary dictionary;
   if (options.merge) {
-    if (!merge_inputs(host, options, inputs, errors, progress.get(), &all_read, dictionary)) return EXIT_FAILED;
+    for (const std::string& file : inputs) {
+      std::string bytes;
+      if (!read_bytes(host, file, errors, bytes, progress.get())) {
+        all_read = false;
+        continue;
+      }
+      const std::size_t bad_line = read_dictionary(bytes, corpus);
+      if (bad_line != 0) {
+        errors.say(file + ":" + std::to_string(bad_line), translated(CLI_NOT_A_DICTIONARY_LINE));
+        return EXIT_FAILED;
+      }
+    }
   } else {
     std::vector<std::string> read;
     for (const std::string& file : inputs) {
@@ -227,9 +196,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
     inputs_read = std::move(read);
   }
   progress->finish();
-  if (options.merge) {
-    // Merged already.
-  } else if (inputs_read.size() != 1) {
+  if (options.merge || inputs_read.size() != 1) {
     dictionary = corpus.take();
   } else {
     if (utf8) convert_to_utf8(dictionary);

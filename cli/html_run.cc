@@ -7,7 +7,7 @@
 #include "cli/reader_analyses.h"
 #include "formats/html_report.h"
 #include "letters/char_frequencies.h"
-#include "letters/text_block.h"
+#include "io/text_block.h"
 #include "report/figures.h"
 #include "summary/summary.h"
 

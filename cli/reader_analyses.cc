@@ -43,12 +43,6 @@ void check(bool done) {
 
 }  // namespace
 
-// Both rules tell the encodings apart alike.
-UnicodeEncoding unicode_encoding_of(const TextBlock& text) {
-  return letter_encoding_of(text.data(), text.size(), text.marks()) == LETTERS_UTF8 ? UNICODE_FROM_UTF8
-                                                                                    : UNICODE_FROM_WINDOWS_1251;
-}
-
 bool read_text(Host& host, const std::string& file, Errors& errors, TextBlock* text) {
   std::unique_ptr<TextSource> source = open_input(host, file, errors);
   if (source == nullptr) return false;
@@ -64,7 +58,7 @@ void build_by_rule(const Options& options, const TextBlock& text, Dictionary& di
     check(build_reader_dictionary(text.data(), text.size(), rule, dictionary) == BUILD_DONE);
     if (sentences != nullptr) *sentences = count_reader_words(text.data(), text.size(), rule).sentences;
   } else if (options.unicode) {
-    const UnicodeEncoding encoding = unicode_encoding_of(text);
+    const UnicodeEncoding encoding = encoding_of(text);
     const unsigned jobs = jobs_of(options);
     check_unicode(unicode_build_dictionary(text.data(), text.size(), encoding, dictionary, nullptr, jobs));
     if (sentences != nullptr) check_unicode(unicode_count_sentences(text.data(), text.size(), encoding, sentences, jobs));

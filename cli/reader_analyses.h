@@ -10,16 +10,14 @@
 #include "cli/run_parts.h"
 #include "dictionary/dictionary.h"
 #include "host/host.h"
-#include "letters/text_block.h"
+#include "io/text_block.h"
 #include "segmentation/unicode_words.h"
+#include "segmentation/whole_text.h"
 #include "stop_words/stop_words.h"
 
 /// Reads `file` whole onto `text` (after a line end when `text` holds
 /// one); false, said so, when it cannot be opened or read.
 bool read_text(Host& host, const std::string& file, Errors& errors, TextBlock* text);
-
-/// How --unicode reads a text read whole: as the dictionary decides it.
-UnicodeEncoding unicode_encoding_of(const TextBlock& text);
 
 /// The dictionary of a text read whole, by the word rule of `options`, and
 /// its sentences when `sentences` is not null. Throws std::bad_alloc when

@@ -18,7 +18,7 @@
 #include "keywords/keywords.h"
 #include "language/language.h"
 #include "host/processors.h"
-#include "letters/text_block.h"
+#include "io/text_block.h"
 #include "ngrams/ngrams.h"
 #include "ngrams/unicode_ngrams.h"
 
@@ -27,7 +27,7 @@ bool build_ngrams_of_file(Host& host, const Options& options, const std::string&
   TextBlock text;
   if (!read_text(host, file, errors, &text)) return false;
   if (options.unicode) {
-    const UnicodeEncoding encoding = unicode_encoding_of(text);
+    const UnicodeEncoding encoding = encoding_of(text);
     NgramCounter counter(options.ngrams);
     check_unicode(count_unicode_ngrams(text.data(), text.size(), encoding, counter));
     counter.take(result, encoding == UNICODE_FROM_UTF8);

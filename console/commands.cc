@@ -21,7 +21,7 @@
 #include "io/text_source.h"
 #include "letters/reader_dictionary.h"
 #include "letters/reader_words.h"
-#include "letters/text_block.h"
+#include "io/text_block.h"
 #include "segmentation/as_a_reader.h"
 #include "text_stats/char_report.h"
 #include "text_stats/counts.h"

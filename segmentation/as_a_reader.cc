@@ -1,7 +1,5 @@
 #include "segmentation/as_a_reader.h"
 
-#include <string>
-
 #include "dictionary/dictionary.h"
 #include "segmentation/unicode_words.h"
 #include "segmentation/whole_text.h"
@@ -17,37 +15,36 @@ ReaderStatus reader_status(UnicodeStatus status) {
   return READER_ICU_FAILED;
 }
 
-ReaderStatus build_from(const WholeText& text, Dictionary& result, AllocationBudget* budget, unsigned jobs) {
-  return reader_status(
-      unicode_build_dictionary(text.data, text.size, encoding_of(text), result, budget, jobs));
+ReaderStatus build_from(const TextBlock& text, Dictionary& result, AllocationBudget* budget, unsigned jobs) {
+  return reader_status(unicode_build_dictionary(text.data(), text.size(), encoding_of(text), result, budget, jobs));
 }
 
 }  // namespace
 
 ReaderStatus count_as_a_reader(TextSource& source, bool words, bool sentences, TextCounts* counts, unsigned jobs) {
-  WholeText text;
-  if (!read_whole_text(source, text)) return READER_READ_ERROR;
+  TextBlock text;
+  if (!text.append(source)) return READER_READ_ERROR;
   const UnicodeEncoding encoding = encoding_of(text);
   UnicodeStatus status = UNICODE_DONE;
-  if (words) status = unicode_count_words(text.data, text.size, encoding, &counts->words, jobs);
+  if (words) status = unicode_count_words(text.data(), text.size(), encoding, &counts->words, jobs);
   if (sentences && status == UNICODE_DONE) {
-    status = unicode_count_sentences(text.data, text.size, encoding, &counts->sentences, jobs);
+    status = unicode_count_sentences(text.data(), text.size(), encoding, &counts->sentences, jobs);
   }
   return reader_status(status);
 }
 
 ReaderStatus build_dictionary_as_a_reader(TextSequence& texts, Dictionary& result, AllocationBudget* budget,
                                           unsigned jobs) {
-  WholeText text;
+  TextBlock text;
   while (TextSource* source = texts.next()) {
-    if (!read_whole_text(*source, text)) return READER_READ_ERROR;
+    if (!text.append(*source)) return READER_READ_ERROR;
   }
   return build_from(text, result, budget, jobs);
 }
 
 ReaderStatus build_dictionary_as_a_reader(TextSource& source, Dictionary& result, AllocationBudget* budget,
                                           unsigned jobs) {
-  WholeText text;
-  if (!read_whole_text(source, text)) return READER_READ_ERROR;
+  TextBlock text;
+  if (!text.append(source)) return READER_READ_ERROR;
   return build_from(text, result, budget, jobs);
 }

@@ -15,6 +15,7 @@ nothing after a byte 0x1A.
 import collections
 import json
 import os
+import random
 import re
 import subprocess
 import sys
@@ -218,6 +219,40 @@ class ReaderRule(unittest.TestCase):
             for encoding, data in in_encodings(book).items():
                 with self.subTest(label, encoding=encoding):
                     self.check_text(write("book.txt", data), data)
+
+    def test_any_number_of_threads_gives_the_rule_byte_for_byte(self):
+        # Texts of a few megabytes, so that they are read in several parts:
+        # UTF-8; UTF-8 first and then more Windows-1251, which the whole text
+        # decides; ASCII first and Cyrillic later.
+        rng = random.Random(31)
+        utf8 = ["word", "WORD", "don't", "co-op", "лека-полека", "Ёлка", "don’t", "x‐y", "1st", "3.50", "и̏ма",
+                "Αθήνα", "q" * 300]
+        cp1251 = ["Дом", "ёлка", "лека-полека", "word", "ЃЌЉЊЋЏ"]
+        between = [" ", "\n", "\r\n", "\t", "-", "'", ". ", "… ", ", ", "„"]
+
+        def text(pieces, size):
+            out, length = [], 0
+            while length < size:
+                piece = rng.choice(pieces) + rng.choice(between)
+                out.append(piece)
+                length += len(piece)
+            return "".join(out)
+
+        texts = {
+            "UTF-8": text(utf8, 2_500_000).encode("utf-8"),
+            "UTF-8, then more Windows-1251": text(utf8, 1_100_000).encode("utf-8")
+            + text(cp1251, 2_000_000).encode("cp1251"),
+            "ASCII, then Cyrillic": text(["word", "don't", "co-op", "A"], 1_500_000).encode()
+            + text(utf8, 600_000).encode("utf-8"),
+        }
+        for label, raw in texts.items():
+            name = write("threads.txt", raw)
+            expected = reference_dictionary(reader_words(as_read(raw)[0])[0])
+            one = textan("--letters", "-d", "--jobs=1", name)
+            for jobs in (1, 2, 3, 7, 16):
+                with self.subTest(label, jobs=jobs):
+                    self.assertEqual(dictionary_of("--letters", f"--jobs={jobs}", name), expected)
+                    self.assertEqual(textan("--letters", "-d", f"--jobs={jobs}", name), one)
 
     def test_every_analysis_takes_the_rule(self):
         raw = AWKWARD[0][1].encode("utf-8")

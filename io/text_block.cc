@@ -1,4 +1,4 @@
-#include "letters/text_block.h"
+#include "io/text_block.h"
 
 #include <cstdlib>
 #include <cstring>
