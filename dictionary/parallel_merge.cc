@@ -23,19 +23,9 @@ namespace {
 
 constexpr std::size_t SLACK = 16;
 
-inline std::size_t shard_of(std::uint32_t hash, std::size_t shards) {
-  return static_cast<std::size_t>((std::uint64_t{hash} * shards) >> 32);
-}
-
 template <typename T>
 bool grow(T*& block, std::size_t& capacity, std::size_t wanted) {
-  if (wanted <= capacity) return true;
-  const std::size_t larger = std::max(wanted, 2 * capacity);
-  auto* grown = static_cast<T*>(std::realloc(block, larger * sizeof(T)));
-  if (grown == nullptr) return false;
-  block = grown;
-  capacity = larger;
-  return true;
+  return grow_block(block, capacity, wanted);
 }
 
 // Whether the `length` bytes at `a` and `b`, two words of a part, are the
@@ -55,9 +45,8 @@ std::size_t long_word_length(const Part& part, std::size_t start) {
   return end - start;
 }
 
-// Runs task(k) for every k below `count`, each on a thread of its own but
-// the first, which the calling thread runs; a task whose thread cannot be
-// started runs on the calling thread.
+}  // namespace
+
 void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& task) {
   std::vector<std::thread> threads;
   try {
@@ -78,8 +67,6 @@ void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& t
   if (count > 0) task(0);
   for (std::thread& thread : threads) thread.join();
 }
-
-}  // namespace
 
 Part::~Part() {
   std::free(bytes);
@@ -219,7 +206,7 @@ void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t
 }
 
 BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bool fold, bool utf8,
-                           Dictionary& result, AllocationBudget* budget) {
+                           Dictionary& result, AllocationBudget* budget, bool with_ranges) {
   if (fold) {
     run_on_threads(count, [shards, utf8](std::size_t s) {
       const Dictionary& entries = shards[s]->entries;
@@ -242,6 +229,10 @@ BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bo
   d.counts = static_cast<std::int64_t*>(allocate(budget, capacity * sizeof(std::int64_t)));
   if (d.counts == nullptr) return BUILD_NO_MEMORY_COUNTS_GROWTH;
   std::memset(d.counts, 0, capacity * sizeof(std::int64_t));
+  if (with_ranges) {
+    d.ranges = static_cast<std::int64_t*>(std::calloc(capacity, sizeof(std::int64_t)));
+    if (d.ranges == nullptr) return BUILD_NO_MEMORY_COUNTS_GROWTH;
+  }
   d.capacity = capacity;
   if (total == 0) return BUILD_DONE;  // a text of separators alone
   // The text is cut into ranges at the largest shard's quantiles, and each
@@ -284,6 +275,7 @@ BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bo
       const std::size_t entry = head[best]++;
       d.words[at] = std::exchange(in.words[entry], nullptr);
       d.counts[at] = in.counts[entry];
+      if (with_ranges) d.ranges[at] = shards[best]->ranges[entry];
     }
   });
   d.size = total;
