@@ -67,7 +67,14 @@ void ShardedMerge::add(const Dictionary& dictionary, std::uint32_t text) {
       if (status != BUILD_DONE) throw std::bad_alloc();
       lane.started = true;
     }
-    for (std::size_t j = starts[s]; j < starts[s + 1]; ++j) {
+    // A shard of a large corpus is far larger than the caches: a few words
+    // ahead, the slot of each is fetched.
+    constexpr std::size_t AHEAD = 8;
+    const std::size_t last = starts[s + 1];
+    for (std::size_t j = starts[s]; j < last; ++j) {
+      if (j + AHEAD < last) {
+        __builtin_prefetch(&shard.table.index.slots[incoming[j + AHEAD].hash & shard.table.index.mask]);
+      }
       const Incoming& word = incoming[j];
       const std::uint64_t first = (std::uint64_t{text} << 32) | word.entry;
       const std::int64_t range = dictionary.ranges != nullptr ? dictionary.ranges[word.entry] : 1;
