@@ -39,7 +39,7 @@ struct FileJob {
 
 // A file of this many bytes is built on every thread, one such file at a
 // time, rather than on one thread beside the others.
-constexpr std::uint64_t LARGE_FILE = std::uint64_t{16} << 20;
+constexpr std::uint64_t LARGE_FILE = std::uint64_t{8} << 20;
 
 // The calling thread opens the files in their order, a few ahead of the
 // one it waits for, and hands them to the threads; it says what became of

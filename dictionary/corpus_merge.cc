@@ -17,12 +17,13 @@ struct ShardedMerge::Lane {
   bool started = false;
 };
 
-ShardedMerge::ShardedMerge(std::size_t shards, unsigned threads)
+ShardedMerge::ShardedMerge(std::size_t shards, unsigned threads, AllocationBudget* budget)
     : lanes_(new Lane[shards > 0 ? shards : 1]),
       count_(shards > 0 ? shards : 1),
       threads_(threads > 0 ? threads : 1),
+      budget_(budget),
       seed_(random_seed()) {
-  for (std::size_t s = 0; s < count_; ++s) lanes_[s].shard = std::make_unique<Shard>(nullptr);
+  for (std::size_t s = 0; s < count_; ++s) lanes_[s].shard = std::make_unique<Shard>(budget_);
 }
 
 ShardedMerge::~ShardedMerge() = default;
@@ -146,13 +147,13 @@ Dictionary ShardedMerge::take(bool utf8) {
   });
   if (std::find(ordered.begin(), ordered.end(), 0) != ordered.end()) throw std::bad_alloc();
   Dictionary result;
-  if (lay_out_shards(shards.data(), count_, false, utf8, result, nullptr, true) != BUILD_DONE) {
+  if (lay_out_shards(shards.data(), count_, false, utf8, result, budget_, true) != BUILD_DONE) {
     release_dictionary(result);
     throw std::bad_alloc();
   }
   result.utf8 = utf8;
   for (std::size_t s = 0; s < count_; ++s) {
-    lanes_[s].shard = std::make_unique<Shard>(nullptr);
+    lanes_[s].shard = std::make_unique<Shard>(budget_);
     lanes_[s].started = false;
   }
   return result;

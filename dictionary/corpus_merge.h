@@ -18,8 +18,9 @@ struct Shard;
 class ShardedMerge {
  public:
   /// A merge of texts numbered from 0, over `shards` shards, laid out at
-  /// the end on up to `threads` threads.
-  ShardedMerge(std::size_t shards, unsigned threads);
+  /// the end on up to `threads` threads; its words and arrays taken through
+  /// `budget` where there is one.
+  ShardedMerge(std::size_t shards, unsigned threads, AllocationBudget* budget = nullptr);
   ShardedMerge(const ShardedMerge&) = delete;
   ShardedMerge& operator=(const ShardedMerge&) = delete;
   ~ShardedMerge();
@@ -38,5 +39,6 @@ class ShardedMerge {
   std::unique_ptr<Lane[]> lanes_;
   std::size_t count_;
   unsigned threads_;
+  AllocationBudget* budget_;
   std::uint64_t seed_;
 };

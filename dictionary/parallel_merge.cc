@@ -230,8 +230,9 @@ BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bo
   if (d.counts == nullptr) return BUILD_NO_MEMORY_COUNTS_GROWTH;
   std::memset(d.counts, 0, capacity * sizeof(std::int64_t));
   if (with_ranges) {
-    d.ranges = static_cast<std::int64_t*>(std::calloc(capacity, sizeof(std::int64_t)));
+    d.ranges = static_cast<std::int64_t*>(allocate(budget, capacity * sizeof(std::int64_t)));
     if (d.ranges == nullptr) return BUILD_NO_MEMORY_COUNTS_GROWTH;
+    std::memset(d.ranges, 0, capacity * sizeof(std::int64_t));
   }
   d.capacity = capacity;
   if (total == 0) return BUILD_DONE;  // a text of separators alone
