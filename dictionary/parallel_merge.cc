@@ -23,11 +23,6 @@ namespace {
 
 constexpr std::size_t SLACK = 16;
 
-template <typename T>
-bool grow(T*& block, std::size_t& capacity, std::size_t wanted) {
-  return grow_block(block, capacity, wanted);
-}
-
 // Whether the `length` bytes at `a` and `b`, two words of a part, are the
 // same: eight bytes at a time, as eight are readable past any word.
 inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size_t length) {
@@ -95,15 +90,15 @@ void split_part(Part& part, Splitter& splitter, std::size_t shards, const WordHa
   part.status = BUILD_DONE;
   const std::size_t size = part.size;
   const std::size_t mask_count = (size + 63) / 64;
-  if (!grow(splitter.masks, splitter.mask_capacity, mask_count + 1) ||
-      (part.shards != shards && !grow(part.shard_start, part.shards, shards + 1))) {
+  if (!grow_block(splitter.masks, splitter.mask_capacity, mask_count + 1) ||
+      (part.shards != shards && !grow_block(part.shard_start, part.shards, shards + 1))) {
     part.status = BUILD_NO_MEMORY_BUFFER;
     return;
   }
   part.shards = shards;
   // More slots than the part can hold words, at least one of them empty.
   const std::size_t slot_count = std::bit_ceil(size / 2 + 2);
-  if (!grow(splitter.slots, splitter.slot_capacity, slot_count)) {
+  if (!grow_block(splitter.slots, splitter.slot_capacity, slot_count)) {
     part.status = BUILD_NO_MEMORY_BUFFER;
     return;
   }
@@ -151,7 +146,7 @@ void split_part(Part& part, Splitter& splitter, std::size_t shards, const WordHa
         continue;
       }
       if (n == splitter.word_capacity) {
-        if (!grow(splitter.in_order, splitter.word_capacity, n + 1)) {
+        if (!grow_block(splitter.in_order, splitter.word_capacity, n + 1)) {
           part.status = BUILD_NO_MEMORY_BUFFER;
           return;
         }
@@ -161,7 +156,7 @@ void split_part(Part& part, Splitter& splitter, std::size_t shards, const WordHa
       ++part.shard_start[shard_of(hash, shards) + 1];
     }
   }
-  if (!grow(part.words, part.word_capacity, n + 1)) {
+  if (!grow_block(part.words, part.word_capacity, n + 1)) {
     part.status = BUILD_NO_MEMORY_BUFFER;
     return;
   }
@@ -196,7 +191,7 @@ void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t
       shard.status = shard.table.count(part.bytes + word.start, length, word.hash, word.count);
       if (shard.status != BUILD_DONE) return;
       if (shard.entries.size == before) continue;
-      if (!grow(shard.first_at, shard.first_at_capacity, before + 1)) {
+      if (!grow_block(shard.first_at, shard.first_at_capacity, before + 1)) {
         shard.status = BUILD_NO_MEMORY_WORDS_GROWTH;
         return;
       }
