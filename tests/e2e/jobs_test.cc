@@ -126,6 +126,55 @@ TEST_F(Jobs, CorporaWithUnreadableFilesGiveTheOutputAndMessagesOfOneThread) {
   if (readable_fails) expect_the_same_for_every_job({"/proc/self/mem", "f1.txt"}, {"--format=tsv"}, 1);
 }
 
+// A corpus built under limits of the address space from where the program
+// just starts to where the build has room: on one thread and on several,
+// each run either gives the whole dictionary or says that memory ran out,
+// with status 1 and nothing on standard output, whichever thread it was.
+TEST_F(Jobs, MemoryThatRunsOutOnAnyThreadIsSaidAsOnOne) {
+  const std::uint64_t MIB = 1 << 20;
+  const auto limited = [](std::uint64_t bytes) {
+    return std::vector<std::string>{"prlimit", "--as=" + std::to_string(bytes)};
+  };
+  work.write("t.txt", "a b");
+  if (run_with_arguments(work.path(), {"-d", "t.txt"}, "", limited(4096 * MIB)).exit_status != 0) {
+    GTEST_SKIP() << "the program does not start under prlimit --as (a sanitizer's build, or no prlimit)";
+  }
+  std::vector<std::string> files;
+  for (int n = 0; n < 40; ++n) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "w" + std::to_string(n * 20000 + i) + "x" + std::string(i % 13, 'q') + " ";
+    files.push_back("m" + std::to_string(n) + ".txt");
+    work.write(files.back(), text);
+  }
+  std::vector<std::string> arguments = {"-d", "-j", "1", "--format=tsv"};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  const CommandLineResult whole = run_with_arguments(work.path(), arguments, "");
+  ASSERT_EQ(whole.exit_status, 0) << whole.errors;
+  // The least limit the program starts under.
+  std::uint64_t least = 16 * MIB;
+  while (least < 1024 * MIB && run_with_arguments(work.path(), {"-d", "t.txt"}, "", limited(least)).exit_status != 0) {
+    least += 4 * MIB;
+  }
+  int ran_out = 0;
+  for (std::uint64_t limit = least; limit <= least + 144 * MIB; limit += 24 * MIB) {
+    for (const char* jobs : {"1", "3", "8"}) {
+      arguments[2] = jobs;
+      SCOPED_TRACE(testing::Message() << "-j " << jobs << ", at most " << limit / MIB << " MiB");
+      const CommandLineResult run = run_with_arguments(work.path(), arguments, "", limited(limit));
+      if (run.exit_status == 0) {
+        EXPECT_TRUE(run.output == whole.output) << "the dictionary differs";
+        EXPECT_EQ(run.errors, "");
+        continue;
+      }
+      ++ran_out;
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_EQ(run.output, "");
+      EXPECT_EQ(run.errors, "textan: memory exhausted\n");
+    }
+  }
+  EXPECT_GT(ran_out, 0) << "no limit was tight enough";
+}
+
 // One text of 9 MB, in many parts: the dictionary in first-occurrence
 // order, then sorted, in each format; twice in a corpus; and the same text
 // from standard input.
