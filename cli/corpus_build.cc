@@ -8,12 +8,11 @@
 #include <system_error>
 #include <thread>
 
+#include "cli/texts.h"
 #include "corpus/corpus.h"
 #include "dictionary/corpus_merge.h"
-#include "cli/texts.h"
-#include "formats/texts.h"
-#include "language/language.h"
 #include "host/directory_listing.h"
+#include "language/language.h"
 
 namespace {
 
