@@ -68,13 +68,28 @@ void ShardedMerge::add(const Dictionary& dictionary, std::uint32_t text) {
       if (status != BUILD_DONE) throw std::bad_alloc();
       lane.started = true;
     }
-    // A shard of a large corpus is far larger than the caches: a few words
-    // ahead, the slot of each is fetched.
-    constexpr std::size_t AHEAD = 8;
+    // A shard of a large corpus is far larger than the caches, and a word
+    // found waits for its slot, then for its entry's place in the word
+    // array, then for the word's bytes: each is fetched some words ahead of
+    // its look-up, the slot first, the word last, each step once the one
+    // before it is in the cache.
+    constexpr std::size_t AHEAD = 4;
     const std::size_t last = starts[s + 1];
+    const WordIndex& index = shard.table.index;
     for (std::size_t j = starts[s]; j < last; ++j) {
+      if (j + 3 * AHEAD < last) __builtin_prefetch(&index.slots[incoming[j + 3 * AHEAD].hash & index.mask]);
+      if (j + 2 * AHEAD < last) {
+        const std::uint32_t plus_one = index.slots[incoming[j + 2 * AHEAD].hash & index.mask].entry_plus_one;
+        if (plus_one != 0) __builtin_prefetch(&shard.entries.words[plus_one - 1]);
+      }
       if (j + AHEAD < last) {
-        __builtin_prefetch(&shard.table.index.slots[incoming[j + AHEAD].hash & shard.table.index.mask]);
+        const std::uint32_t plus_one = index.slots[incoming[j + AHEAD].hash & index.mask].entry_plus_one;
+        if (plus_one != 0) {
+          __builtin_prefetch(shard.entries.words[plus_one - 1]);
+          __builtin_prefetch(&shard.entries.counts[plus_one - 1]);
+          __builtin_prefetch(&shard.first_at[plus_one - 1]);
+          __builtin_prefetch(&shard.ranges[plus_one - 1]);
+        }
       }
       const Incoming& word = incoming[j];
       const std::uint64_t first = (std::uint64_t{text} << 32) | word.entry;
