@@ -177,14 +177,28 @@ void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t
     if (shard.status == BUILD_DONE) shard.status = shard.table.start_counts();
     if (shard.status != BUILD_DONE) return;
   }
-  constexpr std::size_t AHEAD = 8;
+  constexpr std::size_t AHEAD = 4;
   for (std::size_t k = 0; k < count; ++k) {
     const Part& part = parts[k];
     if (part.status != BUILD_DONE) return;  // the build fails with the part's status
     const std::size_t first = part.shard_start[which];
     const std::size_t last = part.shard_start[which + 1];
+    const WordIndex& index = shard.table.index;
     for (std::size_t j = first; j < last; ++j) {
-      if (j + AHEAD < last) __builtin_prefetch(&shard.table.index.slots[part.words[j + AHEAD].hash & shard.table.index.mask]);
+      // The slot first, then the entry's place in the word array, then the
+      // word's bytes, each once the one before it is in the cache.
+      if (j + 3 * AHEAD < last) __builtin_prefetch(&index.slots[part.words[j + 3 * AHEAD].hash & index.mask]);
+      if (j + 2 * AHEAD < last) {
+        const std::uint32_t plus_one = index.slots[part.words[j + 2 * AHEAD].hash & index.mask].entry_plus_one;
+        if (plus_one != 0) __builtin_prefetch(&shard.entries.words[plus_one - 1]);
+      }
+      if (j + AHEAD < last) {
+        const std::uint32_t plus_one = index.slots[part.words[j + AHEAD].hash & index.mask].entry_plus_one;
+        if (plus_one != 0) {
+          __builtin_prefetch(shard.entries.words[plus_one - 1]);
+          __builtin_prefetch(&shard.entries.counts[plus_one - 1]);
+        }
+      }
       const PartWord& word = part.words[j];
       const std::size_t length = word.length != PartWord::LONG_WORD ? word.length : long_word_length(part, word.start);
       const std::size_t before = shard.entries.size;
