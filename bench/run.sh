@@ -387,7 +387,7 @@ no_more() { awk -v limit="$1" -v t="$2" 'BEGIN { print (t <= 1.05 * limit ? "met
 # ratio's place, to be at most TARGET (as a fraction of -j 1's time) where one
 # is given and the machine has at least 8 processors; then -j 2 beside -j 1
 # on two processors, to be at most 0.65, where taskset can hold textan to
-# two (the default there is one thread).
+# two (the default there is one thread for one text, two for a corpus).
 jobs_row() {
   local label=$1 files=$2 target=${3:-} jobs verdict
   jobs=("cli:-d -j 1 --format=tsv $files" "cli:-d --format=tsv $files")
@@ -676,7 +676,9 @@ fi
 # The book, the Bulgarian book and the vocabulary, each cut into 311 files at
 # any byte (split -n), three times over (once for BENCH_SIZE=small): 2,799
 # files of about 900 MB. The build with the default jobs beside -j 1 and
-# beside -w, which reads every byte once; then the corpus's own options.
+# beside -w, which reads every byte once; its files are shared out among
+# the threads and their dictionaries merged on them; then the corpus's own
+# options.
 if ((have_book && have_bulgarian)) && have split; then
   corpus_copies=3
   [[ $size == small ]] && corpus_copies=1

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/corpus_build.h"
 #include "cli/corpus_inputs.h"
 #include "cli/reader_analyses.h"
 #include "cli/sequence_analyses.h"
@@ -49,6 +50,12 @@ bool build_one(Host& host, const Options& options, const std::string& file, Erro
     return false;
   }
   return true;
+}
+
+// The threads of a corpus's build: the files' merge is most of its work,
+// and it is shared out on two processors already.
+unsigned files_jobs(const Options& options) {
+  return options.jobs != 0 ? options.jobs : jobs_for_many_files();
 }
 
 // The options that shape a dictionary, applied to it: the sorts in turn,
@@ -156,6 +163,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
 
   Corpus corpus(utf8);
   Dictionary dictionary;
+  bool threaded = false;
   if (options.merge) {
     for (const std::string& file : inputs) {
       std::string bytes;
@@ -169,6 +177,13 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
         return EXIT_FAILED;
       }
     }
+  } else if (builds_files_on_threads(options, inputs, files_jobs(options))) {
+    std::vector<std::string> read;
+    all_read = build_files_on_threads(host, inputs, errors, *progress, files_jobs(options), dictionary, read) &&
+               all_read;
+    if (read.empty()) return EXIT_FAILED;
+    inputs_read = std::move(read);
+    threaded = true;
   } else {
     std::vector<std::string> read;
     for (const std::string& file : inputs) {
@@ -196,7 +211,9 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
     inputs_read = std::move(read);
   }
   progress->finish();
-  if (options.merge || inputs_read.size() != 1) {
+  if (threaded) {
+    // Merged with its ranges already.
+  } else if (options.merge || inputs_read.size() != 1) {
     dictionary = corpus.take();
   } else {
     if (utf8) convert_to_utf8(dictionary);

@@ -25,6 +25,9 @@ inline constexpr int EXIT_USAGE = 2;
 class Errors {
  public:
   explicit Errors(Host& host) : out_(host.error_output()) {}
+  /// Messages written to `out`, such as those of one file kept until the
+  /// files before it are done.
+  explicit Errors(OutputStream& out) : out_(out) {}
 
   /// "textan: ABOUT: WHAT", ABOUT quoted where it holds control bytes.
   void say(std::string_view about, std::string_view what);

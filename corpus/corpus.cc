@@ -215,6 +215,10 @@ void convert_to_utf8(Dictionary& d) {
   if (d.utf8) return;
   std::string converted;
   for (std::size_t i = 0; i < d.size; ++i) {
+    // A word of ASCII alone is the same in both.
+    const char* word = d.words[i];
+    while (*word != '\0' && static_cast<unsigned char>(*word) < 0x80) ++word;
+    if (*word == '\0') continue;
     windows_1251_to_utf8(d.words[i], converted);
     auto* stored = static_cast<char*>(std::calloc(stored_size_of(converted.size()), 1));
     if (stored == nullptr) throw std::bad_alloc();

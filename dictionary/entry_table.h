@@ -36,13 +36,19 @@ struct EntryTable {
   /// shorter word and no stored word holds a zero. `times` counts it as
   /// many times at once.
   BuildStatus count(const unsigned char* key, std::size_t length, std::uint32_t hash, std::int64_t times = 1) {
+    std::size_t entry;
+    return count(key, length, hash, times, entry);
+  }
+  /// The same, telling in `entry` which entry the word is.
+  BuildStatus count(const unsigned char* key, std::size_t length, std::uint32_t hash, std::int64_t times,
+                    std::size_t& entry) {
     const std::uint64_t prefix = prefix_of(key, length);
     std::size_t probes = 0;
     for (std::size_t at = hash & index.mask;; at = (at + 1) & index.mask) {
       const WordIndex::Slot& slot = index.slots[at];
       ++probes;
       if (slot.entry_plus_one == 0) break;
-      const std::size_t entry = slot.entry_plus_one - 1;
+      entry = slot.entry_plus_one - 1;
       if (slot.prefix() != prefix) continue;
       if (length < 8 || same_rest(dictionary.words[entry], key, length)) {
         dictionary.counts[entry] += times;
@@ -51,6 +57,7 @@ struct EntryTable {
       }
     }
     index.probes += probes;
+    entry = dictionary.size;
     return add(key, length, prefix, hash, times);
   }
 

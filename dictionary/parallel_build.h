@@ -3,9 +3,11 @@
 // counted by the thread of its shard, and the shards laid out together.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "dictionary/dictionary.h"
@@ -75,12 +77,18 @@ struct Shard {
   explicit Shard(AllocationBudget* budget) : table(entries, budget) {}
   Shard(const Shard&) = delete;
   Shard& operator=(const Shard&) = delete;
-  ~Shard() { std::free(first_at); }
+  ~Shard() {
+    std::free(first_at);
+    std::free(ranges);
+  }
 
   Dictionary entries;
   EntryTable table;
   std::uint64_t* first_at = nullptr;
   std::size_t first_at_capacity = 0;
+  // A corpus's: the number of texts each entry occurs in.
+  std::int64_t* ranges = nullptr;
+  std::size_t ranges_capacity = 0;
   BuildStatus status = BUILD_DONE;
 };
 
@@ -90,6 +98,30 @@ void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t
 /// The shards' entries together in the order of their first occurrence,
 /// laid out in `result` on a thread a shard, each word given its final form
 /// first when `fold` (settle_word, as UTF-8 when `utf8`); BUILD_DONE, or the
-/// step that found no memory.
+/// step that found no memory. `with_ranges`: the shards' ranges are laid
+/// out too, as the result's.
 BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bool fold, bool utf8,
-                           Dictionary& result, AllocationBudget* budget);
+                           Dictionary& result, AllocationBudget* budget, bool with_ranges = false);
+
+/// The shard of a word's hash among `shards`: by its high bits, as the
+/// index's slot is by its low ones.
+inline std::size_t shard_of(std::uint32_t hash, std::size_t shards) {
+  return static_cast<std::size_t>((std::uint64_t{hash} * shards) >> 32);
+}
+
+/// Makes room for `wanted` elements in a block of malloc's, at least doubling it.
+template <typename T>
+bool grow_block(T*& block, std::size_t& capacity, std::size_t wanted) {
+  if (wanted <= capacity) return true;
+  const std::size_t larger = std::max(wanted, 2 * capacity);
+  auto* grown = static_cast<T*>(std::realloc(block, larger * sizeof(T)));
+  if (grown == nullptr) return false;
+  block = grown;
+  capacity = larger;
+  return true;
+}
+
+/// Runs task(k) for every k below `count`, each on a thread of its own but
+/// the first, which the calling thread runs; a task whose thread cannot be
+/// started runs on the calling thread.
+void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& task);

@@ -23,21 +23,6 @@ namespace {
 
 constexpr std::size_t SLACK = 16;
 
-inline std::size_t shard_of(std::uint32_t hash, std::size_t shards) {
-  return static_cast<std::size_t>((std::uint64_t{hash} * shards) >> 32);
-}
-
-template <typename T>
-bool grow(T*& block, std::size_t& capacity, std::size_t wanted) {
-  if (wanted <= capacity) return true;
-  const std::size_t larger = std::max(wanted, 2 * capacity);
-  auto* grown = static_cast<T*>(std::realloc(block, larger * sizeof(T)));
-  if (grown == nullptr) return false;
-  block = grown;
-  capacity = larger;
-  return true;
-}
-
 // Whether the `length` bytes at `a` and `b`, two words of a part, are the
 // same: eight bytes at a time, as eight are readable past any word.
 inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size_t length) {
@@ -55,9 +40,8 @@ std::size_t long_word_length(const Part& part, std::size_t start) {
   return end - start;
 }
 
-// Runs task(k) for every k below `count`, each on a thread of its own but
-// the first, which the calling thread runs; a task whose thread cannot be
-// started runs on the calling thread.
+}  // namespace
+
 void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& task) {
   std::vector<std::thread> threads;
   try {
@@ -78,8 +62,6 @@ void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& t
   if (count > 0) task(0);
   for (std::thread& thread : threads) thread.join();
 }
-
-}  // namespace
 
 Part::~Part() {
   std::free(bytes);
@@ -108,15 +90,15 @@ void split_part(Part& part, Splitter& splitter, std::size_t shards, const WordHa
   part.status = BUILD_DONE;
   const std::size_t size = part.size;
   const std::size_t mask_count = (size + 63) / 64;
-  if (!grow(splitter.masks, splitter.mask_capacity, mask_count + 1) ||
-      (part.shards != shards && !grow(part.shard_start, part.shards, shards + 1))) {
+  if (!grow_block(splitter.masks, splitter.mask_capacity, mask_count + 1) ||
+      (part.shards != shards && !grow_block(part.shard_start, part.shards, shards + 1))) {
     part.status = BUILD_NO_MEMORY_BUFFER;
     return;
   }
   part.shards = shards;
   // More slots than the part can hold words, at least one of them empty.
   const std::size_t slot_count = std::bit_ceil(size / 2 + 2);
-  if (!grow(splitter.slots, splitter.slot_capacity, slot_count)) {
+  if (!grow_block(splitter.slots, splitter.slot_capacity, slot_count)) {
     part.status = BUILD_NO_MEMORY_BUFFER;
     return;
   }
@@ -164,7 +146,7 @@ void split_part(Part& part, Splitter& splitter, std::size_t shards, const WordHa
         continue;
       }
       if (n == splitter.word_capacity) {
-        if (!grow(splitter.in_order, splitter.word_capacity, n + 1)) {
+        if (!grow_block(splitter.in_order, splitter.word_capacity, n + 1)) {
           part.status = BUILD_NO_MEMORY_BUFFER;
           return;
         }
@@ -174,7 +156,7 @@ void split_part(Part& part, Splitter& splitter, std::size_t shards, const WordHa
       ++part.shard_start[shard_of(hash, shards) + 1];
     }
   }
-  if (!grow(part.words, part.word_capacity, n + 1)) {
+  if (!grow_block(part.words, part.word_capacity, n + 1)) {
     part.status = BUILD_NO_MEMORY_BUFFER;
     return;
   }
@@ -195,21 +177,35 @@ void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t
     if (shard.status == BUILD_DONE) shard.status = shard.table.start_counts();
     if (shard.status != BUILD_DONE) return;
   }
-  constexpr std::size_t AHEAD = 8;
+  constexpr std::size_t AHEAD = 4;
   for (std::size_t k = 0; k < count; ++k) {
     const Part& part = parts[k];
     if (part.status != BUILD_DONE) return;  // the build fails with the part's status
     const std::size_t first = part.shard_start[which];
     const std::size_t last = part.shard_start[which + 1];
+    const WordIndex& index = shard.table.index;
     for (std::size_t j = first; j < last; ++j) {
-      if (j + AHEAD < last) __builtin_prefetch(&shard.table.index.slots[part.words[j + AHEAD].hash & shard.table.index.mask]);
+      // The slot first, then the entry's place in the word array, then the
+      // word's bytes, each once the one before it is in the cache.
+      if (j + 3 * AHEAD < last) __builtin_prefetch(&index.slots[part.words[j + 3 * AHEAD].hash & index.mask]);
+      if (j + 2 * AHEAD < last) {
+        const std::uint32_t plus_one = index.slots[part.words[j + 2 * AHEAD].hash & index.mask].entry_plus_one;
+        if (plus_one != 0) __builtin_prefetch(&shard.entries.words[plus_one - 1]);
+      }
+      if (j + AHEAD < last) {
+        const std::uint32_t plus_one = index.slots[part.words[j + AHEAD].hash & index.mask].entry_plus_one;
+        if (plus_one != 0) {
+          __builtin_prefetch(shard.entries.words[plus_one - 1]);
+          __builtin_prefetch(&shard.entries.counts[plus_one - 1]);
+        }
+      }
       const PartWord& word = part.words[j];
       const std::size_t length = word.length != PartWord::LONG_WORD ? word.length : long_word_length(part, word.start);
       const std::size_t before = shard.entries.size;
       shard.status = shard.table.count(part.bytes + word.start, length, word.hash, word.count);
       if (shard.status != BUILD_DONE) return;
       if (shard.entries.size == before) continue;
-      if (!grow(shard.first_at, shard.first_at_capacity, before + 1)) {
+      if (!grow_block(shard.first_at, shard.first_at_capacity, before + 1)) {
         shard.status = BUILD_NO_MEMORY_WORDS_GROWTH;
         return;
       }
@@ -219,7 +215,7 @@ void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t
 }
 
 BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bool fold, bool utf8,
-                           Dictionary& result, AllocationBudget* budget) {
+                           Dictionary& result, AllocationBudget* budget, bool with_ranges) {
   if (fold) {
     run_on_threads(count, [shards, utf8](std::size_t s) {
       const Dictionary& entries = shards[s]->entries;
@@ -242,6 +238,11 @@ BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bo
   d.counts = static_cast<std::int64_t*>(allocate(budget, capacity * sizeof(std::int64_t)));
   if (d.counts == nullptr) return BUILD_NO_MEMORY_COUNTS_GROWTH;
   std::memset(d.counts, 0, capacity * sizeof(std::int64_t));
+  if (with_ranges) {
+    d.ranges = static_cast<std::int64_t*>(allocate(budget, capacity * sizeof(std::int64_t)));
+    if (d.ranges == nullptr) return BUILD_NO_MEMORY_COUNTS_GROWTH;
+    std::memset(d.ranges, 0, capacity * sizeof(std::int64_t));
+  }
   d.capacity = capacity;
   if (total == 0) return BUILD_DONE;  // a text of separators alone
   // The text is cut into ranges at the largest shard's quantiles, and each
@@ -284,6 +285,7 @@ BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bo
       const std::size_t entry = head[best]++;
       d.words[at] = std::exchange(in.words[entry], nullptr);
       d.counts[at] = in.counts[entry];
+      if (with_ranges) d.ranges[at] = shards[best]->ranges[entry];
     }
   });
   d.size = total;

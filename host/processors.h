@@ -15,3 +15,11 @@ inline unsigned jobs_for_the_processors() {
   if (processors < 4) return 1;
   return processors < 32 ? processors : 32;
 }
+
+/// The threads of a corpus's build unless asked for otherwise: one a
+/// processor the process may run on, at most 32, on two processors too, as
+/// the merge of its files' dictionaries is shared out as well.
+inline unsigned jobs_for_many_files() {
+  const unsigned processors = available_processors();
+  return processors < 32 ? processors : 32;
+}

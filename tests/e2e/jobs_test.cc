@@ -41,20 +41,24 @@ class Jobs : public testing::Test {
  protected:
   void SetUp() override { ASSERT_FALSE(work.path().empty()) << "no scratch directory"; }
 
-  // The output of -d with `options` and -j each of JOBS against -j 1's.
-  void expect_the_same_for_every_job(const std::vector<std::string>& files, const std::vector<std::string>& options) {
+  // The output of -d with `options` and -j each of JOBS against -j 1's, and
+  // its messages and status, which are `status` and none unless some of
+  // `files` cannot be read.
+  void expect_the_same_for_every_job(const std::vector<std::string>& files, const std::vector<std::string>& options,
+                                     int status = 0) {
     std::vector<std::string> arguments = {"-d", "-j", "1"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.insert(arguments.end(), files.begin(), files.end());
     const CommandLineResult one = run_with_arguments(work.path(), arguments, "");
-    ASSERT_EQ(one.exit_status, 0) << one.errors;
+    ASSERT_EQ(one.exit_status, status) << one.errors;
+    ASSERT_EQ(one.errors.empty(), status == 0) << one.errors;
     ASSERT_FALSE(one.output.empty());
     for (const char* jobs : JOBS) {
       arguments[2] = jobs;
       SCOPED_TRACE(testing::PrintToString(arguments));
       const CommandLineResult many = run_with_arguments(work.path(), arguments, "");
-      EXPECT_EQ(many.exit_status, 0) << many.errors;
-      EXPECT_EQ(many.errors, "");
+      EXPECT_EQ(many.exit_status, status) << many.errors;
+      EXPECT_EQ(many.errors, one.errors);
       EXPECT_TRUE(many.output == one.output) << "the output differs from that of -j 1";
     }
     // The default, on every processor and, where taskset can say so, on two.
@@ -93,8 +97,87 @@ TEST_F(Jobs, RandomCorporaGiveTheOutputOfOneThread) {
   }
 }
 
+// A corpus with files that cannot be opened or read among those that can
+// (where the system has a file that opens and fails to read), its first and
+// last among them: each is said in its turn, as on one
+// thread, the others merged; with the ranges kept, sorted by them and
+// filtered by them, in each format but the menu's.
+TEST_F(Jobs, CorporaWithUnreadableFilesGiveTheOutputAndMessagesOfOneThread) {
+  std::mt19937 random(2030);
+  const bool readable_fails = std::system("test -e /proc/self/mem && ! head -c 1 /proc/self/mem > /dev/null 2>&1") == 0;
+  std::vector<std::string> files = {"missing-first.txt"};
+  for (int n = 0; n < 30; ++n) {
+    const std::string name = "f" + std::to_string(n) + ".txt";
+    work.write(name, awkward_text(random, random() % 30000, n % 3 != 0));
+    files.push_back(name);
+    if (n % 7 == 3) files.push_back("missing" + std::to_string(n) + ".txt");
+    // It opens, and its first bytes cannot be read.
+    if (n % 11 == 5 && readable_fails) files.push_back("/proc/self/mem");
+  }
+  files.push_back("missing-last.txt");
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--format=tsv", "--range"}, std::vector<std::string>{"--format=json", "--range"},
+        std::vector<std::string>{"--sort=range-desc", "--min-range=3", "--range", "--format=csv"},
+        std::vector<std::string>{"--top=50", "--format=tsv"}}) {
+    expect_the_same_for_every_job(files, options, 1);
+  }
+  // Two files, one of them unreadable: the other's own dictionary.
+  expect_the_same_for_every_job({"missing-first.txt", "f1.txt"}, {"--format=tsv", "--range"}, 1);
+  if (readable_fails) expect_the_same_for_every_job({"/proc/self/mem", "f1.txt"}, {"--format=tsv"}, 1);
+}
+
+// A corpus built under limits of the address space from where the program
+// just starts to where the build has room: on one thread and on several,
+// each run either gives the whole dictionary or says that memory ran out,
+// with status 1 and nothing on standard output, whichever thread it was.
+TEST_F(Jobs, MemoryThatRunsOutOnAnyThreadIsSaidAsOnOne) {
+  const std::uint64_t MIB = 1 << 20;
+  const auto limited = [](std::uint64_t bytes) {
+    return std::vector<std::string>{"prlimit", "--as=" + std::to_string(bytes)};
+  };
+  work.write("t.txt", "a b");
+  if (run_with_arguments(work.path(), {"-d", "t.txt"}, "", limited(4096 * MIB)).exit_status != 0) {
+    GTEST_SKIP() << "the program does not start under prlimit --as (a sanitizer's build, or no prlimit)";
+  }
+  std::vector<std::string> files;
+  for (int n = 0; n < 40; ++n) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "w" + std::to_string(n * 20000 + i) + "x" + std::string(i % 13, 'q') + " ";
+    files.push_back("m" + std::to_string(n) + ".txt");
+    work.write(files.back(), text);
+  }
+  std::vector<std::string> arguments = {"-d", "-j", "1", "--format=tsv"};
+  arguments.insert(arguments.end(), files.begin(), files.end());
+  const CommandLineResult whole = run_with_arguments(work.path(), arguments, "");
+  ASSERT_EQ(whole.exit_status, 0) << whole.errors;
+  // The least limit the program starts under.
+  std::uint64_t least = 16 * MIB;
+  while (least < 1024 * MIB && run_with_arguments(work.path(), {"-d", "t.txt"}, "", limited(least)).exit_status != 0) {
+    least += 4 * MIB;
+  }
+  int ran_out = 0;
+  for (std::uint64_t limit = least; limit <= least + 144 * MIB; limit += 24 * MIB) {
+    for (const char* jobs : {"1", "3", "8"}) {
+      arguments[2] = jobs;
+      SCOPED_TRACE(testing::Message() << "-j " << jobs << ", at most " << limit / MIB << " MiB");
+      const CommandLineResult run = run_with_arguments(work.path(), arguments, "", limited(limit));
+      if (run.exit_status == 0) {
+        EXPECT_TRUE(run.output == whole.output) << "the dictionary differs";
+        EXPECT_EQ(run.errors, "");
+        continue;
+      }
+      ++ran_out;
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_EQ(run.output, "");
+      EXPECT_EQ(run.errors, "textan: memory exhausted\n");
+    }
+  }
+  EXPECT_GT(ran_out, 0) << "no limit was tight enough";
+}
+
 // One text of 9 MB, in many parts: the dictionary in first-occurrence
-// order, then sorted, in each format; and the same text from standard input.
+// order, then sorted, in each format; twice in a corpus; and the same text
+// from standard input.
 TEST_F(Jobs, OneLargeTextGivesTheOutputOfOneThread) {
   std::mt19937 random(7);
   work.write("big.txt", "\xEF\xBB\xBF" + awkward_text(random, 9 << 20, true) + "\xE9\xE9");
@@ -103,6 +186,10 @@ TEST_F(Jobs, OneLargeTextGivesTheOutputOfOneThread) {
         std::vector<std::string>{"--sort=alpha", "--sort=count", "--format=csv"}}) {
     expect_the_same_for_every_job({"big.txt"}, options);
   }
+  // In a corpus, beside a small file, on all the threads while a small one
+  // is built on another.
+  work.write("small.txt", awkward_text(random, 20000, false));
+  expect_the_same_for_every_job({"big.txt", "small.txt", "big.txt", "small.txt"}, {"--format=tsv", "--range"});
   const CommandLineResult one = run_with_arguments(work.path(), {"-d", "-j", "1", "--format=tsv", "big.txt"}, "");
   const std::string text = *work.read("big.txt");
   for (const char* jobs : {"3", "16"}) {

@@ -1,0 +1,175 @@
+#include "dictionary/corpus_merge.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <numeric>
+#include <vector>
+
+#include "dictionary/parallel_build.h"
+#include "host/host.h"
+
+// A shard, and the lock of the thread that adds to it.
+struct ShardedMerge::Lane {
+  std::mutex lock;
+  std::unique_ptr<Shard> shard;
+  bool started = false;
+};
+
+ShardedMerge::ShardedMerge(std::size_t shards, unsigned threads, AllocationBudget* budget)
+    : lanes_(new Lane[shards > 0 ? shards : 1]),
+      count_(shards > 0 ? shards : 1),
+      threads_(threads > 0 ? threads : 1),
+      budget_(budget),
+      seed_(random_seed()) {
+  for (std::size_t s = 0; s < count_; ++s) lanes_[s].shard = std::make_unique<Shard>(budget_);
+}
+
+ShardedMerge::~ShardedMerge() = default;
+
+namespace {
+
+// An entry of a text on its way to its shard.
+struct Incoming {
+  std::uint32_t hash;
+  std::uint32_t entry;
+};
+
+}  // namespace
+
+// A text's entries are grouped by shard first, then each shard takes its
+// own under its lock, the shards in turn from one that depends on the text,
+// so that threads adding at the same time seldom wait for the same lock.
+void ShardedMerge::add(const Dictionary& dictionary, std::uint32_t text) {
+  const WordHashKey key = WordHashKey::from_seed(seed_);
+  std::vector<Incoming> incoming(dictionary.size);
+  std::vector<std::size_t> starts(count_ + 1, 0);
+  std::vector<std::size_t> lengths(dictionary.size);
+  std::vector<Incoming> in_order(dictionary.size);
+  for (std::size_t i = 0; i < dictionary.size; ++i) {
+    const auto* word = reinterpret_cast<const unsigned char*>(dictionary.words[i]);
+    lengths[i] = std::strlen(dictionary.words[i]);
+    in_order[i] = {hash_word(word, lengths[i], key), static_cast<std::uint32_t>(i)};
+    ++starts[shard_of(in_order[i].hash, count_) + 1];
+  }
+  std::partial_sum(starts.begin(), starts.end(), starts.begin());
+  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+  for (const Incoming& word : in_order) incoming[next[shard_of(word.hash, count_)]++] = word;
+  for (std::size_t turn = 0; turn < count_; ++turn) {
+    const std::size_t s = (turn + text) % count_;
+    if (starts[s] == starts[s + 1]) continue;
+    Lane& lane = lanes_[s];
+    std::lock_guard<std::mutex> guard(lane.lock);
+    Shard& shard = *lane.shard;
+    if (!lane.started) {
+      BuildStatus status = shard.table.start(seed_);
+      if (status == BUILD_DONE) status = shard.table.start_counts();
+      if (status != BUILD_DONE) throw std::bad_alloc();
+      lane.started = true;
+    }
+    // A shard of a large corpus is far larger than the caches, and a word
+    // found waits for its slot, then for its entry's place in the word
+    // array, then for the word's bytes: each is fetched some words ahead of
+    // its look-up, the slot first, the word last, each step once the one
+    // before it is in the cache.
+    constexpr std::size_t AHEAD = 4;
+    const std::size_t last = starts[s + 1];
+    const WordIndex& index = shard.table.index;
+    for (std::size_t j = starts[s]; j < last; ++j) {
+      if (j + 3 * AHEAD < last) __builtin_prefetch(&index.slots[incoming[j + 3 * AHEAD].hash & index.mask]);
+      if (j + 2 * AHEAD < last) {
+        const std::uint32_t plus_one = index.slots[incoming[j + 2 * AHEAD].hash & index.mask].entry_plus_one;
+        if (plus_one != 0) __builtin_prefetch(&shard.entries.words[plus_one - 1]);
+      }
+      if (j + AHEAD < last) {
+        const std::uint32_t plus_one = index.slots[incoming[j + AHEAD].hash & index.mask].entry_plus_one;
+        if (plus_one != 0) {
+          __builtin_prefetch(shard.entries.words[plus_one - 1]);
+          __builtin_prefetch(&shard.entries.counts[plus_one - 1]);
+          __builtin_prefetch(&shard.first_at[plus_one - 1]);
+          __builtin_prefetch(&shard.ranges[plus_one - 1]);
+        }
+      }
+      const Incoming& word = incoming[j];
+      const std::uint64_t first = (std::uint64_t{text} << 32) | word.entry;
+      const std::int64_t range = dictionary.ranges != nullptr ? dictionary.ranges[word.entry] : 1;
+      const std::size_t before = shard.entries.size;
+      std::size_t entry = 0;
+      if (shard.table.count(reinterpret_cast<const unsigned char*>(dictionary.words[word.entry]),
+                            lengths[word.entry], word.hash, dictionary.counts[word.entry], entry) != BUILD_DONE) {
+        throw std::bad_alloc();
+      }
+      if (shard.entries.size != before) {
+        if (!grow_block(shard.first_at, shard.first_at_capacity, before + 1) ||
+            !grow_block(shard.ranges, shard.ranges_capacity, before + 1)) {
+          throw std::bad_alloc();
+        }
+        shard.first_at[entry] = first;
+        shard.ranges[entry] = range;
+        continue;
+      }
+      shard.ranges[entry] += range;
+      if (first < shard.first_at[entry]) shard.first_at[entry] = first;
+    }
+  }
+}
+
+namespace {
+
+// Puts a shard's entries in the order of their first appearance, which the
+// texts' coming in any order left them out of.
+bool order_shard(Shard& shard) {
+  Dictionary& d = shard.entries;
+  const std::size_t size = d.size;
+  std::vector<std::uint32_t> order;
+  std::vector<char*> words;
+  std::vector<std::int64_t> numbers;
+  std::vector<std::uint64_t> firsts;
+  try {
+    order.resize(size);
+    words.resize(size);
+    numbers.resize(size);
+    firsts.resize(size);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::iota(order.begin(), order.end(), std::uint32_t{0});
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) { return shard.first_at[a] < shard.first_at[b]; });
+  for (std::size_t i = 0; i < size; ++i) words[i] = d.words[order[i]];
+  std::copy(words.begin(), words.end(), d.words);
+  for (std::size_t i = 0; i < size; ++i) numbers[i] = d.counts[order[i]];
+  std::copy(numbers.begin(), numbers.end(), d.counts);
+  for (std::size_t i = 0; i < size; ++i) numbers[i] = shard.ranges[order[i]];
+  std::copy(numbers.begin(), numbers.end(), shard.ranges);
+  for (std::size_t i = 0; i < size; ++i) firsts[i] = shard.first_at[order[i]];
+  std::copy(firsts.begin(), firsts.end(), shard.first_at);
+  return true;
+}
+
+}  // namespace
+
+Dictionary ShardedMerge::take(bool utf8) {
+  std::vector<std::unique_ptr<Shard>> shards(count_);
+  for (std::size_t s = 0; s < count_; ++s) {
+    shards[s] = std::move(lanes_[s].shard);
+    shards[s]->table.index.release();
+  }
+  std::vector<char> ordered(count_, 0);
+  run_on_threads(threads_, [&](std::size_t k) {
+    for (std::size_t s = k; s < count_; s += threads_) ordered[s] = order_shard(*shards[s]) ? 1 : 0;
+  });
+  if (std::find(ordered.begin(), ordered.end(), 0) != ordered.end()) throw std::bad_alloc();
+  Dictionary result;
+  if (lay_out_shards(shards.data(), count_, false, utf8, result, budget_, true) != BUILD_DONE) {
+    release_dictionary(result);
+    throw std::bad_alloc();
+  }
+  result.utf8 = utf8;
+  for (std::size_t s = 0; s < count_; ++s) {
+    lanes_[s].shard = std::make_unique<Shard>(budget_);
+    lanes_[s].started = false;
+  }
+  return result;
+}

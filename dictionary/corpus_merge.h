@@ -1,0 +1,44 @@
+// The dictionaries of many texts merged on several threads at once: each
+// text's entries go to the shards of their words' hashes, each shard held by
+// one thread at a time, whatever order the texts come in; at the end the
+// shards are laid out in the order of each entry's first appearance, the
+// texts in their order and each text's entries in theirs. The result is the
+// merge of the texts one after another: the same words, counts and ranges,
+// in the same order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "dictionary/dictionary.h"
+
+struct Shard;
+
+class ShardedMerge {
+ public:
+  /// A merge of texts numbered from 0, over `shards` shards, laid out at
+  /// the end on up to `threads` threads; its words and arrays taken through
+  /// `budget` where there is one.
+  ShardedMerge(std::size_t shards, unsigned threads, AllocationBudget* budget = nullptr);
+  ShardedMerge(const ShardedMerge&) = delete;
+  ShardedMerge& operator=(const ShardedMerge&) = delete;
+  ~ShardedMerge();
+
+  /// Adds the dictionary of text number `text`, its words all in one
+  /// encoding (UTF-8 once any text needs it): its counts, and a range of 1
+  /// for every entry, or its own where it keeps them. Called from any
+  /// thread, once for each text. Throws std::bad_alloc when memory runs out.
+  void add(const Dictionary& dictionary, std::uint32_t text);
+  /// The merged dictionary, with its ranges, laid out on threads; the merge
+  /// is empty after it. Throws std::bad_alloc when memory runs out.
+  Dictionary take(bool utf8);
+
+ private:
+  struct Lane;
+  std::unique_ptr<Lane[]> lanes_;
+  std::size_t count_;
+  unsigned threads_;
+  AllocationBudget* budget_;
+  std::uint64_t seed_;
+};
