@@ -138,8 +138,15 @@ std::string svg_dispersion(const std::vector<DispersionLine>& rows, const std::v
     if (!marks.empty()) svg += "<path class=\"marks\" d=\"" + marks + "\"/>";
     svg += "\n";
   }
+  // A border to a pixel: the borders of many small files fall together.
+  std::string lines;
+  std::string last;
   for (double border : borders) {
-    svg += line(LABELS + plot_width * border, 0, LABELS + plot_width * border, height, "border");
+    const std::string x = coordinate(std::round(LABELS + plot_width * border));
+    if (x == last) continue;
+    lines += "M" + x + " 0v" + coordinate(height);
+    last = x;
   }
+  if (!lines.empty()) svg += "<path class=\"border\" d=\"" + lines + "\"/>\n";
   return svg + "</svg>\n";
 }
