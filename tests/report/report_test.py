@@ -446,8 +446,8 @@ class Validator(unittest.TestCase):
         program = html_validate()
         config = write("htmlvalidate.json", json.dumps({"extends": ["html-validate:recommended"]}).encode())
         for files in (["corpus1.txt"], ["empty.txt"], ["corpus1.txt", "corpus2.txt", "corpus3.txt"],
-                      ["hostile.txt", HOSTILE_NAME, CONTROL_NAME]):
-            with self.subTest(files=files):
+                      ["hostile.txt", HOSTILE_NAME, CONTROL_NAME], MANY_FILES):
+            with self.subTest(files=files[:3]):
                 name, _ = page_of(*files)
                 result = subprocess.run([program, "--config", config, name], cwd=SCRATCH, capture_output=True, text=True)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
