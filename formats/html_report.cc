@@ -285,7 +285,7 @@ class Page {
       const ReportWord& pair = report_.bigrams[i];
       const std::string shown = html_text(pair.word, report_.utf8);
       if (i < CHART_WORDS) {
-        bars.push_back({cut_short(pair.word, report_.utf8, 2 * LABEL_CHARACTERS), static_cast<double>(pair.count)});
+        bars.push_back({cut_short(pair.word, report_.utf8), static_cast<double>(pair.count)});
         numbers += count_row(shown, pair.count);
       }
       list += "<tr><td class=\"n\">" + number(i + 1) + "</td><td class=\"w\">" + shown + "</td><td class=\"n\">" +
