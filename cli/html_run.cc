@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -127,6 +128,79 @@ bool each_file(Host& host, const std::vector<std::string>& files, Errors& errors
   return true;
 }
 
+// Merges the files' bigrams into the corpus's on a thread of its own, in the
+// files' order, beside the merging of the words on the program's own: the
+// two merges are what the threads of the texts wait for. At most a few
+// files' bigrams wait for it.
+class BigramMerger {
+ public:
+  explicit BigramMerger(bool threaded) {
+    if (threaded) thread_ = std::thread([this] { run(); });
+  }
+  BigramMerger(const BigramMerger&) = delete;
+  BigramMerger& operator=(const BigramMerger&) = delete;
+  ~BigramMerger() { stop(); }
+
+  void add(Dictionary bigrams) {
+    if (!thread_.joinable()) {
+      merged_.add(bigrams);
+      return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return waiting_.size() < MOST_WAITING || failure_; });
+    if (failure_) std::rethrow_exception(failure_);
+    waiting_.push_back(std::move(bigrams));
+    changed_.notify_all();
+  }
+  Dictionary take() {
+    stop();
+    if (failure_) std::rethrow_exception(failure_);
+    return merged_.take();
+  }
+
+ private:
+  static constexpr std::size_t MOST_WAITING = 8;
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return !waiting_.empty() || no_more_; });
+      if (waiting_.empty()) return;
+      Dictionary next = std::move(waiting_.front());
+      waiting_.pop_front();
+      changed_.notify_all();
+      lock.unlock();
+      try {
+        merged_.add(next);
+      } catch (...) {
+        lock.lock();
+        failure_ = std::current_exception();
+        waiting_.clear();
+        changed_.notify_all();
+        return;
+      }
+      release_dictionary(next);
+      lock.lock();
+    }
+  }
+  void stop() {
+    if (!thread_.joinable()) return;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      no_more_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+
+  Corpus merged_{true};
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Dictionary> waiting_;
+  bool no_more_ = false;
+  std::exception_ptr failure_;
+};
+
 // Words of one count in the order they first came, as -d sorts them.
 void most_frequent_first(Dictionary& dictionary) { sort_dictionary(dictionary, COUNT_DESCENDING); }
 
@@ -167,7 +241,8 @@ int run_html(Host& host, const Options& options, Errors& errors) {
   HtmlReport report;
   // The page is in UTF-8: a Windows-1251 text's words are converted as the
   // dictionary's exports convert them.
-  Corpus words(true), bigrams(true);
+  Corpus words(true);
+  BigramMerger bigrams(jobs > 1 && options.files.size() > 1);
   std::vector<LetterRule> rules;
   std::uint64_t start = 0;
   const bool figures_read = each_file<FileFigures>(
@@ -185,7 +260,7 @@ int run_html(Host& host, const Options& options, Errors& errors) {
         start += report.files.back().summary.words;
         rules.push_back({figures.encoding, options.digits});
         words.add(figures.words);
-        bigrams.add(read.bigrams);
+        bigrams.add(std::move(read.bigrams));
         add_letters(report.letters, figures.letters);
         std::vector<std::uint64_t>& lengths = report.sentence_lengths;
         if (lengths.size() < figures.sentence_lengths.size()) lengths.resize(figures.sentence_lengths.size(), 0);
