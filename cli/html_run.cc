@@ -208,6 +208,7 @@ void most_frequent_first(Dictionary& dictionary) { sort_dictionary(dictionary, C
 // counts them by the same rule: a pair never runs across a sentence's end.
 struct FileFigures {
   TextFigures figures;
+  TextSummary summary;
   Dictionary bigrams;
 };
 
@@ -252,11 +253,15 @@ int run_html(Host& host, const Options& options, Errors& errors) {
         PairCounter pairs;
         read_text_figures(text.data(), text.size(), text.marks(), options.digits, pairs, &read.figures);
         pairs.take(read.bigrams, read.figures.encoding == LETTERS_UTF8);
+        // What the merges need done is done here, beside the other texts.
+        read.summary = summarize(read.figures.words, read.figures.sentences);
+        convert_to_utf8(read.figures.words);
+        convert_to_utf8(read.bigrams);
         return read;
       },
       [&](std::size_t index, FileFigures read) {
         const TextFigures& figures = read.figures;
-        report.files.push_back({options.files[index], summarize(figures.words, figures.sentences), start});
+        report.files.push_back({options.files[index], read.summary, start});
         start += report.files.back().summary.words;
         rules.push_back({figures.encoding, options.digits});
         words.add(figures.words);
