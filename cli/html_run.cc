@@ -33,34 +33,44 @@ constexpr std::size_t LISTED_BIGRAMS = 100;
 // threads, on which `work(index, text)` makes its Result; `take(index, result)` has
 // the results on this thread, in the files' order. At most a few texts per
 // thread wait in memory. False, said so, when a file cannot be read: the
-// files after it are not read.
+// files after it are not read. Standard input comes only once: its texts are
+// kept in `kept`, where a later reading of the same files finds them.
+using KeptTexts = std::vector<std::shared_ptr<const TextBlock>>;
 template <typename Result, typename Work, typename Take>
-bool each_file(Host& host, const std::vector<std::string>& files, Errors& errors, unsigned jobs, Work work,
-               Take take) {
+bool each_file(Host& host, const std::vector<std::string>& files, Errors& errors, unsigned jobs, KeptTexts& kept,
+               Work work, Take take) {
+  kept.resize(files.size());
+  const auto read = [&](std::size_t i) -> std::shared_ptr<const TextBlock> {
+    if (kept[i] != nullptr) return kept[i];
+    auto text = std::make_shared<TextBlock>();
+    if (!read_text(host, files[i], errors, text.get())) return nullptr;
+    if (is_standard_input(files[i])) kept[i] = text;
+    return text;
+  };
   if (jobs <= 1 || files.size() < 2) {
     for (std::size_t i = 0; i < files.size(); ++i) {
-      TextBlock text;
-      if (!read_text(host, files[i], errors, &text)) return false;
-      take(i, work(i, text));
+      const std::shared_ptr<const TextBlock> text = read(i);
+      if (text == nullptr) return false;
+      take(i, work(i, *text));
     }
     return true;
   }
   struct Slot {
-    std::unique_ptr<TextBlock> text;
+    std::shared_ptr<const TextBlock> text;
     std::optional<Result> result;
     bool done = false;
   };
   std::vector<Slot> slots(files.size());
   std::mutex mutex;
   std::condition_variable changed;
-  std::size_t read = 0, started = 0, taken = 0;
+  std::size_t handed = 0, started = 0, taken = 0;
   bool no_more = false;
   std::exception_ptr failure;
   const auto worker = [&] {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      changed.wait(lock, [&] { return no_more || started < read; });
-      if (started == read) return;
+      changed.wait(lock, [&] { return no_more || started < handed; });
+      if (started == handed) return;
       const std::size_t index = started++;
       Slot& slot = slots[index];
       lock.unlock();
@@ -102,7 +112,7 @@ bool each_file(Host& host, const std::vector<std::string>& files, Errors& errors
   // `most` texts are out, or all of them with `most` 0.
   const auto take_results = [&](std::size_t most) {
     std::unique_lock<std::mutex> lock(mutex);
-    while (taken < read && (slots[taken].done || read - taken > most || most == 0)) {
+    while (taken < handed && (slots[taken].done || handed - taken > most || most == 0)) {
       changed.wait(lock, [&] { return slots[taken].done; });
       if (failure) std::rethrow_exception(failure);
       Result result = std::move(*slots[taken].result);
@@ -114,12 +124,12 @@ bool each_file(Host& host, const std::vector<std::string>& files, Errors& errors
     }
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
-    auto text = std::make_unique<TextBlock>();
-    if (!read_text(host, files[i], errors, text.get())) return false;
+    std::shared_ptr<const TextBlock> text = read(i);
+    if (text == nullptr) return false;
     {
       const std::lock_guard<std::mutex> lock(mutex);
       slots[i].text = std::move(text);
-      ++read;
+      ++handed;
     }
     changed.notify_all();
     take_results(in_flight);
@@ -246,8 +256,9 @@ int run_html(Host& host, const Options& options, Errors& errors) {
   BigramMerger bigrams(jobs > 1 && options.files.size() > 1);
   std::vector<LetterRule> rules;
   std::uint64_t start = 0;
+  KeptTexts kept;
   const bool figures_read = each_file<FileFigures>(
-      host, options.files, errors, jobs,
+      host, options.files, errors, jobs, kept,
       [&](std::size_t, const TextBlock& text) {
         FileFigures read;
         PairCounter pairs;
@@ -296,7 +307,7 @@ int run_html(Host& host, const Options& options, Errors& errors) {
   if (!sought.empty()) {
     for (const std::string& word : sought) report.dispersion.push_back({word, std::vector<std::uint32_t>(DISPERSION_BINS, 0), {}});
     const bool dispersed = each_file<TextDispersion>(
-        host, options.files, errors, jobs,
+        host, options.files, errors, jobs, kept,
         [&](std::size_t index, const TextBlock& text) {
           return disperse(text.data(), text.size(), rules[index], sought, report.files[index].first_word, total.words);
         },

@@ -284,6 +284,25 @@ class Page(unittest.TestCase):
         self.assertIn("<title>Text analysis: standard input</title>", result.stdout.decode())
         self.assertEqual([(r[1], r[2]) for r in tables.tables["words"][1:]], [("cat", "2"), ("dog", "1")])
 
+    def test_standard_input_among_the_files(self):
+        """Standard input is read once, and both readings of the corpus
+        count its words."""
+        for jobs in ("-j1", "-j4"):
+            with self.subTest(jobs=jobs):
+                with open(os.path.join(SCRATCH, "corpus2.txt"), "rb") as given:
+                    result = subprocess.run([*reference.EMULATOR, TEXTAN, "--html", jobs, "corpus1.txt", "-", "corpus3.txt"],
+                                            stdin=given, capture_output=True, cwd=SCRATCH, env=ENV, timeout=60)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                tables = parsed(result.stdout)
+                files = ["corpus1.txt", "corpus2.txt", "corpus3.txt"]
+                self.assertEqual([row[0] for row in tables.tables["per-file"][1:]], ["corpus1.txt", "standard input", "corpus3.txt"])
+                per_file = [collections.Counter({e["word"]: e["count"] for e in
+                                                 json.loads(textan("-d", "--letters", "--format=json", f).stdout)})
+                            for f in files]
+                dispersion = next(t for t in tables.tables.values() if t and t[0] == ["Word", "corpus1.txt", "standard input", "corpus3.txt"])
+                for row in dispersion[1:]:
+                    self.assertEqual([int(c) for c in row[1:]], [counts[row[0]] for counts in per_file])
+
     def test_the_options_it_refuses(self):
         for arguments, message in [
             (["--html", "--unicode", "a"], b"--html reads the words by the rule of --letters"),
