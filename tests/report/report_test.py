@@ -218,8 +218,8 @@ class Page(unittest.TestCase):
 
     def test_more_files_than_the_plot_has_stretches(self):
         """The dispersion's table counts each stretch, headed by the file in
-        which it starts; the borders of files that fall together are drawn
-        once."""
+        which it starts; of the borders of files that fall together, one is
+        drawn."""
         _, page = page_of(*MANY_FILES)
         tables = parsed(page)
         self.assertEqual([row[0] for row in tables.tables["per-file"][1:]], MANY_FILES)
@@ -238,9 +238,9 @@ class Page(unittest.TestCase):
         self.assertEqual([int(c) for c in many[1:]],
                          [sum(1 for s in starts if b * total <= s * 400 < (b + 1) * total) for b in range(400)])
         borders = re.search(r'<path class="border" d="([^"]*)"', page.decode()).group(1)
-        xs = re.findall(r"M([0-9.]+) ", borders)
-        self.assertEqual(len(xs), len(set(xs)))
-        self.assertLessEqual(len(xs), 521)
+        xs = [float(x) for x in re.findall(r"M([0-9.]+) ", borders)]
+        self.assertTrue(xs and all(b - a >= 3 for a, b in zip(xs, xs[1:])), xs)
+        self.assertLessEqual(len(xs), 521 // 3 + 1)
 
     def test_figures_of_the_bible_and_of_the_bulgarian_book(self):
         for name in ("kjv.txt", "bulgarian.txt"):
