@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,7 +14,6 @@
 
 #include "cli/reader_analyses.h"
 #include "corpus/corpus.h"
-#include "dictionary/sort.h"
 #include "formats/html_report.h"
 #include "host/processors.h"
 #include "letters/text_block.h"
@@ -211,8 +211,22 @@ class BigramMerger {
   std::exception_ptr failure_;
 };
 
-// Words of one count in the order they first came, as -d sorts them.
-void most_frequent_first(Dictionary& dictionary) { sort_dictionary(dictionary, COUNT_DESCENDING); }
+// The first `most` entries of at least `least` occurrences, most frequent
+// first and those of one count in the order they first came, as -d sorts
+// them; only they are put in order.
+std::vector<std::size_t> most_frequent(const Dictionary& dictionary, std::size_t most, std::int64_t least = 0) {
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < dictionary.size; ++i) {
+    if (dictionary.counts[i] >= least) order.push_back(i);
+  }
+  const auto before = [&](std::size_t a, std::size_t b) {
+    return dictionary.counts[a] != dictionary.counts[b] ? dictionary.counts[a] > dictionary.counts[b] : a < b;
+  };
+  const std::size_t kept = std::min(most, order.size());
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(kept), order.end(), before);
+  order.resize(kept);
+  return order;
+}
 
 // A text's figures, and the pairs of words of its sentences, as --ngrams=2
 // counts them by the same rule: a pair never runs across a sentence's end.
@@ -234,6 +248,32 @@ class PairCounter : public WordListener {
   NgramCounter pairs_{2};
 };
 
+// A text's figures. A text alone has the threads to itself: its words and
+// letters are read on one, its sentences and pairs on another.
+void read_figures(const TextBlock& text, LetterRule rule, PairCounter& pairs, bool threaded, TextFigures* figures) {
+  if (!threaded) {
+    read_words_and_letters(text.data(), text.size(), rule, text.marks(), figures);
+    read_sentences(text.data(), text.size(), rule, pairs, figures);
+    return;
+  }
+  std::exception_ptr failure;
+  std::thread sentences([&] {
+    try {
+      read_sentences(text.data(), text.size(), rule, pairs, figures);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  try {
+    read_words_and_letters(text.data(), text.size(), rule, text.marks(), figures);
+  } catch (...) {
+    sentences.join();
+    throw;
+  }
+  sentences.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
 void add_letters(std::vector<CharCount>& total, const std::vector<CharCount>& one) {
   for (const CharCount& letter : one) {
     auto at = std::find_if(total.begin(), total.end(), [&](const CharCount& c) { return c.code == letter.code; });
@@ -252,8 +292,10 @@ int run_html(Host& host, const Options& options, Errors& errors) {
   HtmlReport report;
   // The page is in UTF-8: a Windows-1251 text's words are converted as the
   // dictionary's exports convert them.
+  const bool one_text = options.files.size() == 1;
   Corpus words(true);
-  BigramMerger bigrams(jobs > 1 && options.files.size() > 1);
+  BigramMerger bigrams(jobs > 1 && !one_text);
+  Dictionary alone, alone_bigrams;
   std::vector<LetterRule> rules;
   std::uint64_t start = 0;
   KeptTexts kept;
@@ -262,8 +304,9 @@ int run_html(Host& host, const Options& options, Errors& errors) {
       [&](std::size_t, const TextBlock& text) {
         FileFigures read;
         PairCounter pairs;
-        read_text_figures(text.data(), text.size(), text.marks(), options.digits, pairs, &read.figures);
-        pairs.take(read.bigrams, read.figures.encoding == LETTERS_UTF8);
+        const LetterRule rule = rule_of_text(text.data(), text.size(), text.marks(), options.digits);
+        read_figures(text, rule, pairs, one_text && jobs > 1, &read.figures);
+        pairs.take(read.bigrams, rule.encoding == LETTERS_UTF8);
         // What the merges need done is done here, beside the other texts.
         read.summary = summarize(read.figures.words, read.figures.sentences);
         convert_to_utf8(read.figures.words);
@@ -275,8 +318,14 @@ int run_html(Host& host, const Options& options, Errors& errors) {
         report.files.push_back({options.files[index], read.summary, start});
         start += report.files.back().summary.words;
         rules.push_back({figures.encoding, options.digits});
-        words.add(figures.words);
-        bigrams.add(std::move(read.bigrams));
+        if (one_text) {
+          // Its dictionaries are the corpus's.
+          alone = std::move(read.figures.words);
+          alone_bigrams = std::move(read.bigrams);
+        } else {
+          words.add(figures.words);
+          bigrams.add(std::move(read.bigrams));
+        }
         add_letters(report.letters, figures.letters);
         std::vector<std::uint64_t>& lengths = report.sentence_lengths;
         if (lengths.size() < figures.sentence_lengths.size()) lengths.resize(figures.sentence_lengths.size(), 0);
@@ -284,7 +333,8 @@ int run_html(Host& host, const Options& options, Errors& errors) {
       });
   if (!figures_read) return EXIT_FAILED;
 
-  Dictionary all = words.take();
+  Dictionary all = one_text ? std::move(alone) : words.take();
+  if (one_text) count_as_one_text(all);
   TextSummary& total = report.total;
   for (const ReportFile& file : report.files) {
     total.words += file.summary.words;
@@ -293,16 +343,16 @@ int run_html(Host& host, const Options& options, Errors& errors) {
   }
   total.types = all.size;
   total.hapax = static_cast<std::uint64_t>(std::count(all.counts, all.counts + all.size, 1));
-  most_frequent_first(all);
   report.counts.assign(all.counts, all.counts + all.size);
+  std::sort(report.counts.begin(), report.counts.end(), std::greater<>());
   report.zipf = zipf_line(report.counts);
   std::stable_sort(report.letters.begin(), report.letters.end(),
                    [](const CharCount& a, const CharCount& b) { return a.count > b.count; });
 
   // The second reading: where the most frequent words occur.
   std::vector<std::string> sought;
-  for (std::size_t i = 0; i < all.size && i < DISPERSED_WORDS && options.files.size() > 1; ++i) {
-    sought.emplace_back(all.words[i]);
+  if (!one_text) {
+    for (std::size_t i : most_frequent(all, DISPERSED_WORDS)) sought.emplace_back(all.words[i]);
   }
   if (!sought.empty()) {
     for (const std::string& word : sought) report.dispersion.push_back({word, std::vector<std::uint32_t>(DISPERSION_BINS, 0), {}});
@@ -322,15 +372,10 @@ int run_html(Host& host, const Options& options, Errors& errors) {
   }
 
   const std::uint64_t top = options.top == UINT64_MAX ? LISTED_WORDS : options.top;
-  for (std::size_t i = 0; i < all.size && report.words.size() < top; ++i) {
-    if (all.counts[i] >= options.min_count) {
-      report.words.push_back({all.words[i], all.counts[i], static_cast<std::uint64_t>(all.ranges[i])});
-    }
+  for (std::size_t i : most_frequent(all, top > all.size ? all.size : static_cast<std::size_t>(top), options.min_count)) {
+    report.words.push_back({all.words[i], all.counts[i], static_cast<std::uint64_t>(all.ranges[i])});
   }
-  Dictionary pairs = bigrams.take();
-  most_frequent_first(pairs);
-  for (std::size_t i = 0; i < pairs.size && i < LISTED_BIGRAMS; ++i) {
-    report.bigrams.push_back({pairs.words[i], pairs.counts[i], static_cast<std::uint64_t>(pairs.ranges[i])});
-  }
+  const Dictionary pairs = one_text ? std::move(alone_bigrams) : bigrams.take();
+  for (std::size_t i : most_frequent(pairs, LISTED_BIGRAMS)) report.bigrams.push_back({pairs.words[i], pairs.counts[i], 0});
   return write_result(host, options, errors, [&](OutputStream& out) { return write_html_report(report, out); });
 }

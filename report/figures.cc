@@ -44,12 +44,22 @@ std::string as_windows_1251(const std::string& word) {
 
 }  // namespace
 
-void read_text_figures(const unsigned char* text, std::size_t size, std::uint64_t marks, bool digits,
-                       WordListener& listener, TextFigures* figures) {
-  const LetterRule rule{letter_encoding_of(text, size, marks), digits};
+LetterRule rule_of_text(const unsigned char* text, std::size_t size, std::uint64_t marks, bool digits) {
+  return {letter_encoding_of(text, size, marks), digits};
+}
+
+void read_words_and_letters(const unsigned char* text, std::size_t size, LetterRule rule, std::uint64_t marks,
+                            TextFigures* figures) {
   figures->encoding = rule.encoding;
   if (build_reader_dictionary(text, size, rule, figures->words) != BUILD_DONE) throw std::bad_alloc();
-  // One more reading for the sentences, and for the listener.
+  CharacterCounter characters;
+  for (std::uint64_t i = 0; i < marks; ++i) characters.add_mark();
+  characters.add(text, size);
+  figures->letters = characters.finish(true, rule.digits);
+}
+
+void read_sentences(const unsigned char* text, std::size_t size, LetterRule rule, WordListener& listener,
+                    TextFigures* figures) {
   ReaderWords words(text, size, rule);
   ReaderWord word;
   std::uint64_t sentence = 0;
@@ -62,11 +72,6 @@ void read_text_figures(const unsigned char* text, std::size_t size, std::uint64_
     listener.word(word.folded, word.folded_length, word.starts_sentence);
   }
   end_sentence(sentence, figures);
-
-  CharacterCounter characters;
-  for (std::uint64_t i = 0; i < marks; ++i) characters.add_mark();
-  characters.add(text, size);
-  figures->letters = characters.finish(true, digits);
 }
 
 TextDispersion disperse(const unsigned char* text, std::size_t size, LetterRule rule,

@@ -36,10 +36,21 @@ class WordListener {
   virtual void word(const unsigned char* folded, std::size_t length, bool starts_sentence) = 0;
 };
 
-/// Reads one text whole; `marks` is the byte-order marks left out before
-/// it, each a vote for UTF-8. Throws std::bad_alloc when memory runs out.
-void read_text_figures(const unsigned char* text, std::size_t size, std::uint64_t marks, bool digits,
-                       WordListener& listener, TextFigures* figures);
+/// The rule a text is read by: its encoding decided over the whole text,
+/// `marks` being the byte-order marks left out before it, each a vote for
+/// UTF-8.
+LetterRule rule_of_text(const unsigned char* text, std::size_t size, std::uint64_t marks, bool digits);
+
+/// The text's words and letters into `figures` (its encoding, words and
+/// letters alone, so that read_sentences may fill the rest at the same
+/// time). Throws std::bad_alloc when memory runs out.
+void read_words_and_letters(const unsigned char* text, std::size_t size, LetterRule rule, std::uint64_t marks,
+                            TextFigures* figures);
+
+/// The text's sentences and their lengths into `figures`, every word told
+/// to `listener` on the way. Throws std::bad_alloc when memory runs out.
+void read_sentences(const unsigned char* text, std::size_t size, LetterRule rule, WordListener& listener,
+                    TextFigures* figures);
 
 /// Where the sought words occur in one text of a corpus: for each of them,
 /// how often in each of the bins that cut the corpus's `total_words` words

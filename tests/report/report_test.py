@@ -197,7 +197,7 @@ class Page(unittest.TestCase):
                 self.check_figures(files)
 
     def test_threads_write_the_page_of_one(self):
-        for files in (["corpus1.txt", "corpus2.txt", "corpus3.txt"], MANY_FILES):
+        for files in (["corpus3.txt"], ["corpus1.txt", "corpus2.txt", "corpus3.txt"], MANY_FILES):
             with self.subTest(files=len(files)):
                 pages = {jobs: page_of(*files, options=(f"-j{jobs}",))[1] for jobs in (1, 3, 16)}
                 self.assertEqual(pages[3], pages[1])
