@@ -351,16 +351,18 @@ sequence_rows() {
       "$(awk -v t="${medians[5]}" -v p="$plain" 'BEGIN { printf "%.2fx -d", t / p }')"
 }
 
-# html_rows LABEL FILE: the HTML report beside the two analyses whose figures
+# html_rows LABEL FILES: the HTML report beside the two analyses whose figures
 # it shows, --summary and -d by the same word rule, in turns: at most 1.2
-# times their sum; and the page's size.
+# times their sum; and the page's size. FILES is one or more names without
+# blanks, split where they are used.
 html_rows() {
   local label=$1 file=$2
   alternate -m "$build_runs" "cli:--html $file" "cli:--letters --summary $file" "cli:--letters -d $file"
   local both limit bytes
   both=$(awk -v a="${medians[1]}" -v b="${medians[2]}" 'BEGIN { print a + b }')
   limit=$(awk -v b="$both" 'BEGIN { print b * 1.2 }')
-  bytes=$(cd "$scratch" && "$textan" --html "$file" | wc -c)
+  # shellcheck disable=SC2086
+  bytes=$(cd "$scratch" && "$textan" --html $file | wc -c)
   row "$label: textan --html ($((bytes / 1024)) KiB)" "$(times_of 0)" "${peaks[0]}" "--letters --summary" "$(times_of 1)" \
       "at most 1.2x --summary + -d" "$(no_more "$limit" "${medians[0]}")" \
       "$(awk -v t="${medians[0]}" -v b="$both" 'BEGIN { printf "%.2fx both", t / b }')"
@@ -726,6 +728,7 @@ if ((have_book && have_bulgarian)) && have split; then
   row "$corpus_label: textan --merge of 20 shards" "$(times_of 3)" "${peaks[3]}" "textan -d" "$(times_of 0)" \
       "at most 0.3x textan -d" "$(awk -v t="${medians[3]}" -v d="${medians[0]}" 'BEGIN { print (t <= 0.3 * d ? "met" : "NOT met") }')" \
       "$(awk -v t="${medians[3]}" -v d="${medians[0]}" 'BEGIN { printf "%.2fx -d", t / d }')"
+  html_rows "$corpus_label" "$corpus_files"
 fi
 
 if [[ -z $only ]]; then

@@ -13,6 +13,9 @@ constexpr char STYLE[] =
     "th,td{padding:.2rem .6rem;border-bottom:1px solid #ddd;text-align:left;vertical-align:top}"
     "td.n,th.n{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}"
     "td.w{overflow-wrap:anywhere;min-width:6rem}"
+    ".counts td{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}"
+    ".counts td:first-child{text-align:left;white-space:normal;overflow-wrap:anywhere;min-width:6rem}"
+    "caption{text-align:left;color:#555}"
     ".wide{overflow-x:auto}"
     "#words thead th{cursor:pointer;user-select:none}"
     "#words th[aria-sort=ascending]::after{content:\" \\25B2\"}"
@@ -52,7 +55,7 @@ constexpr char SCRIPT[] =
 
 // The SHA-256 of STYLE and of SCRIPT, in base64: the policy lets these two
 // run and nothing else. The report's test holds them against the page.
-constexpr char STYLE_HASH[] = "sha256-SJMoP+Ou1uhhfrhHD/AwiGtnBb/w5hoI/yBs4RfIXXo=";
+constexpr char STYLE_HASH[] = "sha256-VxLbRmqer5UjCnok8VCHEwzxjlWOYUsxoUArsuM3oW0=";
 constexpr char SCRIPT_HASH[] = "sha256-FJ152+MHCXAi0Yj0t360R2i0s/SZZFiwxoNFT9Mfs4k=";
 
 }  // namespace

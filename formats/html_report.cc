@@ -43,8 +43,9 @@ class Page {
       : report_(report), writer_(out, LINE_ENDS_AS_IS), marks_(number_marks()) {}
 
   bool write() {
-    std::string names;
-    for (const ReportFile& file : report_.files) names += (names.empty() ? "" : ", ") + file_label(file.name);
+    // Several files are named in their table: the paragraph says how many.
+    const std::string names = report_.files.size() == 1 ? file_label(report_.files.front().name)
+                                                        : label(HTML_FILES_READ) + ": " + number(report_.files.size());
     const ReportFile& first = report_.files.front();
     const std::string title = label(HTML_TITLE) + ": " +
                               (first.name == "-" ? label(HTML_STANDARD_INPUT) : cut_short(first.name, true, TITLE_CHARACTERS)) +
@@ -99,13 +100,14 @@ class Page {
     }
     writer_.write(table + "</tbody>\n</table>\n");
     if (report_.files.size() > 1) {
-      std::string files = "<h3>" + label(HTML_FILES) + "</h3>\n<div class=\"wide\"><table id=\"per-file\">\n<thead><tr><th scope=\"col\">" +
+      std::string files = "<h3>" + label(HTML_FILES) + "</h3>\n<div class=\"wide\"><table id=\"per-file\" class=\"counts\">\n<thead><tr><th scope=\"col\">" +
                           label(HTML_FILE) + "</th>";
       for (const char* name : NAMES) files += "<th scope=\"col\" class=\"n\">" + label(name) + "</th>";
       writer_.write(files + "</tr></thead>\n<tbody>\n");
       for (const ReportFile& file : report_.files) {
-        std::string row = "<tr><td class=\"w\">" + file_label(file.name) + "</td>";
-        for (const std::string& figure : figures_of(file.summary)) row += "<td class=\"n\">" + figure + "</td>";
+        // A row a file: the table's cells are told apart by its style alone.
+        std::string row = "<tr><td>" + file_label(file.name) + "</td>";
+        for (const std::string& figure : figures_of(file.summary)) row += "<td>" + figure + "</td>";
         writer_.write(row + "</tr>\n");
       }
       writer_.write("</tbody>\n</table></div>\n");
@@ -229,21 +231,41 @@ class Page {
     writer_.write("</section>\n");
   }
 
+  // The dispersion's numbers: each word's count in each file; or, with
+  // more files than the plot has stretches, in each stretch as the plot
+  // draws it, headed by the file the stretch starts in.
   void dispersion() {
     section(HTML_DISPERSION, "dispersion");
     writer_.write("<p>" + label(HTML_DISPERSION_NOTE) + "</p>\n");
-    std::vector<DispersionLine> rows;
-    std::string numbers = "<div class=\"wide\"><table>\n<thead><tr><th scope=\"col\">" + label(HTML_WORD) + "</th>";
-    for (const ReportFile& file : report_.files) numbers += "<th scope=\"col\" class=\"n\">" + file_label(file.name) + "</th>";
+    const bool by_stretch = report_.files.size() > DISPERSION_BINS;
+    const double words = static_cast<double>(report_.total.words);
+    std::string numbers = "<div class=\"wide\"><table class=\"counts\">\n";
+    if (by_stretch) numbers += "<caption>" + label(HTML_STRETCHES_NOTE) + "</caption>\n";
+    numbers += "<thead><tr><th scope=\"col\">" + label(HTML_WORD) + "</th>";
+    if (by_stretch) {
+      std::size_t file = 0;
+      for (std::size_t bin = 0; bin < DISPERSION_BINS; ++bin) {
+        // The first word whose stretch it is.
+        const std::uint64_t first = (bin * report_.total.words + DISPERSION_BINS - 1) / DISPERSION_BINS;
+        while (file + 1 < report_.files.size() && report_.files[file + 1].first_word <= first) ++file;
+        numbers += "<th scope=\"col\">" + file_label(report_.files[file].name) + "</th>";
+      }
+    } else {
+      for (const ReportFile& file : report_.files) numbers += "<th scope=\"col\">" + file_label(file.name) + "</th>";
+    }
     numbers += "</tr></thead>\n<tbody>\n";
+    std::vector<DispersionLine> rows;
     for (const DispersionRow& row : report_.dispersion) {
       rows.push_back({cut_short(row.word, report_.utf8), &row.bins});
-      numbers += "<tr><td class=\"w\">" + html_text(row.word, report_.utf8) + "</td>";
-      for (std::int64_t count : row.per_file) numbers += "<td class=\"n\">" + number(static_cast<std::uint64_t>(count)) + "</td>";
+      numbers += "<tr><td>" + html_text(row.word, report_.utf8) + "</td>";
+      if (by_stretch) {
+        for (std::uint32_t count : row.bins) numbers += "<td>" + number(count) + "</td>";
+      } else {
+        for (std::int64_t count : row.per_file) numbers += "<td>" + number(static_cast<std::uint64_t>(count)) + "</td>";
+      }
       numbers += "</tr>\n";
     }
     std::vector<double> borders;
-    const double words = static_cast<double>(report_.total.words);
     for (std::size_t i = 1; i < report_.files.size() && words > 0; ++i) {
       borders.push_back(static_cast<double>(report_.files[i].first_word) / words);
     }
@@ -251,13 +273,26 @@ class Page {
     writer_.write("</section>\n");
   }
 
+  // The most frequent pairs: a chart of the first ones, and the list.
   void bigrams() {
     section(HTML_BIGRAMS, "bigrams");
-    std::string table = two_columns(HTML_BIGRAM, HTML_COUNT);
-    for (const ReportWord& pair : report_.bigrams) {
-      table += count_row(html_text(pair.word, report_.utf8), pair.count);
+    std::vector<ChartBar> bars;
+    std::string numbers = two_columns(HTML_BIGRAM, HTML_COUNT);
+    std::string list = "<div class=\"wide\"><table id=\"bigram-list\">\n<thead><tr><th scope=\"col\" class=\"n\">" +
+                       label(HTML_RANK) + "</th><th scope=\"col\">" + label(HTML_BIGRAM) + "</th><th scope=\"col\" class=\"n\">" +
+                       label(HTML_COUNT) + "</th></tr></thead>\n<tbody>\n";
+    for (std::size_t i = 0; i < report_.bigrams.size(); ++i) {
+      const ReportWord& pair = report_.bigrams[i];
+      const std::string shown = html_text(pair.word, report_.utf8);
+      if (i < CHART_WORDS) {
+        bars.push_back({cut_short(pair.word, report_.utf8), static_cast<double>(pair.count)});
+        numbers += count_row(shown, pair.count);
+      }
+      list += "<tr><td class=\"n\">" + number(i + 1) + "</td><td class=\"w\">" + shown + "</td><td class=\"n\">" +
+              number(static_cast<std::uint64_t>(pair.count)) + "</td></tr>\n";
     }
-    writer_.write(table + "</tbody>\n</table>\n</section>\n");
+    figure(svg_bar_chart(bars, label(HTML_BIGRAMS)), numbers + "</tbody>\n</table>\n");
+    writer_.write(list + "</tbody>\n</table></div>\n</section>\n");
   }
 
   const HtmlReport& report_;

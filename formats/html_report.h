@@ -42,8 +42,9 @@ struct HtmlReport {
   std::vector<CharCount> letters;       // most frequent first
   std::vector<std::uint64_t> sentence_lengths;  // [n]: the sentences of n words
   std::vector<DispersionRow> dispersion;        // with several files
-  /// The most frequent bigrams, "first second", with their counts; empty
-  /// where no n-gram count is at hand, and the section is left out.
+  /// The most frequent bigrams, "first second", with their counts (their
+  /// range unused); where no sentence has two words, none, and the section
+  /// is left out.
   std::vector<ReportWord> bigrams;
 };
 

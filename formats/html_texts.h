@@ -22,6 +22,7 @@ inline constexpr char HTML_MEAN_WORD[] = N_("Mean word length");
 inline constexpr char HTML_MEAN_SENTENCE[] = N_("Mean sentence length");
 inline constexpr char HTML_FILES[] = N_("The files");
 inline constexpr char HTML_FILE[] = N_("File");
+inline constexpr char HTML_FILES_READ[] = N_("Files read");
 
 inline constexpr char HTML_WORD_LIST[] = N_("Word list");
 inline constexpr char HTML_WORD_LIST_NOTE[] = N_("Click a column's heading to sort the table by it.");
@@ -47,5 +48,7 @@ inline constexpr char HTML_LENGTH[] = N_("Words in the sentence");
 inline constexpr char HTML_DISPERSION[] = N_("Where the most frequent words occur");
 inline constexpr char HTML_DISPERSION_NOTE[] =
     N_("A row for each word, a mark where it occurs along the corpus; the lines are the borders of the files.");
+inline constexpr char HTML_STRETCHES_NOTE[] =
+    N_("Each word's count in each of the plot's stretches of the corpus, headed by the file the stretch starts in.");
 inline constexpr char HTML_BIGRAMS[] = N_("The most frequent pairs of words");
 inline constexpr char HTML_BIGRAM[] = N_("Pair");

@@ -120,7 +120,7 @@ std::string svg_histogram(const std::vector<std::uint64_t>& columns, std::string
 
 std::string svg_dispersion(const std::vector<DispersionLine>& rows, const std::vector<double>& borders,
                            std::string_view title) {
-  constexpr double ROW = 20, LABELS = 110, RIGHT = 10;
+  constexpr double ROW = 20, LABELS = 110, RIGHT = 10, BORDERS_APART = 3;
   const double height = ROW * static_cast<double>(rows.size()) + 4;
   const double plot_width = WIDTH - LABELS - RIGHT;
   std::string svg = svg_start(height, title);
@@ -128,6 +128,21 @@ std::string svg_dispersion(const std::vector<DispersionLine>& rows, const std::v
     const double y = ROW * static_cast<double>(i) + 2;
     svg += text_at(LABELS - 6, y + ROW - 6, "end", rows[i].label);
     svg += rect(LABELS, y + 2, plot_width, ROW - 4, "lane");
+  }
+  // The borders under the marks, a few pixels apart at least: the borders
+  // of many small files would cover the plot.
+  std::string lines;
+  double last = -BORDERS_APART;
+  for (double border : borders) {
+    const double x = std::round(LABELS + plot_width * border);
+    if (x - last < BORDERS_APART) continue;
+    lines += "M" + coordinate(x) + " 0v" + coordinate(height);
+    last = x;
+  }
+  if (!lines.empty()) svg += "\n<path class=\"border\" d=\"" + lines + "\"/>";
+  svg += "\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const double y = ROW * static_cast<double>(i) + 2;
     std::string marks;
     const std::vector<std::uint32_t>& bins = *rows[i].bins;
     for (std::size_t b = 0; b < bins.size(); ++b) {
@@ -135,11 +150,7 @@ std::string svg_dispersion(const std::vector<DispersionLine>& rows, const std::v
       const double x = LABELS + plot_width * (static_cast<double>(b) + 0.5) / static_cast<double>(bins.size());
       marks += "M" + coordinate(x) + " " + coordinate(y + 3) + "v" + coordinate(ROW - 6);
     }
-    if (!marks.empty()) svg += "<path class=\"marks\" d=\"" + marks + "\"/>";
-    svg += "\n";
-  }
-  for (double border : borders) {
-    svg += line(LABELS + plot_width * border, 0, LABELS + plot_width * border, height, "border");
+    if (!marks.empty()) svg += "<path class=\"marks\" d=\"" + marks + "\"/>\n";
   }
   return svg + "</svg>\n";
 }

@@ -30,7 +30,8 @@ std::string svg_histogram(const std::vector<std::uint64_t>& columns, std::string
 
 /// A row a word (its label escaped), a mark in each bin of the corpus where
 /// it occurs, and a line at each of `borders`, the files' starts as parts of
-/// the corpus.
+/// the corpus, but for those that fall within a few pixels of the last one
+/// drawn.
 struct DispersionLine {
   std::string label;
   const std::vector<std::uint32_t>* bins = nullptr;

@@ -108,7 +108,7 @@ def expected_figures(files):
     """What --summary, -d and --chars say of the files, and what the
     reference says of the sentences and the rank plot."""
     summary = json.loads(textan("--summary", "--letters", "--format=json", *files).stdout)
-    words = json.loads(textan("-d", "--letters", "--format=json", "--top=1000", *files).stdout)
+    words = json.loads(textan("-d", "--letters", "--range", "--format=json", "--top=1000", *files).stdout)
     every = json.loads(textan("-d", "--letters", "--format=json", "--sort=count-desc", *files).stdout)
     per_file = [collections.Counter({e["word"]: e["count"] for e in
                                      json.loads(textan("-d", "--letters", "--format=json", f).stdout)})
@@ -146,7 +146,8 @@ class Page(unittest.TestCase):
         for row, entry in zip(rows, words):
             self.assertEqual(row[3], "%.2f" % (entry["count"] * 1e6 / total["words"]))
             if len(files) > 1:
-                self.assertEqual(int(row[4]), sum(1 for counts in per_file if entry["word"] in counts))
+                self.assertEqual(int(row[4]), entry["files"])
+                self.assertEqual(entry["files"], sum(1 for counts in per_file if entry["word"] in counts))
         text = "".join(tables.text)
         self.assertIn("%.3f" % slope, text)
         # The histogram's table: a row for each length that occurs.
@@ -163,12 +164,83 @@ class Page(unittest.TestCase):
             for row, entry in zip(dispersion[1:], words[:10]):
                 self.assertEqual(row[0], entry["word"])
                 self.assertEqual([int(c) for c in row[1:]], [counts[entry["word"]] for counts in per_file])
+        self.check_bigrams(files, tables)
         return page
+
+    def check_bigrams(self, files, tables):
+        """The page's pairs are those of --ngrams=2 by the same rule, and
+        those of a reference that pairs the words of each sentence."""
+        shown = [(row[1], int(row[2])) for row in tables.tables["bigram-list"][1:]]
+        counted = json.loads(textan("--ngrams=2", "--letters", "--format=json", "--top=100", *files).stdout)
+        self.assertEqual(shown, [(e["ngram"], e["count"]) for e in counted])
+        self.assertEqual([int(row[0]) for row in tables.tables["bigram-list"][1:]], list(range(1, len(shown) + 1)))
+        pairs = collections.Counter()
+        for f in files:
+            with open(os.path.join(SCRATCH, f), "rb") as text:
+                decoded, _ = reference.as_read(text.read())
+            lengths = []
+            words, _ = reference.reader_words(decoded, lengths=lengths)
+            at = 0
+            for length in lengths:
+                sentence = words[at:at + length]
+                pairs.update(a + " " + b for a, b in zip(sentence, sentence[1:]))
+                at += length
+        expected = sorted(pairs.items(), key=lambda pair: -pair[1])[:100]  # stable: first occurrence among equals
+        self.assertEqual(shown, expected)
+        # The chart draws the first 30, and its table holds their numbers.
+        chart = next(t for t in tables.tables.values() if t and t[0] == ["Pair", "Count"])
+        self.assertEqual([(row[0], int(row[1])) for row in chart[1:]], shown[:30])
 
     def test_figures_of_one_text_and_of_a_corpus(self):
         for files in (["corpus1.txt"], ["corpus1.txt", "corpus2.txt", "corpus3.txt"]):
             with self.subTest(files=files):
                 self.check_figures(files)
+
+    def test_threads_write_the_page_of_one(self):
+        for files in (["corpus3.txt"], ["corpus1.txt", "corpus2.txt", "corpus3.txt"], MANY_FILES):
+            with self.subTest(files=len(files)):
+                pages = {jobs: page_of(*files, options=(f"-j{jobs}",))[1] for jobs in (1, 3, 16)}
+                self.assertEqual(pages[3], pages[1])
+                self.assertEqual(pages[16], pages[1])
+
+    def test_a_corpus_of_both_encodings(self):
+        """A Windows-1251 text's words are those of its UTF-8 copy: one
+        word list, and the dispersion counts them in both."""
+        files = ["bg-utf8.txt", "bg-1251.txt", "corpus1.txt"]
+        tables = parsed(page_of(*files)[1])
+        words = json.loads(textan("-d", "--letters", "--range", "--format=json", "--top=1000", *files).stdout)
+        self.assertEqual([(r[1], int(r[2]), int(r[4])) for r in tables.tables["words"][1:]],
+                         [(e["word"], e["count"], e["files"]) for e in words])
+        self.assertEqual(words[0], {"word": "котката", "count": 6, "files": 2})
+        dispersion = next(t for t in tables.tables.values() if t and t[0] == ["Word", *files])
+        self.assertEqual(dispersion[1], ["котката", "3", "3", "0"])
+        self.check_bigrams(files, tables)
+
+    def test_more_files_than_the_plot_has_stretches(self):
+        """The dispersion's table counts each stretch, headed by the file in
+        which it starts; of the borders of files that fall together, one is
+        drawn."""
+        _, page = page_of(*MANY_FILES)
+        tables = parsed(page)
+        self.assertEqual([row[0] for row in tables.tables["per-file"][1:]], MANY_FILES)
+        dispersion = next(t for t in tables.tables.values() if t and t[0][0] == "Word" and len(t[0]) == 401)
+        sizes = [len(reference.reader_words(reference.as_read(open(os.path.join(SCRATCH, f), "rb").read())[0])[0])
+                 for f in MANY_FILES]
+        total, starts = sum(sizes), [sum(sizes[:i]) for i in range(len(sizes))]
+        first_words = [-(-b * total // 400) for b in range(400)]
+        self.assertEqual(dispersion[0][1:], [MANY_FILES[max(i for i, s in enumerate(starts) if s <= w)] for w in first_words])
+        words = json.loads(textan("-d", "--letters", "--format=json", "--top=10", *MANY_FILES).stdout)
+        for row, entry in zip(dispersion[1:], words):
+            self.assertEqual(row[0], entry["word"])
+            self.assertEqual(sum(int(c) for c in row[1:]), entry["count"])
+        # "many" is the first word of each file: one in each stretch that a file starts in.
+        many = next(row for row in dispersion if row[0] == "many")
+        self.assertEqual([int(c) for c in many[1:]],
+                         [sum(1 for s in starts if b * total <= s * 400 < (b + 1) * total) for b in range(400)])
+        borders = re.search(r'<path class="border" d="([^"]*)"', page.decode()).group(1)
+        xs = [float(x) for x in re.findall(r"M([0-9.]+) ", borders)]
+        self.assertTrue(xs and all(b - a >= 3 for a, b in zip(xs, xs[1:])), xs)
+        self.assertLessEqual(len(xs), 521 // 3 + 1)
 
     def test_figures_of_the_bible_and_of_the_bulgarian_book(self):
         for name in ("kjv.txt", "bulgarian.txt"):
@@ -211,6 +283,25 @@ class Page(unittest.TestCase):
         tables = parsed(result.stdout)
         self.assertIn("<title>Text analysis: standard input</title>", result.stdout.decode())
         self.assertEqual([(r[1], r[2]) for r in tables.tables["words"][1:]], [("cat", "2"), ("dog", "1")])
+
+    def test_standard_input_among_the_files(self):
+        """Standard input is read once, and both readings of the corpus
+        count its words."""
+        for jobs in ("-j1", "-j4"):
+            with self.subTest(jobs=jobs):
+                with open(os.path.join(SCRATCH, "corpus2.txt"), "rb") as given:
+                    result = subprocess.run([*reference.EMULATOR, TEXTAN, "--html", jobs, "corpus1.txt", "-", "corpus3.txt"],
+                                            stdin=given, capture_output=True, cwd=SCRATCH, env=ENV, timeout=60)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                tables = parsed(result.stdout)
+                files = ["corpus1.txt", "corpus2.txt", "corpus3.txt"]
+                self.assertEqual([row[0] for row in tables.tables["per-file"][1:]], ["corpus1.txt", "standard input", "corpus3.txt"])
+                per_file = [collections.Counter({e["word"]: e["count"] for e in
+                                                 json.loads(textan("-d", "--letters", "--format=json", f).stdout)})
+                            for f in files]
+                dispersion = next(t for t in tables.tables.values() if t and t[0] == ["Word", "corpus1.txt", "standard input", "corpus3.txt"])
+                for row in dispersion[1:]:
+                    self.assertEqual([int(c) for c in row[1:]], [counts[row[0]] for counts in per_file])
 
     def test_the_options_it_refuses(self):
         for arguments, message in [
@@ -315,6 +406,13 @@ class InBrowser(unittest.TestCase):
                 self.assertEqual(shown, summary_cells(summary))
                 words = json.loads(textan("-d", "--letters", "--format=json", "--top=1000", *files).stdout)
                 self.assertEqual(self.column(page, 1), [e["word"] for e in words])
+                pairs = json.loads(textan("--ngrams=2", "--letters", "--format=json", "--top=100", *files).stdout)
+                shown = page.evaluate("Array.from(document.querySelectorAll('#bigram-list tbody tr'))"
+                                      ".map(r=>[r.cells[1].textContent,r.cells[2].textContent])")
+                self.assertEqual(shown, [[e["ngram"], str(e["count"])] for e in pairs])
+                if len(files) > 1:
+                    ranges = json.loads(textan("-d", "--letters", "--range", "--format=json", "--top=1000", *files).stdout)
+                    self.assertEqual(self.column(page, 4), [str(e["files"]) for e in ranges])
                 # The charts were drawn: a bar for each of the first 30 words.
                 self.assertEqual(page.evaluate("document.querySelectorAll('#top-words rect.bar').length"),
                                  min(30, len(words)))
@@ -367,14 +465,23 @@ class Validator(unittest.TestCase):
         program = html_validate()
         config = write("htmlvalidate.json", json.dumps({"extends": ["html-validate:recommended"]}).encode())
         for files in (["corpus1.txt"], ["empty.txt"], ["corpus1.txt", "corpus2.txt", "corpus3.txt"],
-                      ["hostile.txt", HOSTILE_NAME, CONTROL_NAME]):
-            with self.subTest(files=files):
+                      ["hostile.txt", HOSTILE_NAME, CONTROL_NAME], MANY_FILES):
+            with self.subTest(files=files[:3]):
                 name, _ = page_of(*files)
                 result = subprocess.run([program, "--config", config, name], cwd=SCRATCH, capture_output=True, text=True)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
 
+MANY_FILES = [f"many/{i:03}.txt" for i in range(450)]
+
+
 def make_texts():
+    os.makedirs(os.path.join(SCRATCH, "many"), exist_ok=True)
+    for i, name in enumerate(MANY_FILES):
+        write(name, ("Many words here. " + "the cat and the dog " * (i % 7) + "end.\n").encode())
+    bulgarian = "Котката спи. Котката яде, а котката играе.\n"
+    write("bg-utf8.txt", bulgarian.encode())
+    write("bg-1251.txt", bulgarian.encode("cp1251"))
     write("corpus1.txt", b"The cat sat on the mat. The dog saw the cat!\nA bird sang; the cat ran away.\n")
     write("corpus2.txt", "Котката седна. Кучето видя котката и котката избяга? Да.\nThe end.\n".encode())
     write("corpus3.txt", b"One more text, with the cat and the dog. And a long sentence " + b"word " * 90 + b"here.\n")
