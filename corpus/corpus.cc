@@ -107,19 +107,6 @@ void Corpus::index_all() {
   for (std::size_t i = 0; i < merged_.size; ++i) index_entry(i, hashes_[i]);
 }
 
-void windows_1251_to_utf8(std::string_view word, std::string& out) {
-  out.clear();
-  for (char c : word) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80 || byte == 0x98) {
-      out.push_back(c);
-    } else {
-      char encoded[4];
-      out.append(encoded, encode_utf8(windows_1251_code_point(byte), encoded));
-    }
-  }
-}
-
 void Corpus::add(const Dictionary& dictionary) {
   const bool convert = merged_.utf8 && !dictionary.utf8;
   // The words of a batch one after another, each with eight zeros past it

@@ -113,10 +113,6 @@ class Corpus : public EntrySink {
   std::string batch_words_;                 // its words, each padded with eight zeros
 };
 
-/// The word of a Windows-1251 text in UTF-8: a byte that stands for no
-/// character (0x98) is kept as it is, a stray byte as a UTF-8 text's are.
-void windows_1251_to_utf8(std::string_view word, std::string& out);
-
 /// The dictionary of one Windows-1251 text, its words converted to UTF-8 in
 /// place; one in UTF-8 stays as it is. No two words become one, so the
 /// entries stay. Throws std::bad_alloc when memory runs out.

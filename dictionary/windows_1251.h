@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 /// The characters of the bytes 0x80 to 0xBF; 0xC0 to 0xFF are А to я,
 /// U+0410 to U+044F, in order. 0x98 stands for no character: U+FFFD.
@@ -25,3 +27,7 @@ constexpr char16_t windows_1251_code_point(unsigned char byte) {
 /// Writes `code_point` as UTF-8 into `out` (room for 4 bytes); returns how
 /// many bytes it took.
 std::size_t encode_utf8(char32_t code_point, char* out);
+
+/// The word of a Windows-1251 text in UTF-8: a byte that stands for no
+/// character (0x98) is kept as it is, a stray byte as a UTF-8 text's are.
+void windows_1251_to_utf8(std::string_view word, std::string& out);

@@ -5,7 +5,7 @@
 #include <new>
 #include <unordered_map>
 
-#include "corpus/corpus.h"
+#include "dictionary/windows_1251.h"
 
 #include "letters/reader_dictionary.h"
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dictionary/utf8.h"
+#include "dictionary/windows_1251.h"
 
 namespace {
 double ratio(std::uint64_t part, std::uint64_t whole) {
@@ -44,7 +45,17 @@ void CorpusSummary::add(const Dictionary& dictionary, std::uint64_t sentences) {
   sum_.words += one.words;
   sum_.sentences += one.sentences;
   sum_.characters += one.characters;
-  for (std::size_t i = 0; i < dictionary.size; ++i) counts_[dictionary.words[i]] += dictionary.counts[i];
+  // The files' words are told apart as characters, as the corpus's
+  // dictionary merges them: a Windows-1251 text's in UTF-8.
+  std::string word;
+  for (std::size_t i = 0; i < dictionary.size; ++i) {
+    if (dictionary.utf8) {
+      counts_[dictionary.words[i]] += dictionary.counts[i];
+    } else {
+      windows_1251_to_utf8(dictionary.words[i], word);
+      counts_[word] += dictionary.counts[i];
+    }
+  }
 }
 
 TextSummary CorpusSummary::total() const {

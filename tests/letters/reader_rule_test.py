@@ -340,12 +340,14 @@ class Summary(unittest.TestCase):
         one = write("one.txt", "The cat saw the dog. The dog ran!\nA cat? Ёлка и ёлка.\n".encode())
         two = write("two.txt", "Dog days, dog days; the end\n".encode())
         empty = write("empty.txt", b"")
+        # The same words in Windows-1251 are the same words in the total.
+        three = write("three.txt", "Ёлка и ёлка, dog.\n".encode("cp1251"))
         for rule in ([], ["--letters"]):
             with self.subTest(rule=rule):
-                got = json.loads(textan(*rule, "--format=json", one, two, empty))
-                expected = [self.reference(name, *rule) for name in (one, two, empty)]
+                got = json.loads(textan(*rule, "--format=json", one, two, empty, three))
+                expected = [self.reference(name, *rule) for name in (one, two, empty, three)]
                 # The total: the files' words together.
-                entries = json.loads(textan("-d", "--format=json", *rule, one, two, empty))
+                entries = json.loads(textan("-d", "--format=json", *rule, one, two, empty, three))
                 words = sum(e["count"] for e in entries)
                 total = {"file": None, "words": words, "types": len(entries),
                          "ttr": round(len(entries) / words, 4),
