@@ -24,6 +24,7 @@
 
 #include "process.h"
 #include "reference.h"
+#include "sanitizers.h"
 #include "scratch_dir.h"
 #include "texts.h"
 
@@ -162,18 +163,6 @@ TEST_F(Hostile, FileNameLinesOfAMegabyte) {
                 ENTER_SAVE_NAME + INVALID_NAME + ENTER_SAVE_NAME + SAVE_OPENED + SAVED + MAIN_MENU + FAREWELL);
   EXPECT_EQ(work.read("out.txt"), "< t.txt >\r\n<nesortiran>\r\nNo.1\t   one   1\r\n");
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool UNDER_ADDRESS_SANITIZER = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool UNDER_ADDRESS_SANITIZER = true;
-#else
-constexpr bool UNDER_ADDRESS_SANITIZER = false;
-#endif
-#else
-constexpr bool UNDER_ADDRESS_SANITIZER = false;
-#endif
 
 // The word buffer grows 100 bytes at a time, by growing the block in place.
 // Under AddressSanitizer every such growth copies the whole word, which would

@@ -13,6 +13,7 @@
 
 #include "process.h"
 #include "reference.h"
+#include "sanitizers.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -135,6 +136,9 @@ TEST_F(Jobs, MemoryThatRunsOutOnAnyThreadIsSaidAsOnOne) {
   const auto limited = [](std::uint64_t bytes) {
     return std::vector<std::string>{"prlimit", "--as=" + std::to_string(bytes)};
   };
+  if (UNDER_ADDRESS_SANITIZER || UNDER_THREAD_SANITIZER) {
+    GTEST_SKIP() << "a sanitizer's run time needs far more address space than the limits leave";
+  }
   work.write("t.txt", "a b");
   if (run_with_arguments(work.path(), {"-d", "t.txt"}, "", limited(4096 * MIB)).exit_status != 0) {
     GTEST_SKIP() << "the program does not start under prlimit --as (a sanitizer's build, or no prlimit)";
