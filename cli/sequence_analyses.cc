@@ -123,8 +123,9 @@ int run_concordance(Host& host, const Options& options, Errors& errors) {
     lines = std::move(sorted);
   }
   return write_result(host, options, errors, [&](OutputStream& out) {
-    if (!options.format_given) return write_concordance_columns(lines, out);
-    return options.format == FORMAT_JSON ? write_concordance_json(lines, out) : write_concordance_tsv(lines, out);
+    const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
+    if (!options.format_given) return write_concordance_columns(lines, jobs, out);
+    return options.format == FORMAT_JSON ? write_concordance_json(lines, out) : write_concordance_tsv(lines, jobs, out);
   });
 }
 
