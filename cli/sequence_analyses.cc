@@ -69,13 +69,14 @@ bool search_file(Host& host, const Options& options, const std::string& file, Co
   const ConcordanceRule rule{options.letters, options.digits, result.utf8, options.unicode};
   std::vector<SoughtWord> sought;
   for (const std::string& word : options.kwic) sought.push_back(sought_word(word, rule));
+  std::string& contexts = result.contexts.emplace_back();
   for (Occurrence& found : find_occurrences(text.data(), text.size(), sought, rule, options.context, side)) {
     FoundInContext kept;
     kept.line = found.line;
     kept.offset = found.word;
-    kept.at = result.contexts.size();
+    kept.at = contexts.size();
     kept.size = found.right - found.left;
-    result.contexts.append(reinterpret_cast<const char*>(text.data()) + found.left, kept.size);
+    contexts.append(reinterpret_cast<const char*>(text.data()) + found.left, kept.size);
     kept.word = found.word - found.left;
     kept.word_end = found.word_end - found.left;
     result.found.push_back(std::move(kept));
@@ -105,7 +106,7 @@ int run_concordance(Host& host, const Options& options, Errors& errors) {
   for (std::size_t f = 0; f < files.size(); ++f) {
     for (std::size_t i = 0; i < files[f].found.size(); ++i) {
       const FoundInContext& found = files[f].found[i];
-      const std::string_view bytes = std::string_view(files[f].contexts).substr(found.at, found.size);
+      const std::string_view bytes = std::string_view(files[f].contexts[found.piece]).substr(found.at, found.size);
       // The context ends where its words do.
       lines.push_back({options.files[f], found.line, found.offset, bytes.substr(0, found.word),
                        bytes.substr(found.word, found.word_end - found.word), bytes.substr(found.word_end),

@@ -29,10 +29,17 @@ struct Search {
   std::vector<SoughtWord> sought;
 };
 
-// The occurrences of one encoding's words, and the bytes of their contexts.
+// The occurrences of one encoding's words in a batch, and the bytes of
+// their contexts.
 struct Found {
   std::vector<FoundInContext> found;
   std::string contexts;
+};
+
+// Those of the whole text, the contexts a piece a batch.
+struct FoundInText {
+  std::vector<FoundInContext> found;
+  std::vector<std::string> contexts;
 };
 
 // What is sought, and the bytes that may start it and follow its first:
@@ -157,6 +164,9 @@ class Finder {
   ByteClass second_class_{may_follow_};
 };
 
+// The text is searched a batch of about this many bytes at a time.
+constexpr std::size_t BATCH_SIZE = std::size_t{1} << 20;
+
 // A piece of the text and what was found in it: its words that start in
 // [from, to) are looked at, and its line ends and UTF-8 sequences there
 // counted, so that the pieces' stretches, one after another, are the text.
@@ -199,7 +209,12 @@ class Batches {
   /// A batch to fill, its bytes' room kept from an earlier one.
   std::unique_ptr<Batch> fresh() {
     while (spare_.empty() && running_.size() >= jobs_) finish_oldest();
-    if (spare_.empty()) return std::make_unique<Batch>();
+    if (spare_.empty()) {
+      // Room for a batch and the blocks that end it, kept from the start.
+      auto batch = std::make_unique<Batch>();
+      batch->bytes.reserve(2 * BATCH_SIZE);
+      return batch;
+    }
     std::unique_ptr<Batch> batch = std::move(spare_.back());
     spare_.pop_back();
     batch->bytes.clear();
@@ -223,7 +238,7 @@ class Batches {
   }
 
   /// Every batch done and added; the occurrences of each search.
-  std::vector<Found> finish(Utf8Counts* counts) {
+  std::vector<FoundInText> finish(Utf8Counts* counts) {
     while (!running_.empty()) finish_oldest();
     *counts = counts_;
     return std::move(merged_);
@@ -242,13 +257,14 @@ class Batches {
     Batch& batch = *running.batch;
     if (batch.failure) std::rethrow_exception(batch.failure);
     for (std::size_t k = 0; k < merged_.size(); ++k) {
-      // The batch's contexts go after those before it.
+      // The batch's contexts are a piece after those before it.
+      const std::size_t piece = merged_[k].contexts.size();
       for (FoundInContext one : batch.found[k].found) {
         one.line += lines_before_;
-        one.at += merged_[k].contexts.size();
+        one.piece = piece;
         merged_[k].found.push_back(one);
       }
-      merged_[k].contexts += batch.found[k].contexts;
+      merged_[k].contexts.push_back(std::move(batch.found[k].contexts));
     }
     lines_before_ += batch.line_ends;
     counts_.well_formed += batch.counts.well_formed;
@@ -261,13 +277,10 @@ class Batches {
   unsigned jobs_;
   std::deque<Running> running_;
   std::vector<std::unique_ptr<Batch>> spare_;
-  std::vector<Found> merged_;
+  std::vector<FoundInText> merged_;
   std::uint64_t lines_before_ = 0;
   Utf8Counts counts_;
 };
-
-// The text is searched a batch of about this many bytes at a time.
-constexpr std::size_t BATCH_SIZE = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -323,9 +336,9 @@ bool find_in_stream(TextSource& source, const std::vector<std::string>& given, u
     batch = std::move(next);
   }
   Utf8Counts counts;
-  std::vector<Found> found = batches.finish(&counts);
+  std::vector<FoundInText> found = batches.finish(&counts);
   result.utf8 = decides_utf8(counts, source.left_out_mark() ? 1 : 0) || counts.ill_formed == 0;
-  Found& kept = found[one_form || result.utf8 ? 0 : 1];
+  FoundInText& kept = found[one_form || result.utf8 ? 0 : 1];
   result.found = std::move(kept.found);
   result.contexts = std::move(kept.contexts);
   return !source.failed();

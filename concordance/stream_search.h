@@ -14,11 +14,12 @@
 class TextSource;
 
 /// One occurrence: the bytes of its context before it, itself and its
-/// context after it are `size` bytes from `at` on of the contexts' bytes,
-/// and the word is [word, word_end) of them.
+/// context after it are `size` bytes from `at` on of the contexts' piece
+/// `piece`, and the word is [word, word_end) of them.
 struct FoundInContext {
   std::uint64_t line = 1;  // of the word, from 1
   std::size_t offset = 0;  // of the word, from the text's start
+  std::size_t piece = 0;
   std::size_t at = 0;
   std::size_t size = 0;
   std::size_t word = 0;
@@ -27,7 +28,9 @@ struct FoundInContext {
 
 struct StreamedConcordance {
   std::vector<FoundInContext> found;
-  std::string contexts;  // the bytes of every occurrence, one after another
+  /// The bytes of every occurrence, one after another, in pieces: those a
+  /// thread found are kept as it left them.
+  std::vector<std::string> contexts;
   bool utf8 = true;  // the text's encoding, as the dictionary decides it
   /// For lines ordered by their context: the words before or after each
   /// occurrence, folded, the nearest first.
