@@ -31,16 +31,7 @@ struct Search {
 
 // The occurrences of one encoding's words in a batch, and the bytes of
 // their contexts.
-struct Found {
-  std::vector<FoundInContext> found;
-  std::string contexts;
-};
-
-// Those of the whole text, the contexts a piece a batch.
-struct FoundInText {
-  std::vector<FoundInContext> found;
-  std::vector<std::string> contexts;
-};
+using Found = FoundPiece;
 
 // What is sought, and the bytes that may start it and follow its first:
 // read, never changed, by every thread.
@@ -238,7 +229,7 @@ class Batches {
   }
 
   /// Every batch done and added; the occurrences of each search.
-  std::vector<FoundInText> finish(Utf8Counts* counts) {
+  std::vector<std::vector<FoundPiece>> finish(Utf8Counts* counts) {
     while (!running_.empty()) finish_oldest();
     *counts = counts_;
     return std::move(merged_);
@@ -257,14 +248,9 @@ class Batches {
     Batch& batch = *running.batch;
     if (batch.failure) std::rethrow_exception(batch.failure);
     for (std::size_t k = 0; k < merged_.size(); ++k) {
-      // The batch's contexts are a piece after those before it.
-      const std::size_t piece = merged_[k].contexts.size();
-      for (FoundInContext one : batch.found[k].found) {
-        one.line += lines_before_;
-        one.piece = piece;
-        merged_[k].found.push_back(one);
-      }
-      merged_[k].contexts.push_back(std::move(batch.found[k].contexts));
+      // The batch's occurrences are a piece after those before it.
+      for (FoundInContext& one : batch.found[k].found) one.line += lines_before_;
+      merged_[k].push_back(std::move(batch.found[k]));
     }
     lines_before_ += batch.line_ends;
     counts_.well_formed += batch.counts.well_formed;
@@ -277,7 +263,7 @@ class Batches {
   unsigned jobs_;
   std::deque<Running> running_;
   std::vector<std::unique_ptr<Batch>> spare_;
-  std::vector<FoundInText> merged_;
+  std::vector<std::vector<FoundPiece>> merged_;
   std::uint64_t lines_before_ = 0;
   Utf8Counts counts_;
 };
@@ -336,10 +322,8 @@ bool find_in_stream(TextSource& source, const std::vector<std::string>& given, u
     batch = std::move(next);
   }
   Utf8Counts counts;
-  std::vector<FoundInText> found = batches.finish(&counts);
+  std::vector<std::vector<FoundPiece>> found = batches.finish(&counts);
   result.utf8 = decides_utf8(counts, source.left_out_mark() ? 1 : 0) || counts.ill_formed == 0;
-  FoundInText& kept = found[one_form || result.utf8 ? 0 : 1];
-  result.found = std::move(kept.found);
-  result.contexts = std::move(kept.contexts);
+  result.pieces = std::move(found[one_form || result.utf8 ? 0 : 1]);
   return !source.failed();
 }
