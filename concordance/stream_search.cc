@@ -268,6 +268,19 @@ class Batches {
   Utf8Counts counts_;
 };
 
+// Adds a block to a batch a kilobyte at a time: some processors copy a
+// large block whose ends lie at unlike places in their cache lines several
+// times slower than they copy small ones, which a block and the end of a
+// batch mostly are.
+void append_block(std::vector<unsigned char>& bytes, const unsigned char* block, std::size_t size) {
+  constexpr std::size_t PIECE = 1024;
+  std::size_t at = bytes.size();
+  bytes.resize(at + size);
+  for (std::size_t done = 0; done < size; done += PIECE) {
+    std::memcpy(bytes.data() + at + done, block + done, std::min(PIECE, size - done));
+  }
+}
+
 }  // namespace
 
 bool find_in_stream(TextSource& source, const std::vector<std::string>& given, unsigned context, unsigned jobs,
@@ -291,7 +304,7 @@ bool find_in_stream(TextSource& source, const std::vector<std::string>& given, u
   std::size_t enough = BATCH_SIZE;
   while (more) {
     more = source.next_block(&block, &size);
-    if (more) batch->bytes.insert(batch->bytes.end(), block, block + size);
+    if (more) append_block(batch->bytes, block, size);
     if (more && batch->bytes.size() < enough) continue;
     const unsigned char* text = batch->bytes.data();
     std::size_t limit = batch->bytes.size();
