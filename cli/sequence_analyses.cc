@@ -17,6 +17,7 @@
 #include "formats/keyword_table.h"
 #include "keywords/keywords.h"
 #include "language/language.h"
+#include "host/host.h"
 #include "host/processors.h"
 #include "letters/text_block.h"
 #include "ngrams/ngrams.h"
@@ -104,6 +105,8 @@ int run_concordance(Host& host, const Options& options, Errors& errors) {
   }
   std::vector<ConcordanceLine> lines;
   lines.reserve(total);
+  // A line a hundred bytes or so: on large pages, a few faults, not one a 4 kB.
+  advise_large_pages(lines.data(), total * sizeof(ConcordanceLine));
   std::vector<const std::vector<std::string>*> sort_words;
   for (std::size_t f = 0; f < files.size(); ++f) {
     std::size_t i = 0;

@@ -9,6 +9,7 @@
 
 #include "formats/export_formats.h"
 #include "formats/json_array.h"
+#include "host/host.h"
 #include "io/writer.h"
 
 namespace {
