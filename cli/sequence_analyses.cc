@@ -17,6 +17,7 @@
 #include "formats/keyword_table.h"
 #include "keywords/keywords.h"
 #include "language/language.h"
+#include "host/host.h"
 #include "host/processors.h"
 #include "io/text_block.h"
 #include "ngrams/ngrams.h"
@@ -69,16 +70,17 @@ bool search_file(Host& host, const Options& options, const std::string& file, Co
   const ConcordanceRule rule{options.letters, options.digits, result.utf8, options.unicode};
   std::vector<SoughtWord> sought;
   for (const std::string& word : options.kwic) sought.push_back(sought_word(word, rule));
+  FoundPiece& piece = result.pieces.emplace_back();
   for (Occurrence& found : find_occurrences(text.data(), text.size(), sought, rule, options.context, side)) {
     FoundInContext kept;
     kept.line = found.line;
     kept.offset = found.word;
-    kept.at = result.contexts.size();
+    kept.at = piece.contexts.size();
     kept.size = found.right - found.left;
-    result.contexts.append(reinterpret_cast<const char*>(text.data()) + found.left, kept.size);
+    piece.contexts.append(reinterpret_cast<const char*>(text.data()) + found.left, kept.size);
     kept.word = found.word - found.left;
     kept.word_end = found.word_end - found.left;
-    result.found.push_back(std::move(kept));
+    piece.found.push_back(std::move(kept));
     // The folded words around it, which --sort orders the lines by.
     result.sort_words.push_back(std::move(found.sort_words));
   }
@@ -98,19 +100,26 @@ int run_concordance(Host& host, const Options& options, Errors& errors) {
     if (!search_file(host, options, options.files[f], side, errors, files[f])) return EXIT_FAILED;
   }
   std::size_t total = 0;
-  for (const StreamedConcordance& file : files) total += file.found.size();
+  for (const StreamedConcordance& file : files) {
+    for (const FoundPiece& piece : file.pieces) total += piece.found.size();
+  }
   std::vector<ConcordanceLine> lines;
   lines.reserve(total);
+  // A line a hundred bytes or so: on large pages, a few faults, not one a 4 kB.
+  advise_large_pages(lines.data(), total * sizeof(ConcordanceLine));
   std::vector<const std::vector<std::string>*> sort_words;
   for (std::size_t f = 0; f < files.size(); ++f) {
-    for (std::size_t i = 0; i < files[f].found.size(); ++i) {
-      const FoundInContext& found = files[f].found[i];
-      const std::string_view bytes = std::string_view(files[f].contexts).substr(found.at, found.size);
-      // The context ends where its words do.
-      lines.push_back({options.files[f], found.line, found.offset, bytes.substr(0, found.word),
-                       bytes.substr(found.word, found.word_end - found.word), bytes.substr(found.word_end),
-                       files[f].utf8});
-      if (side != SIDE_NONE) sort_words.push_back(&files[f].sort_words[i]);
+    std::size_t i = 0;
+    for (const FoundPiece& piece : files[f].pieces) {
+      for (const FoundInContext& found : piece.found) {
+        const std::string_view bytes = std::string_view(piece.contexts).substr(found.at, found.size);
+        // The context ends where its words do.
+        lines.push_back({options.files[f], found.line, found.offset, bytes.substr(0, found.word),
+                         bytes.substr(found.word, found.word_end - found.word), bytes.substr(found.word_end),
+                         files[f].utf8});
+        if (side != SIDE_NONE) sort_words.push_back(&files[f].sort_words[i]);
+        ++i;
+      }
     }
   }
   if (side != SIDE_NONE) {
@@ -123,8 +132,9 @@ int run_concordance(Host& host, const Options& options, Errors& errors) {
     lines = std::move(sorted);
   }
   return write_result(host, options, errors, [&](OutputStream& out) {
-    if (!options.format_given) return write_concordance_columns(lines, out);
-    return options.format == FORMAT_JSON ? write_concordance_json(lines, out) : write_concordance_tsv(lines, out);
+    const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
+    if (!options.format_given) return write_concordance_columns(lines, jobs, out);
+    return options.format == FORMAT_JSON ? write_concordance_json(lines, out) : write_concordance_tsv(lines, jobs, out);
   });
 }
 

@@ -29,11 +29,9 @@ struct Search {
   std::vector<SoughtWord> sought;
 };
 
-// The occurrences of one encoding's words, and the bytes of their contexts.
-struct Found {
-  std::vector<FoundInContext> found;
-  std::string contexts;
-};
+// The occurrences of one encoding's words in a batch, and the bytes of
+// their contexts.
+using Found = FoundPiece;
 
 // What is sought, and the bytes that may start it and follow its first:
 // read, never changed, by every thread.
@@ -157,6 +155,9 @@ class Finder {
   ByteClass second_class_{may_follow_};
 };
 
+// The text is searched a batch of about this many bytes at a time.
+constexpr std::size_t BATCH_SIZE = std::size_t{1} << 20;
+
 // A piece of the text and what was found in it: its words that start in
 // [from, to) are looked at, and its line ends and UTF-8 sequences there
 // counted, so that the pieces' stretches, one after another, are the text.
@@ -199,7 +200,12 @@ class Batches {
   /// A batch to fill, its bytes' room kept from an earlier one.
   std::unique_ptr<Batch> fresh() {
     while (spare_.empty() && running_.size() >= jobs_) finish_oldest();
-    if (spare_.empty()) return std::make_unique<Batch>();
+    if (spare_.empty()) {
+      // Room for a batch and the blocks that end it, kept from the start.
+      auto batch = std::make_unique<Batch>();
+      batch->bytes.reserve(2 * BATCH_SIZE);
+      return batch;
+    }
     std::unique_ptr<Batch> batch = std::move(spare_.back());
     spare_.pop_back();
     batch->bytes.clear();
@@ -223,7 +229,7 @@ class Batches {
   }
 
   /// Every batch done and added; the occurrences of each search.
-  std::vector<Found> finish(Utf8Counts* counts) {
+  std::vector<std::vector<FoundPiece>> finish(Utf8Counts* counts) {
     while (!running_.empty()) finish_oldest();
     *counts = counts_;
     return std::move(merged_);
@@ -242,13 +248,9 @@ class Batches {
     Batch& batch = *running.batch;
     if (batch.failure) std::rethrow_exception(batch.failure);
     for (std::size_t k = 0; k < merged_.size(); ++k) {
-      // The batch's contexts go after those before it.
-      for (FoundInContext one : batch.found[k].found) {
-        one.line += lines_before_;
-        one.at += merged_[k].contexts.size();
-        merged_[k].found.push_back(one);
-      }
-      merged_[k].contexts += batch.found[k].contexts;
+      // The batch's occurrences are a piece after those before it.
+      for (FoundInContext& one : batch.found[k].found) one.line += lines_before_;
+      merged_[k].push_back(std::move(batch.found[k]));
     }
     lines_before_ += batch.line_ends;
     counts_.well_formed += batch.counts.well_formed;
@@ -261,13 +263,23 @@ class Batches {
   unsigned jobs_;
   std::deque<Running> running_;
   std::vector<std::unique_ptr<Batch>> spare_;
-  std::vector<Found> merged_;
+  std::vector<std::vector<FoundPiece>> merged_;
   std::uint64_t lines_before_ = 0;
   Utf8Counts counts_;
 };
 
-// The text is searched a batch of about this many bytes at a time.
-constexpr std::size_t BATCH_SIZE = std::size_t{1} << 20;
+// Adds a block to a batch a kilobyte at a time: some processors copy a
+// large block whose ends lie at unlike places in their cache lines several
+// times slower than they copy small ones, which a block and the end of a
+// batch mostly are.
+void append_block(std::vector<unsigned char>& bytes, const unsigned char* block, std::size_t size) {
+  constexpr std::size_t PIECE = 1024;
+  std::size_t at = bytes.size();
+  bytes.resize(at + size);
+  for (std::size_t done = 0; done < size; done += PIECE) {
+    std::memcpy(bytes.data() + at + done, block + done, std::min(PIECE, size - done));
+  }
+}
 
 }  // namespace
 
@@ -292,7 +304,7 @@ bool find_in_stream(TextSource& source, const std::vector<std::string>& given, u
   std::size_t enough = BATCH_SIZE;
   while (more) {
     more = source.next_block(&block, &size);
-    if (more) batch->bytes.insert(batch->bytes.end(), block, block + size);
+    if (more) append_block(batch->bytes, block, size);
     if (more && batch->bytes.size() < enough) continue;
     const unsigned char* text = batch->bytes.data();
     std::size_t limit = batch->bytes.size();
@@ -323,10 +335,8 @@ bool find_in_stream(TextSource& source, const std::vector<std::string>& given, u
     batch = std::move(next);
   }
   Utf8Counts counts;
-  std::vector<Found> found = batches.finish(&counts);
+  std::vector<std::vector<FoundPiece>> found = batches.finish(&counts);
   result.utf8 = decides_utf8(counts, source.left_out_mark() ? 1 : 0) || counts.ill_formed == 0;
-  Found& kept = found[one_form || result.utf8 ? 0 : 1];
-  result.found = std::move(kept.found);
-  result.contexts = std::move(kept.contexts);
+  result.pieces = std::move(found[one_form || result.utf8 ? 0 : 1]);
   return !source.failed();
 }

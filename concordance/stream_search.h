@@ -14,7 +14,7 @@
 class TextSource;
 
 /// One occurrence: the bytes of its context before it, itself and its
-/// context after it are `size` bytes from `at` on of the contexts' bytes,
+/// context after it are `size` bytes from `at` on of its piece's contexts,
 /// and the word is [word, word_end) of them.
 struct FoundInContext {
   std::uint64_t line = 1;  // of the word, from 1
@@ -25,9 +25,16 @@ struct FoundInContext {
   std::size_t word_end = 0;
 };
 
-struct StreamedConcordance {
+/// Occurrences one after another, and the bytes of their contexts.
+struct FoundPiece {
   std::vector<FoundInContext> found;
-  std::string contexts;  // the bytes of every occurrence, one after another
+  std::string contexts;
+};
+
+struct StreamedConcordance {
+  /// The occurrences in the order of the text, in pieces: those a thread
+  /// found are kept as it left them.
+  std::vector<FoundPiece> pieces;
   bool utf8 = true;  // the text's encoding, as the dictionary decides it
   /// For lines ordered by their context: the words before or after each
   /// occurrence, folded, the nearest first.

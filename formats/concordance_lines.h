@@ -25,11 +25,14 @@ struct ConcordanceLine {
 /// left context right-aligned to another, so that the words stand in one
 /// column; the word followed by the text after it as it is, punctuation
 /// and all; the text's own bytes.
-bool write_concordance_columns(const std::vector<ConcordanceLine>& lines, OutputStream& out);
+bool write_concordance_columns(const std::vector<ConcordanceLine>& lines, unsigned jobs, OutputStream& out);
 
 /// "file<TAB>line<TAB>left<TAB>word<TAB>right" a line; control bytes and
 /// backslashes written with C's escapes, as the dictionary's tsv writes them.
-bool write_concordance_tsv(const std::vector<ConcordanceLine>& lines, OutputStream& out);
+bool write_concordance_tsv(const std::vector<ConcordanceLine>& lines, unsigned jobs, OutputStream& out);
+
+/// Both made on up to `jobs` threads, a piece of the lines on each, and
+/// written in their order.
 
 /// A JSON array of objects with "file", "line", "offset", "left", "word" and
 /// "right", in UTF-8.

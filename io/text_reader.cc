@@ -1,11 +1,21 @@
 #include "io/text_reader.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
 constexpr unsigned char CR = '\r';
 constexpr unsigned char LF = '\n';
 constexpr unsigned char CTRL_Z = 0x1A;
+
+// A block is read to an address on a cache line's start, with room before
+// it for a held CR: the system copies to a misaligned one at less than half
+// the speed.
+constexpr std::size_t CACHE_LINE = 64;
+
+std::size_t aligned_start(const unsigned char* buffer) {
+  return CACHE_LINE - reinterpret_cast<std::uintptr_t>(buffer) % CACHE_LINE;
+}
 }  // namespace
 
 std::size_t fold_line_ends(unsigned char* text, std::size_t size, bool more_may_follow, bool* cr_held) {
@@ -34,13 +44,18 @@ std::size_t fold_line_ends(unsigned char* text, std::size_t size, bool more_may_
 }
 
 TextReader::TextReader(InputStream& stream, TextMode mode, std::size_t block_size)
-    : stream_(stream, block_size), mode_(mode), capacity_(block_size), buffer_(new unsigned char[block_size + 1]) {}
+    : stream_(stream, block_size),
+      mode_(mode),
+      capacity_(block_size),
+      buffer_(new unsigned char[CACHE_LINE + block_size]),
+      start_(aligned_start(buffer_.get())) {}
 
 void TextReader::decode_utf16_after_mark() {
   if (stream_.find_mark() == NO_UTF16_MARK) return;
   stream_.decode();
   capacity_ = Utf16Stream::decoded_capacity(capacity_);
-  buffer_.reset(new unsigned char[1 + capacity_]);
+  buffer_.reset(new unsigned char[CACHE_LINE + capacity_]);
+  start_ = aligned_start(buffer_.get());
 }
 
 void TextReader::keep_utf16_as_bytes() {
@@ -50,7 +65,7 @@ void TextReader::keep_utf16_as_bytes() {
 bool TextReader::read_decoded() {
   for (;;) {
     if (ctrl_z_seen_ || failed_) return false;
-    unsigned char* raw = buffer_.get() + 1;
+    unsigned char* raw = buffer_.get() + start_;
     long n = stream_.read(raw, capacity_);
     if (n < 0) {
       // The text cannot go on; a CR held back is lost with the rest.
@@ -67,7 +82,7 @@ bool TextReader::read_decoded() {
     }
     if (mode_ == TEXT_BYTES) {
       if (n == 0) return false;
-      pos_ = 1;
+      pos_ = start_;
       end_ = pos_ + size;
       return true;
     }

@@ -63,7 +63,8 @@ class TextReader {
   Utf16Stream stream_;
   TextMode mode_;
   std::size_t capacity_;                     // what one read of the stream may hand out
-  std::unique_ptr<unsigned char[]> buffer_;  // one byte of room before each block for a held CR
+  std::unique_ptr<unsigned char[]> buffer_;  // room before each block for a held CR
+  std::size_t start_;                        // where a block is read to in buffer_, at least 1
   std::size_t pos_ = 0;                      // decoded bytes wait in buffer_[pos_, end_)
   std::size_t end_ = 0;
   bool cr_held_ = false;      // the stream's last byte was a CR; whether it is half of a

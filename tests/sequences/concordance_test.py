@@ -98,7 +98,7 @@ class Concordance(program.Case):
             arguments = ["--kwic=" + w for w in sought] + ["--context=%d" % context, "--format=tsv"]
             expected = self.tsv_of(reference(path, text, sought, context))
             self.assertGreater(len(expected), 0)
-            for jobs in ("1", "3", "16"):
+            for jobs in ("1", "2", "3", "7", "16"):
                 with self.subTest(name, jobs=jobs):
                     status, out, err = run(*arguments, "-j", jobs, path)
                     self.assertEqual((status, err), (0, b""))
@@ -107,6 +107,39 @@ class Concordance(program.Case):
                 done = subprocess.run([program.TEXTAN, *arguments, "-"], input=text, capture_output=True)
                 self.assertEqual((done.returncode, done.stderr), (0, b""))
                 self.assert_same_lines(done.stdout, self.tsv_of(reference("-", text, sought, context)))
+
+    def columns_of(self, lines, utf8):
+        """The lines for a person: the places padded to one width, the left
+        contexts, their blanks before the word dropped, right-aligned to
+        another, a column a character."""
+        def width(text):
+            return sum(1 for b in text if b & 0xC0 != 0x80) if utf8 else len(text)
+        rows = [(b"%s:%d:" % (f.encode(), line), l.rstrip(b" "), w, r) for f, line, _, l, w, r in lines]
+        places = max(width(place) for place, _, _, _ in rows)
+        lefts = max(width(left) for _, left, _, _ in rows)
+        return b"".join(place + b" " * (places - width(place) + 1 + lefts - width(left)) + left + b" " + w + r + b"\n"
+                        for place, left, w, r in rows)
+
+    def test_columns_of_many_lines(self):
+        # Tens of thousands of lines are made a piece at a time on the
+        # threads: the widest place and left context of any piece set the
+        # columns of all, and the pieces come out in the order of the text.
+        rng = random.Random(7)
+        vocabulary = [b"the", b"LORD", b"of", b"son", "Бог".encode(), "благословения".encode()]
+        marks = [b" ", b" ", b"\n", b", ", b"\t", b"\v"]
+        body = b"".join(rng.choice(vocabulary) + rng.choice(marks) for _ in range(300000))
+        # The widest left context only near the start, in the first piece.
+        utf8_text = "щщщщщщщщщщщщщщщщщщщщщщщщщщщщщщщщщщщщщщщщ ".encode() * 3 + b"lord " + body
+        cp1251_text = utf8_text.decode().encode("cp1251")
+        for name, text, utf8 in [("UTF-8", utf8_text, True), ("Windows-1251", cp1251_text, False)]:
+            path = self.write("columns.txt", text)
+            expected = self.columns_of(reference(path, text, ["lord", "бог"], 4), utf8)
+            self.assertGreater(expected.count(b"\n"), 40000)
+            for jobs in ("1", "2", "3", "7", "16"):
+                with self.subTest(name, jobs=jobs):
+                    status, out, err = run("--kwic=lord", "--kwic=бог", "--context=4", "-j", jobs, path)
+                    self.assertEqual((status, err), (0, b""))
+                    self.assert_same_lines(out, expected)
 
     def test_json_has_offsets_and_utf8(self):
         text = "Той каза: Бог е тук.\nБОГ!".encode("cp1251")
