@@ -253,13 +253,13 @@ row() {
   [[ -n $p_slowest ]] && p_spread=$(spread "$p_fastest" "$p_slowest" | cut -d' ' -f1)
   local ratio=${8:-"-"}
   [[ $p_median != "-" && $t_median != "-" && -z ${8:-} ]] &&
-    ratio=$(awk -v p="$p_median" -v t="$t_median" 'BEGIN { printf "%.1fx", p / t }')
+    ratio=$(awk -v p="$p_median" -v t="$t_median" 'BEGIN { printf "%.1fx", (t > 0 ? p / t : 0) }')
   local mib=$3
   [[ $3 != "-" && -n $3 ]] && mib=$(awk -v k="$3" 'BEGIN { printf "%.1f", k / 1024 }')
   rows+=("| $1 | $t_median | $t_fastest | $t_slowest | $t_spread | $mib | $4 | $p_median | $p_spread | $ratio | $6 | $7 |")
 }
 # at_least RATIO PEER_SECONDS TEXTAN_SECONDS: "met" when peer/textan >= RATIO
-at_least() { awk -v r="$1" -v p="$2" -v t="$3" 'BEGIN { print (p / t >= r ? "met" : "NOT met") }'; }
+at_least() { awk -v r="$1" -v p="$2" -v t="$3" 'BEGIN { print ((t > 0 ? p / t : 0) >= r ? "met" : "NOT met") }'; }
 within() { awk -v limit="$1" -v t="$2" 'BEGIN { print (t <= limit ? "met" : "NOT met") }'; }
 
 mawk_words="mawk '{for(i=1;i<=NF;i++) c[tolower(\$i)]++}'"
@@ -304,7 +304,7 @@ unicode_jobs_rows() {
     row "$label: textan --unicode ${analyses[i]}, default jobs (${processors} processors)" "$(times_of $((2 * i + 1)))" \
         "${peaks[2 * i + 1]}" "textan --unicode ${analyses[i]} -j 1" "$(times_of $((2 * i)))" "at most 1x -j 1" \
         "$(no_more "${medians[2 * i]}" "${medians[2 * i + 1]}")" \
-        "$(awk -v p="${medians[2 * i + 1]}" -v o="${medians[2 * i]}" 'BEGIN { printf "%.2fx -j 1", p / o }')"
+        "$(awk -v p="${medians[2 * i + 1]}" -v o="${medians[2 * i]}" 'BEGIN { printf "%.2fx -j 1", (o > 0 ? p / o : 0) }')"
   done
 }
 
@@ -322,7 +322,7 @@ letters_rows() {
     limit=$(awk -v p="$plain" -v f="$([[ $i == 1 ]] && echo 1.5 || echo 0.5)" 'BEGIN { print p * f }')
     row "${names[i]}" "$(times_of $i)" "${peaks[i]}" "textan -d" "$(times_of 0)" \
         "at most $([[ $i == 1 ]] && echo 1.5 || echo 0.5)x textan -d" "$(no_more "$limit" "${medians[i]}")" \
-        "$(awk -v t="${medians[i]}" -v p="$plain" 'BEGIN { printf "%.2fx -d", t / p }')"
+        "$(awk -v t="${medians[i]}" -v p="$plain" 'BEGIN { printf "%.2fx -d", (p > 0 ? t / p : 0) }')"
   done
 }
 
@@ -342,13 +342,13 @@ sequence_rows() {
   for i in 2 3; do
     row "${names[i]}" "$(times_of $i)" "${peaks[i]}" "textan -d" "$(times_of 0)" "at most 2x textan -d" \
         "$(no_more "$(awk -v p="$plain" 'BEGIN { print 2 * p }')" "${medians[i]}")" \
-        "$(awk -v t="${medians[i]}" -v p="$plain" 'BEGIN { printf "%.2fx -d", t / p }')"
+        "$(awk -v t="${medians[i]}" -v p="$plain" 'BEGIN { printf "%.2fx -d", (p > 0 ? t / p : 0) }')"
   done
   row "$label: textan --kwic=lord" "$(times_of 4)" "${peaks[4]}" "textan -w" "$(times_of 1)" "at most 1.5x textan -w" \
       "$(no_more "$(awk -v w="$words" 'BEGIN { print 1.5 * w }')" "${medians[4]}")" \
-      "$(awk -v t="${medians[4]}" -v w="$words" 'BEGIN { printf "%.2fx -w", t / w }')"
+      "$(awk -v t="${medians[4]}" -v w="$words" 'BEGIN { printf "%.2fx -w", (w > 0 ? t / w : 0) }')"
   row "$label: textan --keywords" "$(times_of 5)" "${peaks[5]}" "textan -d" "$(times_of 0)" "" "" \
-      "$(awk -v t="${medians[5]}" -v p="$plain" 'BEGIN { printf "%.2fx -d", t / p }')"
+      "$(awk -v t="${medians[5]}" -v p="$plain" 'BEGIN { printf "%.2fx -d", (p > 0 ? t / p : 0) }')"
 }
 
 # html_rows LABEL FILES: the HTML report beside the two analyses whose figures
@@ -365,7 +365,7 @@ html_rows() {
   bytes=$(cd "$scratch" && "$textan" --html $file | wc -c)
   row "$label: textan --html ($((bytes / 1024)) KiB)" "$(times_of 0)" "${peaks[0]}" "--letters --summary" "$(times_of 1)" \
       "at most 1.2x --summary + -d" "$(no_more "$limit" "${medians[0]}")" \
-      "$(awk -v t="${medians[0]}" -v b="$both" 'BEGIN { printf "%.2fx both", t / b }')"
+      "$(awk -v t="${medians[0]}" -v b="$both" 'BEGIN { printf "%.2fx both", (b > 0 ? t / b : 0) }')"
   row "" "${medians[0]}" "" "--letters -d" "$(times_of 2)" "" ""
 }
 
@@ -398,11 +398,11 @@ jobs_row() {
   verdict=""
   [[ -n $target ]] && ((processors >= 8)) && verdict=$(no_more "$(awk -v o="${medians[0]}" -v t="$target" 'BEGIN { print o * t }')" "${medians[1]}")
   row "$label: textan -d, default jobs (${processors} processors)" "$(times_of 1)" "${peaks[1]}" "textan -d -j 1" "$(times_of 0)" \
-      "${target:+at most ${target}x -j 1}" "$verdict" "$(awk -v p="${medians[1]}" -v o="${medians[0]}" 'BEGIN { printf "%.2fx -j 1", p / o }')"
+      "${target:+at most ${target}x -j 1}" "$verdict" "$(awk -v p="${medians[1]}" -v o="${medians[0]}" 'BEGIN { printf "%.2fx -j 1", (o > 0 ? p / o : 0) }')"
   if ((two_processors)); then
     row "$label: textan -d -j 2 (2 processors)" "$(times_of 3)" "${peaks[3]}" "textan -d -j 1, 2 processors" "$(times_of 2)" \
         "${target:+at most 0.65x -j 1}" "${target:+$(no_more "$(awk -v o="${medians[2]}" 'BEGIN { print o * 0.65 }')" "${medians[3]}")}" \
-        "$(awk -v p="${medians[3]}" -v o="${medians[2]}" 'BEGIN { printf "%.2fx -j 1", p / o }')"
+        "$(awk -v p="${medians[3]}" -v o="${medians[2]}" 'BEGIN { printf "%.2fx -j 1", (o > 0 ? p / o : 0) }')"
   fi
 }
 
@@ -515,7 +515,7 @@ if ((have_book)); then
     row "book piped as keyboard text ($command)" "$(times_of 1)" "${peaks[1]}" "textan on the file" "$(times_of 0)" \
         "piped at most 1.5x the file" \
         "$(awk -v k="${medians[1]}" -v f="${medians[0]}" 'BEGIN { print (k <= 1.5 * f ? "met" : "NOT met") }')" \
-        "piped $(awk -v k="${medians[1]}" -v f="${medians[0]}" 'BEGIN { printf "%.2fx", k / f }') the file"
+        "piped $(awk -v k="${medians[1]}" -v f="${medians[0]}" 'BEGIN { printf "%.2fx", (f > 0 ? k / f : 0) }') the file"
   done
 fi
 
@@ -551,7 +551,7 @@ if ((have_bulgarian)); then
       "$(awk -v t="${medians[1]}" -v c="${medians[0]}" -v p="${peaks[1]}" -v q="${peaks[0]}" \
            'BEGIN { print (t <= 1.3 * c && p <= 1.3 * q ? "met" : "NOT met") }')" \
       "$(awk -v t="${medians[1]}" -v c="${medians[0]}" -v p="${peaks[1]}" -v q="${peaks[0]}" \
-           'BEGIN { printf "%.2fx the time, %.2fx the peak", t / c, p / q }')"
+           'BEGIN { printf "%.2fx the time, %.2fx the peak", (c > 0 ? t / c : 0), (q > 0 ? p / q : 0) }')"
   jobs_row "Bulgarian book" bulgarian.txt 0.35
   unicode_rows "Bulgarian book" bulgarian.txt
   unicode_jobs_rows "Bulgarian book" bulgarian.txt
@@ -624,7 +624,7 @@ fi
 per_command() {
   local values=() difference
   for difference in "${differences[@]}"; do
-    values+=("$(awk -v d="$difference" -v n="$repeat" -v less="${1:-0}" 'BEGIN { printf "%.4f", d / n - less }')")
+    values+=("$(awk -v d="$difference" -v n="$repeat" -v less="${1:-0}" 'BEGIN { printf "%.4f", (n > 0 ? d / n : 0) - less }')")
   done
   echo "$(stats_of "${values[@]}") -"
 }
@@ -664,7 +664,7 @@ threads_verdict="(full size only)"
 [[ $size == full ]] && threads_verdict=$(awk -v p="$peak_threads" -v o="$peak_all" 'BEGIN { print (p <= 2 * o ? "met" : "NOT met") }')
 row "vocabulary: peak memory (5, 8, 7, 6), default jobs" "-" "$peak_threads" "on one thread" "-" "at most 2x one thread's" \
     "$threads_verdict" \
-    "$(awk -v p="$peak_threads" -v o="$peak_all" 'BEGIN { printf "%.2fx the peak", p / o }')"
+    "$(awk -v p="$peak_threads" -v o="$peak_all" 'BEGIN { printf "%.2fx the peak", (o > 0 ? p / o : 0) }')"
 # The budget is meant for the full size; on the small inputs the program's own
 # couple of MiB outweigh it.
 memory_verdict="(full size only)"
@@ -723,11 +723,11 @@ if ((have_book && have_bulgarian)) && have split; then
     option=$( ((i == 1)) && echo --range || echo --per-file)
     row "$corpus_label: textan -d $option" "$(times_of $i)" "${peaks[i]}" "textan -d" "$(times_of 0)" \
         "at most 1.3x textan -d" "$(awk -v t="${medians[i]}" -v d="${medians[0]}" 'BEGIN { print (t <= 1.3 * d ? "met" : "NOT met") }')" \
-        "$(awk -v t="${medians[i]}" -v d="${medians[0]}" 'BEGIN { printf "%.2fx -d", t / d }')"
+        "$(awk -v t="${medians[i]}" -v d="${medians[0]}" 'BEGIN { printf "%.2fx -d", (d > 0 ? t / d : 0) }')"
   done
   row "$corpus_label: textan --merge of 20 shards" "$(times_of 3)" "${peaks[3]}" "textan -d" "$(times_of 0)" \
       "at most 0.3x textan -d" "$(awk -v t="${medians[3]}" -v d="${medians[0]}" 'BEGIN { print (t <= 0.3 * d ? "met" : "NOT met") }')" \
-      "$(awk -v t="${medians[3]}" -v d="${medians[0]}" 'BEGIN { printf "%.2fx -d", t / d }')"
+      "$(awk -v t="${medians[3]}" -v d="${medians[0]}" 'BEGIN { printf "%.2fx -d", (d > 0 ? t / d : 0) }')"
   html_rows "$corpus_label" "$corpus_files"
 fi
 
