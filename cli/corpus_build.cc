@@ -12,6 +12,7 @@
 #include "corpus/corpus.h"
 #include "dictionary/corpus_merge.h"
 #include "host/directory_listing.h"
+#include "io/writer.h"
 #include "language/language.h"
 
 namespace {
@@ -23,7 +24,8 @@ struct FileJob {
   std::unique_ptr<TextSource> source;
   bool large = false;
   HeldOutput messages;  // kept until the files before it are done
-  Dictionary dictionary;  // the file's own, where it is not merged
+  const std::string* name = nullptr;
+  std::string lines;  // what the file's own dictionary became, where it is not merged
   Outcome outcome = WAITING;  // under the run's lock once handed out
 };
 
@@ -120,8 +122,7 @@ class FilesRun {
         convert_to_utf8(own);
         merge_->add(own, job.index);
       } else {
-        (*shape_)(own);
-        job.dictionary = std::move(own);
+        job.lines = (*shape_)(*job.name, own);
       }
     } catch (const std::bad_alloc&) {
       outcome = NO_MEMORY;
@@ -163,6 +164,7 @@ bool run_files(Host& host, const std::vector<std::string>& inputs, Errors& error
     for (; opened < inputs.size() && opened < said + ahead; ++opened) {
       FileJob& job = jobs.emplace_back();
       job.index = static_cast<std::uint32_t>(opened);
+      job.name = &inputs[opened];
       Errors held(job.messages);
       job.source = open_input(host, inputs[opened], held);
       if (job.source == nullptr) {
@@ -215,5 +217,5 @@ bool build_files_on_threads(Host& host, const std::vector<std::string>& inputs, 
 bool build_each_file_on_threads(Host& host, const std::vector<std::string>& inputs, Errors& errors,
                                 Progress& progress, unsigned threads, const ShapeFile& shape, const TakeFile& take) {
   return run_files(host, inputs, errors, progress, threads, nullptr, &shape,
-                   [&](std::size_t index, FileJob& job) { take(inputs[index], job.dictionary); });
+                   [&](std::size_t, FileJob& job) { take(job.lines); });
 }

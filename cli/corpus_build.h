@@ -24,16 +24,17 @@ bool builds_files_on_threads(const Options& options, const std::vector<std::stri
 bool build_files_on_threads(Host& host, const std::vector<std::string>& inputs, Errors& errors, Progress& progress,
                             unsigned threads, Dictionary& result, std::vector<std::string>& read);
 
-/// What is done to a file's own dictionary on the thread that built it, and
-/// who takes it, in the order of the files, on the calling thread.
-using ShapeFile = std::function<void(Dictionary&)>;
-using TakeFile = std::function<void(const std::string& file, Dictionary& dictionary)>;
+/// What a file's own dictionary becomes on the thread that built it (its
+/// lines as written), and who takes that, in the order of the files, on the
+/// calling thread.
+using ShapeFile = std::function<std::string(const std::string& file, Dictionary& dictionary)>;
+using TakeFile = std::function<void(std::string& lines)>;
 
-/// Builds the dictionary of each of `inputs` on `threads` threads, shapes it
-/// there and hands it to `take` in the order of `inputs`, once it and the
-/// files before it are done, so that only the files being built and those
-/// waiting for an earlier one are held; a file that cannot be opened or read
-/// is said, in its turn, and left out (false). Throws std::bad_alloc as
-/// build_files_on_threads does.
+/// Builds the dictionary of each of `inputs` on `threads` threads, makes it
+/// into `shape`'s lines there and hands them to `take` in the order of
+/// `inputs`, once the file and those before it are done, so that only the
+/// files being built and those waiting for an earlier one are held; a file
+/// that cannot be opened or read is said, in its turn, and left out
+/// (false). Throws std::bad_alloc as build_files_on_threads does.
 bool build_each_file_on_threads(Host& host, const std::vector<std::string>& inputs, Errors& errors,
                                 Progress& progress, unsigned threads, const ShapeFile& shape, const TakeFile& take);

@@ -17,6 +17,7 @@
 #include "formats/texts.h"
 #include "host/directory_listing.h"
 #include "host/processors.h"
+#include "io/writer.h"
 #include "language/language.h"
 #include "letters/reader_build.h"
 
@@ -157,16 +158,16 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
       if (!destination->open()) return EXIT_FAILED;
     }
     HeldOutput kept;
-    PerFileWriter writer(held ? kept : destination->stream(), per_file_form(options), entry_key(options));
-    const auto shape_file = [&](Dictionary& own) {
+    const PerFileForm form = per_file_form(options);
+    PerFileWriter writer(held ? kept : destination->stream(), form, entry_key(options));
+    // Its lines are written on the thread that built the file.
+    const auto shape_file = [&](const std::string& file, Dictionary& own) {
       convert_to_utf8(own);
       count_as_one_text(own);
       shape(own, options, stop_words);
+      return per_file_lines({file, std::move(own)}, form, entry_key(options));
     };
-    const auto take_file = [&](const std::string& file, Dictionary& own) {
-      const FileDictionary done{file, std::move(own)};
-      writer.add(done);
-    };
+    const auto take_file = [&](std::string& lines) { writer.add_lines(lines, options.range); };
     const unsigned threads = files_jobs(options);
     if (builds_files_on_threads(options, inputs, threads)) {
       all_read = build_each_file_on_threads(host, inputs, errors, *progress, threads, shape_file, take_file) &&
@@ -178,8 +179,8 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
           all_read = false;
           continue;
         }
-        shape_file(own);
-        take_file(file, own);
+        std::string lines = shape_file(file, own);
+        take_file(lines);
       }
     }
     progress->finish();

@@ -74,16 +74,6 @@ inline void check_unicode(UnicodeStatus status) {
   if (status != UNICODE_DONE) throw IcuFailed();
 }
 
-/// What is written, kept in memory until it may go where it belongs.
-class HeldOutput : public OutputStream {
- public:
-  bool write(const char* data, std::size_t size) override {
-    text.append(data, size);
-    return true;
-  }
-  std::string text;
-};
-
 /// Where the result goes: standard output, or a file saved as the menu saves
 /// one, which takes its target's place only once all of it is written.
 class Destination {

@@ -166,21 +166,30 @@ void PerFileWriter::begin(bool ranges) {
   }
 }
 
-void PerFileWriter::add(const FileDictionary& file) {
-  if (files_ == 0) begin(file.dictionary.ranges != nullptr);
-  switch (form_) {
-    case PER_FILE_TSV: write_tsv_entries(*out_, file.dictionary, &file.file); break;
-    case PER_FILE_CSV: write_csv_entries(*out_, file.dictionary, &file.file); break;
-    case PER_FILE_JSON:
-      out_->write(files_ == 0 ? "  {\"file\": " : ",\n  {\"file\": ");
-      write_json_string(*out_, file.file, true);
-      out_->write(", \"words\": ");
-      write_json_entries(*out_, file.dictionary, "  ", key_);
-      out_->write("}");
-      break;
-  }
+void PerFileWriter::add_lines(std::string_view lines, bool ranges) {
+  if (files_ == 0) begin(ranges);
+  if (form_ == PER_FILE_JSON && files_ > 0) out_->write(",\n");
+  out_->write(lines);
   ++files_;
   out_->flush();
+}
+
+std::string per_file_lines(const FileDictionary& file, PerFileForm form, std::string_view key) {
+  HeldOutput held;
+  BufferedWriter out(held, LINE_ENDS_AS_IS);
+  switch (form) {
+    case PER_FILE_TSV: write_tsv_entries(out, file.dictionary, &file.file); break;
+    case PER_FILE_CSV: write_csv_entries(out, file.dictionary, &file.file); break;
+    case PER_FILE_JSON:
+      out.write("  {\"file\": ");
+      write_json_string(out, file.file, true);
+      out.write(", \"words\": ");
+      write_json_entries(out, file.dictionary, "  ", key);
+      out.write("}");
+      break;
+  }
+  out.flush();
+  return std::move(held.text);
 }
 
 bool PerFileWriter::finish() {

@@ -67,8 +67,10 @@ class PerFileWriter {
   PerFileWriter& operator=(const PerFileWriter&) = delete;
   ~PerFileWriter();
 
-  /// Writes `file` after the files before it, and hands it to the stream.
-  void add(const FileDictionary& file);
+  /// Writes a file's lines (per_file_lines) after the files before it, and
+  /// hands them to the stream; `ranges`: whether its entries keep their
+  /// ranges.
+  void add_lines(std::string_view lines, bool ranges);
   /// Ends the output; true when all of it was written.
   bool finish();
 
@@ -80,3 +82,7 @@ class PerFileWriter {
   std::string key_;
   std::size_t files_ = 0;
 };
+
+/// What PerFileWriter writes of `file` between those of the files before
+/// and after it.
+std::string per_file_lines(const FileDictionary& file, PerFileForm form, std::string_view key = "word");
