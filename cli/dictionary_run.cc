@@ -1,5 +1,6 @@
 #include "cli/dictionary_run.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +18,6 @@
 #include "formats/texts.h"
 #include "host/directory_listing.h"
 #include "host/processors.h"
-#include "io/writer.h"
 #include "language/language.h"
 #include "letters/reader_build.h"
 
@@ -103,6 +103,25 @@ PerFileForm per_file_form(const Options& options) {
 }
 
 
+// The output held as it was written, piece by piece, so that it is never
+// copied whole while it grows.
+class HeldPieces : public OutputStream {
+ public:
+  bool write(const char* data, std::size_t size) override {
+    pieces_.emplace_back(data, size);
+    return true;
+  }
+  bool write_to(OutputStream& out) const {
+    for (const std::string& piece : pieces_) {
+      if (!out.write(piece.data(), piece.size())) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::deque<std::string> pieces_;
+};
+
 // Writes the result where it goes: a run that left out a file leaves the
 // output file as it was, and writes what it has to standard output.
 template <typename Write>
@@ -157,7 +176,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
       destination = std::make_unique<Destination>(host, destined, errors);
       if (!destination->open()) return EXIT_FAILED;
     }
-    HeldOutput kept;
+    HeldPieces kept;
     const PerFileForm form = per_file_form(options);
     PerFileWriter writer(held ? kept : destination->stream(), form, entry_key(options));
     // Its lines are written on the thread that built the file.
@@ -189,9 +208,7 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
       if (!destination->finish(written)) return EXIT_FAILED;
       return all_read ? EXIT_OK : EXIT_FAILED;
     }
-    return deliver(host, options, errors, all_read, [&](OutputStream& out) {
-      return out.write(kept.text.data(), kept.text.size());
-    });
+    return deliver(host, options, errors, all_read, [&](OutputStream& out) { return kept.write_to(out); });
   }
 
   Corpus corpus(utf8);
