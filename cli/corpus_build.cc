@@ -12,19 +12,10 @@
 #include "corpus/corpus.h"
 #include "dictionary/corpus_merge.h"
 #include "host/directory_listing.h"
+#include "io/writer.h"
 #include "language/language.h"
 
 namespace {
-
-// What a file's messages are kept in until the files before it are done.
-class HeldMessages : public OutputStream {
- public:
-  bool write(const char* data, std::size_t size) override {
-    text.append(data, size);
-    return true;
-  }
-  std::string text;
-};
 
 enum Outcome { WAITING, BUILT, NOT_OPENED, READ_FAILED, NO_MEMORY };
 
@@ -32,7 +23,9 @@ struct FileJob {
   std::uint32_t index = 0;
   std::unique_ptr<TextSource> source;
   bool large = false;
-  HeldMessages messages;
+  HeldOutput messages;  // kept until the files before it are done
+  const std::string* name = nullptr;
+  std::string lines;  // what the file's own dictionary became, where it is not merged
   Outcome outcome = WAITING;  // under the run's lock once handed out
 };
 
@@ -46,7 +39,10 @@ constexpr std::uint64_t LARGE_FILE = std::uint64_t{8} << 20;
 // the threads only read the files they are handed and build.
 class FilesRun {
  public:
-  FilesRun(unsigned threads, ShardedMerge& merge) : threads_wanted_(threads), merge_(merge) {}
+  // Each file is merged into `merge`, or, without one, shaped by `shape`
+  // and kept in its job.
+  FilesRun(unsigned threads, ShardedMerge* merge, const ShapeFile* shape)
+      : threads_wanted_(threads), merge_(merge), shape_(shape) {}
   FilesRun(const FilesRun&) = delete;
   FilesRun& operator=(const FilesRun&) = delete;
   ~FilesRun() {
@@ -122,9 +118,11 @@ class FilesRun {
         outcome = NO_MEMORY;
       } else if (job.source->failed()) {
         outcome = READ_FAILED;
-      } else {
+      } else if (merge_ != nullptr) {
         convert_to_utf8(own);
-        merge_.add(own, job.index);
+        merge_->add(own, job.index);
+      } else {
+        job.lines = (*shape_)(*job.name, own);
       }
     } catch (const std::bad_alloc&) {
       outcome = NO_MEMORY;
@@ -138,7 +136,8 @@ class FilesRun {
   }
 
   unsigned threads_wanted_;
-  ShardedMerge& merge_;
+  ShardedMerge* merge_;
+  const ShapeFile* shape_;
   std::vector<std::thread> threads_;
   std::mutex large_lock_;
   std::mutex lock_;
@@ -149,10 +148,54 @@ class FilesRun {
   bool stopping_ = false;
 };
 
+// Builds `inputs` on `threads` threads and says what became of each in its
+// turn: `read(index, job)` for each file built; false when one was left out.
+template <typename Read>
+bool run_files(Host& host, const std::vector<std::string>& inputs, Errors& errors, Progress& progress,
+               unsigned threads, ShardedMerge* merge, const ShapeFile* shape, Read read) {
+  std::deque<FileJob> jobs;
+  bool all_read = true;
+  FilesRun run(threads, merge, shape);
+  run.start();
+  // Enough files open ahead that no thread waits for one.
+  const std::size_t ahead = 2 * std::size_t{threads} + 2;
+  std::size_t opened = 0;
+  for (std::size_t said = 0; said < inputs.size(); ++said) {
+    for (; opened < inputs.size() && opened < said + ahead; ++opened) {
+      FileJob& job = jobs.emplace_back();
+      job.index = static_cast<std::uint32_t>(opened);
+      job.name = &inputs[opened];
+      Errors held(job.messages);
+      job.source = open_input(host, inputs[opened], held);
+      if (job.source == nullptr) {
+        job.outcome = NOT_OPENED;
+        continue;
+      }
+      job.large = run.threaded() && size_of_file(inputs[opened]) >= LARGE_FILE;
+      run.hand(job);
+    }
+    FileJob& job = jobs.front();
+    const Outcome outcome = run.wait_for(job);
+    progress.next_file();
+    const std::string& said_of_it = job.messages.text;
+    if (!said_of_it.empty()) host.error_output().write(said_of_it.data(), said_of_it.size());
+    if (outcome == NO_MEMORY) throw std::bad_alloc();
+    if (outcome == BUILT) {
+      progress.add(size_of_file(inputs[said]));
+      read(said, job);
+    } else {
+      if (outcome == READ_FAILED) errors.say(inputs[said], translated(CLI_READ_ERROR));
+      all_read = false;
+    }
+    jobs.pop_front();
+  }
+  return all_read;
+}
+
 }  // namespace
 
 bool builds_files_on_threads(const Options& options, const std::vector<std::string>& inputs, unsigned threads) {
-  if (threads < 2 || inputs.size() < 2 || options.per_file || options.merge || options.ngrams != 0 ||
+  if (threads < 2 || inputs.size() < 2 || options.merge || options.ngrams != 0 ||
       options.letters || options.unicode || options.format == FORMAT_FILE) {
     return false;
   }
@@ -165,43 +208,14 @@ bool builds_files_on_threads(const Options& options, const std::vector<std::stri
 bool build_files_on_threads(Host& host, const std::vector<std::string>& inputs, Errors& errors, Progress& progress,
                             unsigned threads, Dictionary& result, std::vector<std::string>& read) {
   ShardedMerge merge(2 * std::size_t{threads}, threads);
-  std::deque<FileJob> jobs;
-  bool all_read = true;
-  {
-    FilesRun run(threads, merge);
-    run.start();
-    // Enough files open ahead that no thread waits for one.
-    const std::size_t ahead = 2 * std::size_t{threads} + 2;
-    std::size_t opened = 0;
-    for (std::size_t said = 0; said < inputs.size(); ++said) {
-      for (; opened < inputs.size() && opened < said + ahead; ++opened) {
-        FileJob& job = jobs.emplace_back();
-        job.index = static_cast<std::uint32_t>(opened);
-        Errors held(job.messages);
-        job.source = open_input(host, inputs[opened], held);
-        if (job.source == nullptr) {
-          job.outcome = NOT_OPENED;
-          continue;
-        }
-        job.large = run.threaded() && size_of_file(inputs[opened]) >= LARGE_FILE;
-        run.hand(job);
-      }
-      FileJob& job = jobs.front();
-      const Outcome outcome = run.wait_for(job);
-      progress.next_file();
-      const std::string& said_of_it = job.messages.text;
-      if (!said_of_it.empty()) host.error_output().write(said_of_it.data(), said_of_it.size());
-      if (outcome == NO_MEMORY) throw std::bad_alloc();
-      if (outcome == BUILT) {
-        progress.add(size_of_file(inputs[said]));
-        read.push_back(inputs[said]);
-      } else {
-        if (outcome == READ_FAILED) errors.say(inputs[said], translated(CLI_READ_ERROR));
-        all_read = false;
-      }
-      jobs.pop_front();
-    }
-  }
+  const bool all_read = run_files(host, inputs, errors, progress, threads, &merge, nullptr,
+                                  [&](std::size_t index, FileJob&) { read.push_back(inputs[index]); });
   result = merge.take(true);
   return all_read;
+}
+
+bool build_each_file_on_threads(Host& host, const std::vector<std::string>& inputs, Errors& errors,
+                                Progress& progress, unsigned threads, const ShapeFile& shape, const TakeFile& take) {
+  return run_files(host, inputs, errors, progress, threads, nullptr, &shape,
+                   [&](std::size_t, FileJob& job) { take(job.lines); });
 }

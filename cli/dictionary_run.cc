@@ -1,5 +1,6 @@
 #include "cli/dictionary_run.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,13 +94,33 @@ bool write_merged(const Dictionary& dictionary, const Options& options, const st
   return write_dictionary_file(dictionary, last_order, source.c_str(), out);
 }
 
-bool write_per_file(const std::vector<FileDictionary>& files, const Options& options, OutputStream& out) {
+PerFileForm per_file_form(const Options& options) {
   switch (options.format) {
-    case FORMAT_CSV: return write_csv_per_file(files, out, entry_key(options));
-    case FORMAT_JSON: return write_json_per_file(files, out, entry_key(options));
-    default: return write_tsv_per_file(files, out);
+    case FORMAT_CSV: return PER_FILE_CSV;
+    case FORMAT_JSON: return PER_FILE_JSON;
+    default: return PER_FILE_TSV;
   }
 }
+
+
+// The output held as it was written, piece by piece, so that it is never
+// copied whole while it grows.
+class HeldPieces : public OutputStream {
+ public:
+  bool write(const char* data, std::size_t size) override {
+    pieces_.emplace_back(data, size);
+    return true;
+  }
+  bool write_to(OutputStream& out) const {
+    for (const std::string& piece : pieces_) {
+      if (!out.write(piece.data(), piece.size())) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::deque<std::string> pieces_;
+};
 
 // Writes the result where it goes: a run that left out a file leaves the
 // output file as it was, and writes what it has to standard output.
@@ -144,21 +165,50 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
   const bool utf8 = options.format != FORMAT_FILE || options.merge;
 
   if (options.per_file) {
-    std::vector<FileDictionary> files;
-    for (const std::string& file : inputs) {
-      Dictionary own;
-      if (!build_one(host, options, file, errors, *progress, own)) {
-        all_read = false;
-        continue;
-      }
+    // Each file's lines are written once it and the files before it are
+    // done. The output file's are held until the end, since a file left out
+    // sends them all to standard output; standard output's go out at once.
+    const bool held = all_read && !options.output.empty();
+    std::unique_ptr<Destination> destination;
+    if (!held) {
+      Options destined = options;
+      destined.output.clear();
+      destination = std::make_unique<Destination>(host, destined, errors);
+      if (!destination->open()) return EXIT_FAILED;
+    }
+    HeldPieces kept;
+    const PerFileForm form = per_file_form(options);
+    PerFileWriter writer(held ? kept : destination->stream(), form, entry_key(options));
+    // Its lines are written on the thread that built the file.
+    const auto shape_file = [&](const std::string& file, Dictionary& own) {
       convert_to_utf8(own);
       count_as_one_text(own);
-      files.push_back({file, std::move(own)});
-      shape(files.back().dictionary, options, stop_words);
+      shape(own, options, stop_words);
+      return per_file_lines({file, std::move(own)}, form, entry_key(options));
+    };
+    const auto take_file = [&](std::string& lines) { writer.add_lines(lines, options.range); };
+    const unsigned threads = files_jobs(options);
+    if (builds_files_on_threads(options, inputs, threads)) {
+      all_read = build_each_file_on_threads(host, inputs, errors, *progress, threads, shape_file, take_file) &&
+                 all_read;
+    } else {
+      for (const std::string& file : inputs) {
+        Dictionary own;
+        if (!build_one(host, options, file, errors, *progress, own)) {
+          all_read = false;
+          continue;
+        }
+        std::string lines = shape_file(file, own);
+        take_file(lines);
+      }
     }
     progress->finish();
-    return deliver(host, options, errors, all_read,
-                   [&](OutputStream& out) { return write_per_file(files, options, out); });
+    const bool written = writer.finish();
+    if (!held) {
+      if (!destination->finish(written)) return EXIT_FAILED;
+      return all_read ? EXIT_OK : EXIT_FAILED;
+    }
+    return deliver(host, options, errors, all_read, [&](OutputStream& out) { return kept.write_to(out); });
   }
 
   Corpus corpus(utf8);

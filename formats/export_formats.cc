@@ -7,7 +7,6 @@
 #include "dictionary/utf8.h"
 #include "dictionary/windows_1251.h"
 #include "formats/escaping.h"
-#include "formats/json_array.h"
 #include "io/writer.h"
 
 void write_tsv_field(BufferedWriter& out, std::string_view field);
@@ -150,27 +149,55 @@ bool write_json(const Dictionary& dictionary, OutputStream& out, std::string_vie
   return json.flush();
 }
 
-bool write_tsv_per_file(std::span<const FileDictionary> files, OutputStream& out) {
-  BufferedWriter tsv(out, LINE_ENDS_AS_IS);
-  for (const FileDictionary& file : files) write_tsv_entries(tsv, file.dictionary, &file.file);
-  return tsv.flush();
+PerFileWriter::PerFileWriter(OutputStream& out, PerFileForm form, std::string_view key)
+    : out_(std::make_unique<BufferedWriter>(out, LINE_ENDS_AS_IS)), form_(form), key_(key) {}
+
+PerFileWriter::~PerFileWriter() = default;
+
+// What stands before the first file's lines; the csv header names the
+// ranges' column when the files keep their ranges.
+void PerFileWriter::begin(bool ranges) {
+  if (form_ == PER_FILE_CSV) {
+    out_->write("file,");
+    out_->write(key_);
+    out_->write(ranges ? ",count,files\r\n" : ",count\r\n");
+  } else if (form_ == PER_FILE_JSON) {
+    out_->write("[\n");
+  }
 }
 
-bool write_csv_per_file(std::span<const FileDictionary> files, OutputStream& out, std::string_view key) {
-  BufferedWriter csv(out, LINE_ENDS_AS_IS);
-  const bool ranges = !files.empty() && files[0].dictionary.ranges != nullptr;
-  csv.write("file,");
-  csv.write(key);
-  csv.write(ranges ? ",count,files\r\n" : ",count\r\n");
-  for (const FileDictionary& file : files) write_csv_entries(csv, file.dictionary, &file.file);
-  return csv.flush();
+void PerFileWriter::add_lines(std::string_view lines, bool ranges) {
+  if (files_ == 0) begin(ranges);
+  if (form_ == PER_FILE_JSON && files_ > 0) out_->write(",\n");
+  out_->write(lines);
+  ++files_;
+  out_->flush();
 }
 
-bool write_json_per_file(std::span<const FileDictionary> files, OutputStream& out, std::string_view key) {
-  return write_json_array(out, files.size(), [&](BufferedWriter& json, std::size_t f) {
-    json.write("\"file\": ");
-    write_json_string(json, files[f].file, true);
-    json.write(", \"words\": ");
-    write_json_entries(json, files[f].dictionary, "  ", key);
-  });
+std::string per_file_lines(const FileDictionary& file, PerFileForm form, std::string_view key) {
+  HeldOutput held;
+  BufferedWriter out(held, LINE_ENDS_AS_IS);
+  switch (form) {
+    case PER_FILE_TSV: write_tsv_entries(out, file.dictionary, &file.file); break;
+    case PER_FILE_CSV: write_csv_entries(out, file.dictionary, &file.file); break;
+    case PER_FILE_JSON:
+      out.write("  {\"file\": ");
+      write_json_string(out, file.file, true);
+      out.write(", \"words\": ");
+      write_json_entries(out, file.dictionary, "  ", key);
+      out.write("}");
+      break;
+  }
+  out.flush();
+  return std::move(held.text);
+}
+
+bool PerFileWriter::finish() {
+  if (files_ == 0) {
+    begin(false);
+    if (form_ == PER_FILE_JSON) out_->write("]\n");
+  } else if (form_ == PER_FILE_JSON) {
+    out_->write("\n]\n");
+  }
+  return out_->flush();
 }

@@ -4,6 +4,7 @@
 // each word occurs in) writes them too, after the count.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,10 +52,37 @@ struct FileDictionary {
   Dictionary dictionary;
 };
 
-/// Each file's dictionary after the other's, in the order given: tsv lines
-/// "file<TAB>count<TAB>word" (the name escaped as a word is), csv under the
-/// header "file,word,count", and a JSON array of {"file": ..., "words":
-/// [...]} objects, each "words" as write_json writes them.
-bool write_tsv_per_file(std::span<const FileDictionary> files, OutputStream& out);
-bool write_csv_per_file(std::span<const FileDictionary> files, OutputStream& out, std::string_view key = "word");
-bool write_json_per_file(std::span<const FileDictionary> files, OutputStream& out, std::string_view key = "word");
+/// Each file's dictionary after the other's, in the order given, written a
+/// file at a time as the files come: tsv lines "file<TAB>count<TAB>word" (the
+/// name escaped as a word is), csv under the header "file,word,count" (with
+/// ",files" where the first file keeps its ranges), and a JSON array of
+/// {"file": ..., "words": [...]} objects, each "words" as write_json writes
+/// them.
+enum PerFileForm { PER_FILE_TSV, PER_FILE_CSV, PER_FILE_JSON };
+
+class PerFileWriter {
+ public:
+  PerFileWriter(OutputStream& out, PerFileForm form, std::string_view key = "word");
+  PerFileWriter(const PerFileWriter&) = delete;
+  PerFileWriter& operator=(const PerFileWriter&) = delete;
+  ~PerFileWriter();
+
+  /// Writes a file's lines (per_file_lines) after the files before it, and
+  /// hands them to the stream; `ranges`: whether its entries keep their
+  /// ranges.
+  void add_lines(std::string_view lines, bool ranges);
+  /// Ends the output; true when all of it was written.
+  bool finish();
+
+ private:
+  void begin(bool ranges);
+
+  std::unique_ptr<BufferedWriter> out_;
+  PerFileForm form_;
+  std::string key_;
+  std::size_t files_ = 0;
+};
+
+/// What PerFileWriter writes of `file` between those of the files before
+/// and after it.
+std::string per_file_lines(const FileDictionary& file, PerFileForm form, std::string_view key = "word");

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "host/host.h"
@@ -25,6 +26,16 @@ struct FormatArg {
 
   std::int64_t number = 0;
   std::string_view text;
+};
+
+/// What is written, kept in memory until it may go where it belongs.
+class HeldOutput : public OutputStream {
+ public:
+  bool write(const char* data, std::size_t size) override {
+    text.append(data, size);
+    return true;
+  }
+  std::string text;
 };
 
 class BufferedWriter {

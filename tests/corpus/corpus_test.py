@@ -109,6 +109,12 @@ class Corpus(unittest.TestCase):
         per_file = loads(out)
         self.assertEqual([f["file"] for f in per_file], list(read))
         self.assertEqual([[(e["word"], e["count"]) for e in f["words"]] for f in per_file], own)
+        # Built on several threads: byte for byte what one thread writes and says, in each format.
+        for form in ("json", "tsv", "csv"):
+            one = run(["-d", "-j1", "--per-file", "--format=" + form] + args, stdin, self.dir, as_user)
+            for jobs in ("-j3", "-j16"):
+                self.assertEqual(run(["-d", jobs, "--per-file", "--format=" + form] + args, stdin, self.dir, as_user),
+                                 one, (form, jobs))
 
     def test_a_table_of_corpora(self):
         self.make_mixed()
@@ -231,6 +237,26 @@ class Corpus(unittest.TestCase):
                         alone = b"".join(name.encode() + b"\t" + line + b"\n" for line in alone.splitlines())
                     expected += alone
                 self.assertEqual(out, expected)
+
+    def test_per_file_into_an_output_file(self):
+        # Written to -o's file when every file was read; a file left out
+        # sends the result to standard output and leaves -o's file as it was.
+        self.make_mixed()
+        for jobs in ("-j1", "-j3"):
+            for files, status in ((["w1251.txt", "u8.txt", "d"], 0), (["w1251.txt", "missing.txt", "u8.txt", "d"], 1)):
+                with self.subTest(jobs=jobs, files=files):
+                    self.write("out.tsv", b"as it was\n")
+                    shown = run(["-d", jobs, "--per-file", "--format=tsv"] + files, cwd=self.dir)
+                    code, out, err = run(["-d", jobs, "--per-file", "--format=tsv", "-o", "out.tsv"] + files,
+                                         cwd=self.dir)
+                    self.assertEqual((code, err), shown[::2])
+                    with open(os.path.join(self.dir, "out.tsv"), "rb") as f:
+                        saved = f.read()
+                    if status == 0:
+                        self.assertEqual((out, saved), (b"", shown[1]))
+                    else:
+                        self.assertEqual((out, saved), (shown[1], b"as it was\n"))
+                        self.assertIn(b"textan: missing.txt: ", err)
 
 
 def random_corpus(test, files=30):

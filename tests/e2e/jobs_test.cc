@@ -1,9 +1,9 @@
 // The dictionary on several threads through the real program: -j 1, 2, 3, 7
 // and 16 on random corpora and on one large text give byte for byte the
-// output of -j 1, sorted or not, in every format, and so do -j 0 and no -j,
-// one thread a processor, on every processor and on two; the menu's
-// dictionary likewise on every processor and on one, and under --unicode
-// its counts too; a -j that is no number is refused.
+// output of -j 1, merged or each file's own, sorted or not, in every format,
+// and so do -j 0 and no -j, one thread a processor, on every processor and
+// on two; the menu's dictionary likewise on every processor and on one, and
+// under --unicode its counts too; a -j that is no number is refused.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -95,14 +95,15 @@ TEST_F(Jobs, RandomCorporaGiveTheOutputOfOneThread) {
     SCOPED_TRACE(testing::Message() << "round " << round << ", " << files.size() << " files");
     expect_the_same_for_every_job(files, {"--format=tsv"});
     expect_the_same_for_every_job(files, {"--sort=count-desc", "--format=file"});
+    expect_the_same_for_every_job(files, {"--per-file", "--sort=count-desc", "--format=json"});
   }
 }
 
 // A corpus with files that cannot be opened or read among those that can
 // (where the system has a file that opens and fails to read), its first and
 // last among them: each is said in its turn, as on one
-// thread, the others merged; with the ranges kept, sorted by them and
-// filtered by them, in each format but the menu's.
+// thread, the others merged or each written alone; with the ranges kept,
+// sorted by them and filtered by them, in each format but the menu's.
 TEST_F(Jobs, CorporaWithUnreadableFilesGiveTheOutputAndMessagesOfOneThread) {
   std::mt19937 random(2030);
   const bool readable_fails = std::system("test -e /proc/self/mem && ! head -c 1 /proc/self/mem > /dev/null 2>&1") == 0;
@@ -119,7 +120,9 @@ TEST_F(Jobs, CorporaWithUnreadableFilesGiveTheOutputAndMessagesOfOneThread) {
   for (const std::vector<std::string>& options :
        {std::vector<std::string>{"--format=tsv", "--range"}, std::vector<std::string>{"--format=json", "--range"},
         std::vector<std::string>{"--sort=range-desc", "--min-range=3", "--range", "--format=csv"},
-        std::vector<std::string>{"--top=50", "--format=tsv"}}) {
+        std::vector<std::string>{"--top=50", "--format=tsv"}, std::vector<std::string>{"--per-file", "--format=tsv"},
+        std::vector<std::string>{"--per-file", "--top=20", "--format=json"},
+        std::vector<std::string>{"--per-file", "--range", "--sort=alpha", "--format=csv"}}) {
     expect_the_same_for_every_job(files, options, 1);
   }
   // Two files, one of them unreadable: the other's own dictionary.
@@ -194,6 +197,7 @@ TEST_F(Jobs, OneLargeTextGivesTheOutputOfOneThread) {
   // is built on another.
   work.write("small.txt", awkward_text(random, 20000, false));
   expect_the_same_for_every_job({"big.txt", "small.txt", "big.txt", "small.txt"}, {"--format=tsv", "--range"});
+  expect_the_same_for_every_job({"big.txt", "small.txt", "big.txt", "small.txt"}, {"--per-file", "--format=tsv"});
   const CommandLineResult one = run_with_arguments(work.path(), {"-d", "-j", "1", "--format=tsv", "big.txt"}, "");
   const std::string text = *work.read("big.txt");
   for (const char* jobs : {"3", "16"}) {
