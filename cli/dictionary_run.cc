@@ -11,6 +11,7 @@
 #include "cli/sequence_analyses.h"
 #include "cli/texts.h"
 #include "corpus/corpus.h"
+#include "corpus/merge_on_threads.h"
 #include "dictionary/sort.h"
 #include "formats/dictionary_file.h"
 #include "formats/dictionary_reader.h"
@@ -134,6 +135,46 @@ int deliver(Host& host, const Options& options, Errors& errors, bool all_read, W
   return all_read ? EXIT_OK : EXIT_FAILED;
 }
 
+// Reads the dictionaries to merge, in their order, into `merged`, on the
+// threads of a build where there are several; false, with the line said,
+// at the first line that is not of such a dictionary. A file that cannot be
+// read is said and left out.
+bool merge_inputs(Host& host, const Options& options, const std::vector<std::string>& inputs, Errors& errors,
+                  Progress* progress, bool* all_read, Dictionary& merged) {
+  const unsigned jobs = jobs_of(options);
+  std::unique_ptr<MergeOnThreads> threads;
+  if (jobs > 1) threads = std::make_unique<MergeOnThreads>(jobs);
+  if (threads != nullptr && threads->started_threads() == 0) threads.reset();
+  Corpus corpus(true);
+  EntrySink& sink = threads != nullptr ? static_cast<EntrySink&>(*threads) : corpus;
+  // On one thread, one buffer for all the inputs, made as large as a file
+  // before it is read: neither grown nor given back to the system file after
+  // file. The threads keep each text until its words are merged.
+  std::string bytes;
+  for (const std::string& file : inputs) {
+    std::shared_ptr<std::string> kept;
+    std::string* text = &bytes;
+    if (threads != nullptr) {
+      kept = std::make_shared<std::string>();
+      text = kept.get();
+    }
+    text->clear();
+    if (!is_standard_input(file)) text->reserve(size_of_file(file));
+    if (!read_bytes(host, file, errors, *text, progress)) {
+      *all_read = false;
+      continue;
+    }
+    if (threads != nullptr) threads->hold(kept);
+    const std::size_t bad_line = read_dictionary(*text, sink, threads != nullptr ? threads->started_threads() : 1);
+    if (bad_line != 0) {
+      errors.say(file + ":" + std::to_string(bad_line), translated(CLI_NOT_A_DICTIONARY_LINE));
+      return false;
+    }
+  }
+  merged = threads != nullptr ? threads->finish() : corpus.take();
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<Progress> progress_of(Host& host, const Options& options, const std::vector<std::string>& inputs) {
@@ -213,27 +254,17 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
 
   Corpus corpus(utf8);
   Dictionary dictionary;
-  bool threaded = false;
+  bool merged = false;  // with its ranges, by the threads or by --merge
   if (options.merge) {
-    for (const std::string& file : inputs) {
-      std::string bytes;
-      if (!read_bytes(host, file, errors, bytes, progress.get())) {
-        all_read = false;
-        continue;
-      }
-      const std::size_t bad_line = read_dictionary(bytes, corpus);
-      if (bad_line != 0) {
-        errors.say(file + ":" + std::to_string(bad_line), translated(CLI_NOT_A_DICTIONARY_LINE));
-        return EXIT_FAILED;
-      }
-    }
+    if (!merge_inputs(host, options, inputs, errors, progress.get(), &all_read, dictionary)) return EXIT_FAILED;
+    merged = true;
   } else if (builds_files_on_threads(options, inputs, files_jobs(options))) {
     std::vector<std::string> read;
     all_read = build_files_on_threads(host, inputs, errors, *progress, files_jobs(options), dictionary, read) &&
                all_read;
     if (read.empty()) return EXIT_FAILED;
     inputs_read = std::move(read);
-    threaded = true;
+    merged = true;
   } else {
     std::vector<std::string> read;
     for (const std::string& file : inputs) {
@@ -261,9 +292,9 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
     inputs_read = std::move(read);
   }
   progress->finish();
-  if (threaded) {
+  if (merged) {
     // Merged with its ranges already.
-  } else if (options.merge || inputs_read.size() != 1) {
+  } else if (inputs_read.size() != 1) {
     dictionary = corpus.take();
   } else {
     if (utf8) convert_to_utf8(dictionary);
