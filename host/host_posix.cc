@@ -44,7 +44,9 @@ class FdInput : public InputStream {
 
   std::int64_t file_size() override {
     struct stat status;
-    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    // A size of 0 may be an empty file or one the system makes as it is
+    // read (under /proc): either is read in turn.
+    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return -1;
     return static_cast<std::int64_t>(status.st_size);
   }
 
