@@ -1,15 +1,17 @@
-// Command 5's work on several threads. The texts are read once, on the
-// calling thread, and cut into parts between words. The parts go in rounds
-// of as many as there are threads: first each thread splits one part into
-// its words, folding A-Z, hashing them and counting the part's votes for the
-// encoding; then each thread counts, from every part of the round in the
-// order of the text, the words whose hash falls in its shard into the
-// shard's own entries, noting where each new one came. No word is kept
+// Command 5's work on several threads. The texts are cut into parts between
+// words on the calling thread, which reads a stream into them; a regular
+// file's parts are read by the threads themselves. The parts go in sets of
+// as many as there are threads: a thread splits one part of a set into its
+// words, folding A-Z, hashing them and counting the part's votes for the
+// encoding; once the set is split, each thread counts, from every part of
+// the set in the order of the text, the words whose hash falls in its shard
+// into the shard's own entries, noting where each new one came. No word is kept
 // twice. At the end the shards are laid out in the order of first
 // occurrence, and settled once over the whole text as one thread's build
 // does: the dictionary is byte for byte that of one thread. A text of one
 // part takes no thread.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -26,12 +28,64 @@
 #include "dictionary/dictionary.h"
 #include "dictionary/parallel_build.h"
 #include "host/host.h"
+#include "io/text_reader.h"
 #include "io/text_source.h"
 #include "text_stats/char_classes.h"
 
 std::size_t dictionary_part_size = std::size_t{1} << 17;
 
 namespace {
+
+// Where a part of `file` that reaches `from` ends: after the first separator
+// from there on (a CR is none), or at the file's end, `size`; false on a
+// read error.
+bool find_cut(InputStream& file, std::uint64_t from, std::uint64_t size, std::uint64_t* end) {
+  unsigned char window[4096];
+  while (from < size) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof window, size - from));
+    const long n = file.read_at(from, window, want);
+    if (n < 0) return false;
+    if (n == 0) break;  // the file got shorter
+    for (long i = 0; i < n; ++i) {
+      if (WORD_SEPARATORS[window[i]]) {
+        *end = from + static_cast<std::uint64_t>(i) + 1;
+        return true;
+      }
+    }
+    from += static_cast<std::uint64_t>(n);
+  }
+  *end = size;
+  return true;
+}
+
+// Reads a part of a regular file into its bytes, by the rules of a file's
+// text: each CR LF as LF, and a byte 0x1A ends the text.
+void read_part(Part& part) {
+  InputStream& file = *std::exchange(part.from, nullptr);
+  part.ends_text = false;
+  part.size = 0;
+  if (!part.reserve(part.from_size)) {
+    part.status = BUILD_NO_MEMORY_BUFFER;
+    return;
+  }
+  std::size_t got = 0;
+  while (got < part.from_size) {
+    const long n = file.read_at(part.from_offset + got, part.bytes + got, part.from_size - got);
+    if (n < 0) {
+      part.status = BUILD_READ_ERROR;
+      return;
+    }
+    if (n == 0) break;  // the file got shorter
+    got += static_cast<std::size_t>(n);
+  }
+  if (const void* stop = std::memchr(part.bytes, 0x1A, got)) {
+    got = static_cast<std::size_t>(static_cast<const unsigned char*>(stop) - part.bytes);
+    part.ends_text = true;
+  }
+  bool cr_held = false;
+  part.size = fold_line_ends(part.bytes, got, false, &cr_held);
+  part.status = BUILD_DONE;
+}
 
 // Threads that run tasks all at once, as often as they are asked: a round
 // of tasks in two steps, the second begun by the threads themselves once
@@ -50,7 +104,7 @@ class Crew {
   void start(unsigned count) {
     for (unsigned i = 0; i < count; ++i) {
       try {
-        threads_.emplace_back([this, i] { work(i); });
+        threads_.emplace_back([this] { work(); });
       } catch (const std::system_error&) {
         break;
       }
@@ -69,6 +123,8 @@ class Crew {
     std::lock_guard<std::mutex> guard(lock_);
     steps_[0] = {&first, firsts};
     steps_[1] = {&second, seconds};
+    next_[0] = 0;
+    next_[1] = 0;
     running_ = threads_.size();
     in_first_ = threads_.size();
     ++round_;
@@ -97,11 +153,10 @@ class Crew {
     std::size_t count = 0;
   };
 
-  void work(std::size_t index) {
+  void work() {
     std::size_t seen = 0;
     for (;;) {
       Step steps[2];
-      std::size_t threads;
       {
         std::unique_lock<std::mutex> guard(lock_);
         go_.wait(guard, [&] { return stopping_ || round_ != seen; });
@@ -109,9 +164,9 @@ class Crew {
         seen = round_;
         steps[0] = steps_[0];
         steps[1] = steps_[1];
-        threads = threads_.size();
       }
-      for (std::size_t k = index; k < steps[0].count; k += threads) (*steps[0].task)(k);
+      // Each task goes to the first thread free for it.
+      for (std::size_t k = next_[0].fetch_add(1); k < steps[0].count; k = next_[0].fetch_add(1)) (*steps[0].task)(k);
       {
         std::unique_lock<std::mutex> guard(lock_);
         if (--in_first_ == 0) {
@@ -120,7 +175,7 @@ class Crew {
           second_.wait(guard, [&] { return in_first_ == 0; });
         }
       }
-      for (std::size_t k = index; k < steps[1].count; k += threads) (*steps[1].task)(k);
+      for (std::size_t k = next_[1].fetch_add(1); k < steps[1].count; k = next_[1].fetch_add(1)) (*steps[1].task)(k);
       {
         std::lock_guard<std::mutex> guard(lock_);
         --running_;
@@ -136,18 +191,19 @@ class Crew {
   std::condition_variable done_;
   // Under the lock.
   Step steps_[2];
+  std::atomic<std::size_t> next_[2] = {};  // the next task of each step
   std::size_t running_ = 0;
   std::size_t in_first_ = 0;
   std::size_t round_ = 0;
   bool stopping_ = false;
 };
 
-// The parts go in two sets of as many as there are threads: while one set's
-// words are counted, the calling thread reads the text into the other.
+// The parts go in three sets of as many as there are threads: while one set
+// is split and the one before it counted, the calling thread fills the third.
 class ParallelBuild {
  public:
   ParallelBuild(Dictionary& result, AllocationBudget* budget, unsigned jobs)
-      : result_(result), budget_(budget), jobs_(jobs) {}
+      : result_(result), budget_(budget), jobs_(jobs), set_(std::size_t{PARTS_A_THREAD} * jobs) {}
   ParallelBuild(const ParallelBuild&) = delete;
   ParallelBuild& operator=(const ParallelBuild&) = delete;
 
@@ -155,9 +211,11 @@ class ParallelBuild {
 
  private:
   BuildStatus read_text(TextSource& source);
+  BuildStatus read_file(TextSource& source, InputStream& file);
   BuildStatus end_part();
   BuildStatus run_round();
   BuildStatus counted();
+  BuildStatus drain();
   BuildStatus one_part();
   BuildStatus lay_out();
   Part& filling() { return parts_[base_ + filled_]; }
@@ -165,51 +223,68 @@ class ParallelBuild {
   Dictionary& result_;
   AllocationBudget* budget_;
   unsigned jobs_;
+  // The parts of a set: more than one a thread, so that a thread done with
+  // its first takes another while a slower one ends its own.
+  static constexpr unsigned PARTS_A_THREAD = 2;
+  std::size_t set_;
   WordHashKey key_;
   std::uint64_t seed_ = 0;
   Utf8Counts votes_;
   std::uint64_t marks_ = 0;
   std::uint64_t offset_ = 0;     // the bytes of the text before the part being filled
-  // The two sets, and past them the part that takes what follows a part's
+  TextCut cut_;                  // as it stands after the parts counted so far
+  // The three sets, and past them the part that takes what follows a part's
   // end until it is the next to fill.
   std::unique_ptr<Part[]> parts_;
   std::unique_ptr<Splitter[]> splitters_;
   std::size_t base_ = 0;         // the set being filled
   std::size_t filled_ = 0;       // its parts handed over
-  std::size_t counting_ = 0;     // the parts of the other set being counted
   bool ran_ = false;             // a round has run
+  bool in_flight_ = false;       // a round was begun and not yet waited for
   std::vector<std::unique_ptr<Shard>> shards_;
-  // The counting in flight: its set and its parts.
+  // The set split in the last round begun, and the set counted in it.
+  Part* split_set_ = nullptr;
+  std::size_t split_parts_ = 0;
   Part* count_set_ = nullptr;
   std::size_t count_parts_ = 0;
-  std::function<void(std::size_t)> split_;
-  std::function<void(std::size_t)> count_;
+  std::function<void(std::size_t)> task_;
+  std::function<void(std::size_t)> nothing_;
   Crew crew_;
 };
 
 BuildStatus ParallelBuild::run(TextSequence& texts) {
   seed_ = random_seed();
   key_ = WordHashKey::from_seed(seed_);
-  parts_.reset(new (std::nothrow) Part[2 * std::size_t{jobs_} + 1]);
-  splitters_.reset(new (std::nothrow) Splitter[jobs_]);
+  parts_.reset(new (std::nothrow) Part[3 * set_ + 1]);
+  splitters_.reset(new (std::nothrow) Splitter[set_]);
   if (parts_ == nullptr || splitters_ == nullptr) return BUILD_NO_MEMORY_DICTIONARY;
   try {
     shards_.reserve(jobs_);
     for (unsigned i = 0; i < jobs_; ++i) shards_.push_back(std::make_unique<Shard>(budget_));
-    split_ = [this](std::size_t k) { split_part(count_set_[k], splitters_[k], shards_.size(), key_); };
-    count_ = [this](std::size_t s) { count_shard(*shards_[s], s, count_set_, count_parts_, seed_); };
+    // A round's tasks: its parts to split, then its shards to count.
+    task_ = [this](std::size_t k) {
+      if (k >= split_parts_) {
+        const std::size_t s = k - split_parts_;
+        count_shard(*shards_[s], s, count_set_, count_parts_, seed_, cut_);
+        return;
+      }
+      Part& part = split_set_[k];
+      if (part.from != nullptr) read_part(part);
+      if (part.status == BUILD_DONE) split_part(part, splitters_[k], shards_.size(), key_);
+    };
+    nothing_ = [](std::size_t) {};
   } catch (const std::bad_alloc&) {
     return BUILD_NO_MEMORY_DICTIONARY;
   }
   BuildStatus status = BUILD_DONE;
   while (TextSource* source = texts.next()) {
-    status = read_text(*source);
+    InputStream* file = source->regular_file();
+    status = file != nullptr ? read_file(*source, *file) : read_text(*source);
     if (status != BUILD_DONE) break;
   }
   // A text of one part is built as one thread builds it.
   if (status == BUILD_DONE && !ran_ && filled_ <= 1) return one_part();
-  if (status == BUILD_DONE && filled_ > 0) status = run_round();
-  const BuildStatus last = counted();
+  const BuildStatus last = status == BUILD_DONE ? drain() : counted();
   if (status != BUILD_DONE) return status;
   if (last != BUILD_DONE) return last;
   crew_.stop();
@@ -227,7 +302,7 @@ BuildStatus ParallelBuild::read_text(TextSource& source) {
   bool first = true;
   const std::size_t part_size = std::max<std::size_t>(dictionary_part_size, 1);
   std::size_t searched = 0;  // the bytes of the part looked at for a separator
-  Part& spare = parts_[2 * std::size_t{jobs_}];
+  Part& spare = parts_[3 * set_];
   while (source.next_block(&data, &size)) {
     if (first && source.left_out_mark()) ++marks_;
     first = false;
@@ -259,24 +334,80 @@ BuildStatus ParallelBuild::read_text(TextSource& source) {
   return filling().size > 0 ? end_part() : BUILD_DONE;
 }
 
+// A regular file's text is cut into parts here and read by the threads
+// that split them, each part's bytes straight into it: the cuts fall as in
+// read_text, after a separator once a part holds dictionary_part_size bytes
+// of the file, and are found by reading a little past that. A file in
+// UTF-16 is read in turn, as it is decoded.
+BuildStatus ParallelBuild::read_file(TextSource& source, InputStream& file) {
+  const auto size = static_cast<std::uint64_t>(file.file_size());
+  unsigned char head[3];
+  std::size_t held = 0;
+  while (held < sizeof head) {
+    const long n = file.read_at(held, head + held, sizeof head - held);
+    if (n < 0) return BUILD_READ_ERROR;
+    if (n == 0) break;
+    held += static_cast<std::size_t>(n);
+  }
+  if (held >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF))) {
+    return read_text(source);
+  }
+  std::uint64_t at = 0;
+  if (held == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+    at = 3;
+    ++marks_;
+  }
+  const std::uint64_t base = offset_;
+  const std::size_t part_size = std::max<std::size_t>(dictionary_part_size, 1);
+  while (at < size) {
+    std::uint64_t end = size;
+    if (!find_cut(file, at + part_size - 1, size, &end)) return BUILD_READ_ERROR;
+    Part& part = filling();
+    part.from = &file;
+    part.from_offset = at;
+    part.from_size = static_cast<std::size_t>(end - at);
+    part.size = 0;
+    part.offset = base + at;
+    part.text_end = base + size;
+    at = end;
+    if (++filled_ < set_) continue;
+    const BuildStatus round = run_round();
+    if (round != BUILD_DONE) return round;
+    if (cut_.to == base + size) break;  // a byte 0x1A ended the text
+  }
+  offset_ = base + size;
+  // The parts are read while the file is open: a lone one here, to be built
+  // as one thread builds it; the others counted before the next text.
+  if (!ran_ && filled_ == 1) {
+    if (parts_[0].from == nullptr) return BUILD_DONE;  // an earlier text's
+    read_part(parts_[0]);
+    return parts_[0].status;
+  }
+  return drain();
+}
+
 // The part being filled is complete; with its set full, the set's round is
-// run and the other set is filled next.
+// begun and the next set is filled.
 BuildStatus ParallelBuild::end_part() {
   Part& part = filling();
+  part.from = nullptr;
+  part.ends_text = false;
   part.offset = offset_;
   offset_ += part.size;
   ++filled_;
-  return filled_ < jobs_ ? BUILD_DONE : run_round();
+  return filled_ < set_ ? BUILD_DONE : run_round();
 }
 
-// The other set's words are counted to their end; its parts are free then.
+// The round begun is waited for; the set it counted is free then.
 BuildStatus ParallelBuild::counted() {
-  if (counting_ == 0) return BUILD_DONE;
+  if (!in_flight_) return BUILD_DONE;
   crew_.wait();
-  const std::size_t parts = std::exchange(counting_, 0);
+  in_flight_ = false;
+  const std::size_t parts = std::exchange(count_parts_, 0);
   for (std::size_t k = 0; k < parts; ++k) {
     Part& part = count_set_[k];
     part.size = 0;
+    if (!part_counts(part, cut_)) continue;
     if (part.status != BUILD_DONE) return part.status;
     votes_.well_formed += part.votes.well_formed;
     votes_.ill_formed += part.votes.ill_formed;
@@ -287,20 +418,39 @@ BuildStatus ParallelBuild::counted() {
   return BUILD_DONE;
 }
 
-// Once the other set's words are counted, the set being filled is split
-// into its words and they are counted, while the other set is filled.
+// The sets go round: in one round the threads split the set just filled
+// and count the one split in the round before, all at once, while the
+// calling thread fills the third.
 BuildStatus ParallelBuild::run_round() {
   if (!ran_) crew_.start(jobs_);
   ran_ = true;
   const BuildStatus before = counted();
   if (before != BUILD_DONE) return before;
-  count_set_ = &parts_[base_];
-  count_parts_ = filled_;
-  crew_.begin(filled_, split_, shards_.size(), count_);
-  counting_ = filled_;
-  base_ = jobs_ - base_;
+  count_set_ = split_set_;
+  count_parts_ = std::exchange(split_parts_, 0);
+  split_set_ = &parts_[base_];
+  split_parts_ = filled_;
+  const std::size_t counts = count_parts_ > 0 ? shards_.size() : 0;
+  if (split_parts_ + counts > 0) {
+    crew_.begin(split_parts_ + counts, task_, 0, nothing_);
+    in_flight_ = true;
+  }
+  base_ = (base_ + set_) % (3 * set_);
   filled_ = 0;
   return BUILD_DONE;
+}
+
+// Every part handed over is split and counted to its end.
+BuildStatus ParallelBuild::drain() {
+  if (filled_ > 0) {
+    const BuildStatus round = run_round();
+    if (round != BUILD_DONE) return round;
+  }
+  if (split_parts_ > 0) {
+    const BuildStatus round = run_round();
+    if (round != BUILD_DONE) return round;
+  }
+  return counted();
 }
 
 // The only part, built where it lies as one thread builds a text.

@@ -14,6 +14,7 @@
 #include "dictionary/entry_table.h"
 #include "dictionary/utf8.h"
 #include "dictionary/word_hash.h"
+#include "host/host.h"
 
 /// A distinct word of a part: where it first starts, its length up to a
 /// zero byte in it (LONG_WORD: too long to say here, found again from the
@@ -50,7 +51,31 @@ struct Part {
   std::size_t word_capacity = 0;
   std::size_t* shard_start = nullptr;
   std::size_t shards = 0;
+  // A part of a regular file still to be read, by the thread that splits
+  // it: `from_size` bytes of `from` at `from_offset`.
+  InputStream* from = nullptr;
+  std::uint64_t from_offset = 0;
+  std::size_t from_size = 0;
+  // Once read: its text ended in it, at a byte 0x1A; what follows up to
+  // `text_end` (a place in the whole text) is no text.
+  bool ends_text = false;
+  std::uint64_t text_end = 0;
 };
+
+/// The places of the whole text, from `from` up to `to`, that came after a
+/// byte 0x1A ended their file's text: the parts that start there are left out.
+struct TextCut {
+  std::uint64_t from = 0;
+  std::uint64_t to = 0;
+};
+
+/// Whether `part` is counted after those before it moved `cut` where it
+/// is; moves it on past a part that ends its text.
+inline bool part_counts(const Part& part, TextCut& cut) {
+  if (part.offset >= cut.from && part.offset < cut.to) return false;
+  if (part.ends_text) cut = {part.offset + 1, part.text_end};
+  return true;
+}
 
 /// What a thread splits a part with, kept from part to part.
 struct Splitter {
@@ -92,8 +117,10 @@ struct Shard {
   BuildStatus status = BUILD_DONE;
 };
 
-/// Counts shard `which`'s words of `count` parts, part after part.
-void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t count, std::uint64_t seed);
+/// Counts shard `which`'s words of `count` parts, part after part, but
+/// those that `cut` (as it stood before them) leaves out.
+void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t count, std::uint64_t seed,
+                 TextCut cut);
 
 /// The shards' entries together in the order of their first occurrence,
 /// laid out in `result` on a thread a shard, each word given its final form

@@ -23,13 +23,14 @@ const unsigned JOBS[] = {1, 2, 3, 7, 16};
 const std::size_t PART_SIZES[] = {1, 2, 5, 64, 4096, std::size_t{1} << 20};
 
 // The texts of a build, each read from a file of its bytes in reads of
-// `max_read` bytes.
+// `max_read` bytes; `regular`: files whose parts the threads read themselves.
 class Files : public TextSequence {
  public:
-  Files(const std::vector<std::string>& raws, std::size_t max_read) {
+  Files(const std::vector<std::string>& raws, std::size_t max_read, bool regular = false) {
     for (const std::string& raw : raws) {
-      sources_.push_back(std::make_unique<TextSource>(
-          std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, max_read), TextReader::DEFAULT_BLOCK_SIZE));
+      auto file = std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, max_read);
+      file->regular_file = regular;
+      sources_.push_back(std::make_unique<TextSource>(std::move(file), TextReader::DEFAULT_BLOCK_SIZE));
     }
   }
   TextSource* next() override { return next_ < sources_.size() ? sources_[next_++].get() : nullptr; }
@@ -47,8 +48,8 @@ struct Built {
 };
 
 Built build(const std::vector<std::string>& raws, unsigned jobs, std::size_t max_read = 1 << 20,
-            AllocationBudget* budget = nullptr) {
-  Files files(raws, max_read);
+            AllocationBudget* budget = nullptr, bool regular = false) {
+  Files files(raws, max_read, regular);
   Dictionary dictionary;
   const BuildStatus status = build_dictionary(files, dictionary, budget, jobs);
   return {status, entries_of(dictionary), dictionary.utf8};
@@ -106,9 +107,11 @@ TEST_F(PartSize, EveryNumberOfThreadsGivesTheOneThreadDictionary) {
       dictionary_part_size = part_size;
       for (unsigned jobs : JOBS) {
         for (std::size_t max_read : {std::size_t{7}, std::size_t{1} << 20}) {
-          SCOPED_TRACE(testing::Message() << texts.size() << " texts, parts of " << part_size << ", " << jobs
-                                          << " threads, reads of " << max_read);
-          ASSERT_EQ(build(texts, jobs, max_read), one);
+          for (bool regular : {false, true}) {
+            SCOPED_TRACE(testing::Message() << texts.size() << " texts, parts of " << part_size << ", " << jobs
+                                            << " threads, reads of " << max_read << (regular ? ", regular files" : ""));
+            ASSERT_EQ(build(texts, jobs, max_read, nullptr, regular), one);
+          }
         }
       }
     }
@@ -167,26 +170,74 @@ TEST_F(PartSize, EachFailedAllocationOnThreadsIsReportedAndLeavesNothing) {
   }
 }
 
+// Regular files, read by the threads: a byte 0x1A ends a file's text in
+// whichever part it falls, a text after it is read on; a file in UTF-16 is
+// decoded as it is read in turn; a part's end is found past long words that
+// reach over several of the reads that look for it. Each as the file read
+// in turn on one thread.
+TEST_F(PartSize, RegularFilesReadOnThreadsGiveTheOneThreadDictionary) {
+  std::mt19937 random(1);
+  const std::string many = awkward_pieces(random, 3000);
+  const std::string utf16 = "\xFF\xFE"s + std::string("D\0o\0m\0 \0d\0o\0m\0\r\0\n\0x\0", 18);
+  std::string long_words;
+  for (std::size_t length : {4094, 4095, 4096, 4097, 8191, 8192, 12289}) long_words += std::string(length, 'w') + " x ";
+  const std::vector<std::vector<std::string>> cases = {
+      {"a b\x1A c d"},
+      {"\x1A word"},
+      {"\xEF\xBB\xBF\x1A"},
+      {"\xEF\xBB\x1A\xBF"},
+      {"cr\r\x1A\n end"},
+      {many.substr(0, 5000) + "\x1A" + many.substr(5000), "after the end " + many.substr(0, 2000)},
+      {many + "\x1A", many.substr(100) + "\x1A" + many},
+      {utf16, many.substr(0, 3000), "\xFE\xFF"s + std::string("\0a\0 \0b", 6)},
+      {long_words},
+      {"\xEF\xBB\xBF", "", "\xEF\xBB\xBF" + long_words},
+  };
+  for (const auto& texts : cases) {
+    dictionary_part_size = std::size_t{1} << 20;
+    const Built one = build(texts, 1);
+    ASSERT_EQ(one.status, BUILD_DONE);
+    for (std::size_t part_size : PART_SIZES) {
+      dictionary_part_size = part_size;
+      for (unsigned jobs : JOBS) {
+        for (std::size_t max_read : {std::size_t{5}, std::size_t{1} << 20}) {
+          SCOPED_TRACE(testing::Message() << texts.size() << " texts, " << texts[0].size() << " bytes first, parts of "
+                                          << part_size << ", " << jobs << " threads, reads of " << max_read);
+          ASSERT_EQ(build(texts, jobs, max_read, nullptr, true), one);
+        }
+      }
+    }
+  }
+}
+
 // A read error in any text ends the build with nothing, on any number of
-// threads.
+// threads: in a long word, where a regular file's part is looked for its
+// end, and among short ones, where its part is read.
 TEST_F(PartSize, AReadErrorLeavesNothing) {
   dictionary_part_size = 16;
+  std::string short_words;
+  for (int i = 0; i < 2000; ++i) short_words += "ab ";
   for (unsigned jobs : JOBS) {
-    auto failing = std::make_unique<ScriptedInput>(std::vector<std::string>{std::string(5000, 'a') + " b c d"}, 100);
-    failing->fail_after = 3000;
-    TextSource first(std::make_unique<ScriptedInput>(std::vector<std::string>{"one two three "}), 4096);
-    TextSource second(std::move(failing), 256);
-    struct Two : TextSequence {
-      TextSource* texts[2];
-      int next_text = 0;
-      TextSource* next() override { return next_text < 2 ? texts[next_text++] : nullptr; }
-    } two;
-    two.texts[0] = &first;
-    two.texts[1] = &second;
-    Dictionary dictionary;
-    EXPECT_EQ(build_dictionary(two, dictionary, nullptr, jobs), BUILD_READ_ERROR) << jobs << " threads";
-    EXPECT_EQ(dictionary.words, nullptr);
-    EXPECT_EQ(dictionary.size, 0u);
+    for (const std::string& raw : {std::string(5000, 'a') + " b c d", short_words}) {
+      for (bool regular : {false, true}) {
+        auto failing = std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, 100);
+        failing->fail_after = 3000;
+        failing->regular_file = regular;
+        TextSource first(std::make_unique<ScriptedInput>(std::vector<std::string>{"one two three "}), 4096);
+        TextSource second(std::move(failing), 256);
+        struct Two : TextSequence {
+          TextSource* texts[2];
+          int next_text = 0;
+          TextSource* next() override { return next_text < 2 ? texts[next_text++] : nullptr; }
+        } two;
+        two.texts[0] = &first;
+        two.texts[1] = &second;
+        Dictionary dictionary;
+        EXPECT_EQ(build_dictionary(two, dictionary, nullptr, jobs), BUILD_READ_ERROR) << jobs << " threads";
+        EXPECT_EQ(dictionary.words, nullptr);
+        EXPECT_EQ(dictionary.size, 0u);
+      }
+    }
   }
 }
 

@@ -170,7 +170,8 @@ void split_part(Part& part, Splitter& splitter, std::size_t shards, const WordHa
 
 // Each look-up of a large vocabulary waits for memory for the word's slot:
 // a few words ahead, the slot is fetched into the cache.
-void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t count, std::uint64_t seed) {
+void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t count, std::uint64_t seed,
+                 TextCut cut) {
   if (shard.status != BUILD_DONE) return;
   if (shard.entries.words == nullptr) {
     shard.status = shard.table.start(seed);
@@ -180,6 +181,7 @@ void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t
   constexpr std::size_t AHEAD = 4;
   for (std::size_t k = 0; k < count; ++k) {
     const Part& part = parts[k];
+    if (!part_counts(part, cut)) continue;
     if (part.status != BUILD_DONE) return;  // the build fails with the part's status
     const std::size_t first = part.shard_start[which];
     const std::size_t last = part.shard_start[which + 1];

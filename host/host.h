@@ -16,6 +16,12 @@ class InputStream {
   /// Reads up to `capacity` bytes; returns how many (above 0), 0 at the end of
   /// input, or -1 on a read error.
   virtual long read(unsigned char* buffer, std::size_t capacity) = 0;
+  /// A regular file's size, whose bytes read_at reaches in any order; -1 for
+  /// a stream that is read only in turn (a pipe, a terminal).
+  virtual std::int64_t file_size() { return -1; }
+  /// Reads up to `capacity` bytes from `offset`, from any thread and without
+  /// moving the stream on; as read(), and -1 where file_size() is -1.
+  virtual long read_at(std::uint64_t /*offset*/, unsigned char* /*buffer*/, std::size_t /*capacity*/) { return -1; }
 };
 
 /// A stream of bytes going out: standard output or a file the program creates.

@@ -42,6 +42,22 @@ class FdInput : public InputStream {
     }
   }
 
+  std::int64_t file_size() override {
+    struct stat status;
+    // A size of 0 may be an empty file or one the system makes as it is
+    // read (under /proc): either is read in turn.
+    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0) return -1;
+    return static_cast<std::int64_t>(status.st_size);
+  }
+
+  long read_at(std::uint64_t offset, unsigned char* buffer, std::size_t capacity) override {
+    for (;;) {
+      ssize_t n = ::pread(fd_, buffer, capacity, static_cast<off_t>(offset));
+      if (n >= 0) return static_cast<long>(n);
+      if (errno != EINTR) return -1;
+    }
+  }
+
  private:
   int fd_;
   bool owned_;

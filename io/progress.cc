@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -18,11 +19,28 @@ class CountedStream : public InputStream {
     if (n > 0) progress_.add(static_cast<std::uint64_t>(n));
     return n;
   }
+  std::int64_t file_size() override { return inner_.file_size(); }
+  // Read from several threads at once, and a few bytes twice: told as how
+  // far into the file the reads have reached.
+  long read_at(std::uint64_t offset, unsigned char* buffer, std::size_t capacity) override {
+    const long n = inner_.read_at(offset, buffer, capacity);
+    if (n > 0) {
+      std::lock_guard<std::mutex> guard(lock_);
+      const std::uint64_t end = offset + static_cast<std::uint64_t>(n);
+      if (end > reached_) {
+        progress_.add(end - reached_);
+        reached_ = end;
+      }
+    }
+    return n;
+  }
 
  private:
   std::unique_ptr<InputStream> owned_;
   InputStream& inner_;
   Progress& progress_;
+  std::mutex lock_;
+  std::uint64_t reached_ = 0;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 bool TextSource::next_block(const unsigned char** data, std::size_t* size) {
+  read_yet_ = true;
   if (looking_for_mark_) return first_block(data, size);
   if (rest_size_ > 0) {
     *data = rest_;

@@ -28,7 +28,7 @@ class TextSource {
       : file_(std::move(stream)), reader_(std::make_unique<TextReader>(*file_, mode)) {}
   /// An opened input file, read in text mode.
   explicit TextSource(std::unique_ptr<InputStream> file, std::size_t block_size = TextReader::DEFAULT_BLOCK_SIZE)
-      : file_(std::move(file)), reader_(std::make_unique<TextReader>(*file_, TEXT_FILE, block_size)) {}
+      : file_(std::move(file)), reader_(std::make_unique<TextReader>(*file_, TEXT_FILE, block_size)), whole_file_(true) {}
 
   /// Hands out the next decoded bytes, at least one; false at the end of the text.
   bool next_block(const unsigned char** data, std::size_t* size);
@@ -41,10 +41,17 @@ class TextSource {
   /// as it is (TextReader says how); what the other analyses read of it is
   /// the decoded text. Called before the first block is read.
   void keep_utf16_as_bytes() {
+    read_yet_ = true;
     if (reader_ != nullptr) reader_->keep_utf16_as_bytes();
   }
   /// After the first block was asked for: true when a mark was left out.
   bool left_out_mark() const { return mark_left_out_; }
+  /// An input file opened for this text alone, of bytes that can be read in
+  /// any order, and of which nothing was read yet: its text may be read with
+  /// read_at instead, by the rules of a file's text; otherwise nullptr.
+  InputStream* regular_file() const {
+    return whole_file_ && !read_yet_ && file_->file_size() >= 0 ? file_.get() : nullptr;
+  }
   /// True when the text ended by a read error rather than its true end.
   bool failed() const { return reader_ != nullptr && reader_->failed(); }
 
@@ -55,6 +62,8 @@ class TextSource {
   BlockSource* keyboard_ = nullptr;
   std::unique_ptr<InputStream> file_;
   std::unique_ptr<TextReader> reader_;
+  bool whole_file_ = false;
+  bool read_yet_ = false;
   bool looking_for_mark_ = false;
   bool mark_left_out_ = false;
   unsigned char start_[3] = {};           // the first bytes, while they may be a mark

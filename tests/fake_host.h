@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -38,8 +39,36 @@ class ScriptedInput : public InputStream {
     return static_cast<long>(n);
   }
 
+  /// As a regular file: its size and reads at any place, of at most
+  /// `max_read` bytes, failing past `fail_after`, from any thread.
+  std::int64_t file_size() override {
+    if (!regular_file) return -1;
+    std::int64_t size = 0;
+    for (const std::string& chunk : chunks_) size += static_cast<std::int64_t>(chunk.size());
+    return size;
+  }
+  long read_at(std::uint64_t offset, unsigned char* buffer, std::size_t capacity) override {
+    if (!regular_file) return -1;
+    std::size_t n = std::min(capacity, max_read_);
+    if (fail_after >= 0 && offset + n > static_cast<std::uint64_t>(fail_after)) return -1;
+    std::size_t copied = 0;
+    std::uint64_t start = 0;
+    for (const std::string& chunk : chunks_) {
+      const std::uint64_t end = start + chunk.size();
+      if (offset + copied < end && copied < n) {
+        const auto from = static_cast<std::size_t>(offset + copied - start);
+        const std::size_t take = std::min(n - copied, chunk.size() - from);
+        std::memcpy(buffer + copied, chunk.data() + from, take);
+        copied += take;
+      }
+      start = end;
+    }
+    return static_cast<long>(copied);
+  }
+
   long fail_after = -1;
   bool fail_at_end = false;
+  bool regular_file = false;
 
  private:
   std::vector<std::string> chunks_;

@@ -112,14 +112,21 @@ class Progress(unittest.TestCase):
             return None
 
         environment = dict(os.environ, LC_ALL="C")
+
+        def one_processor():
+            # The build is caught half way by its file's read offset, which
+            # only the reading in turn moves: on threads a regular file is
+            # read at places of its own. One processor means one thread.
+            os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
+
         quiet = subprocess.run([TEXTAN], input=session, capture_output=True, timeout=120, cwd=self.dir,
-                               env=environment)
+                               env=environment, preexec_fn=one_processor)
         self.assertEqual(quiet.stderr, b"")
         self.assertIn(b"Rechnikyt e syzdaden\n", quiet.stdout)
         for attempt in range(5):
             master, slave = pty.openpty()
             process = subprocess.Popen([TEXTAN], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=slave,
-                                       cwd=self.dir, env=environment)
+                                       cwd=self.dir, env=environment, preexec_fn=one_processor)
             os.close(slave)
             out = []
             reader = threading.Thread(target=lambda: out.append(process.stdout.read()))
