@@ -142,6 +142,9 @@ TEST_F(Jobs, MemoryThatRunsOutOnAnyThreadIsSaidAsOnOne) {
   if (UNDER_ADDRESS_SANITIZER || UNDER_THREAD_SANITIZER) {
     GTEST_SKIP() << "a sanitizer's run time needs far more address space than the limits leave";
   }
+  if (program_is_emulated() || program_is_foreign()) {
+    GTEST_SKIP() << "an emulator or Wine takes its own share of the limits";
+  }
   work.write("t.txt", "a b");
   if (run_with_arguments(work.path(), {"-d", "t.txt"}, "", limited(4096 * MIB)).exit_status != 0) {
     GTEST_SKIP() << "the program does not start under prlimit --as (a sanitizer's build, or no prlimit)";
