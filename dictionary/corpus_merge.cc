@@ -26,7 +26,13 @@ ShardedMerge::ShardedMerge(std::size_t shards, unsigned threads, AllocationBudge
   for (std::size_t s = 0; s < count_; ++s) lanes_[s].shard = std::make_unique<Shard>(budget_);
 }
 
-ShardedMerge::~ShardedMerge() = default;
+// The shards of a merge that was never taken, as when an add threw, give
+// back what they hold.
+ShardedMerge::~ShardedMerge() {
+  for (std::size_t s = 0; s < count_; ++s) {
+    if (lanes_[s].shard != nullptr) release_dictionary(lanes_[s].shard->entries);
+  }
+}
 
 namespace {
 
@@ -65,7 +71,12 @@ void ShardedMerge::add(const Dictionary& dictionary, std::uint32_t text) {
     if (!lane.started) {
       BuildStatus status = shard.table.start(seed_);
       if (status == BUILD_DONE) status = shard.table.start_counts();
-      if (status != BUILD_DONE) throw std::bad_alloc();
+      if (status != BUILD_DONE) {
+        // Started again by the next text that comes to this shard.
+        shard.table.index.release();
+        release_dictionary(shard.entries);
+        throw std::bad_alloc();
+      }
       lane.started = true;
     }
     // A shard of a large corpus is far larger than the caches, and a word
@@ -160,7 +171,10 @@ Dictionary ShardedMerge::take(bool utf8) {
   run_on_threads(threads_, [&](std::size_t k) {
     for (std::size_t s = k; s < count_; s += threads_) ordered[s] = order_shard(*shards[s]) ? 1 : 0;
   });
-  if (std::find(ordered.begin(), ordered.end(), 0) != ordered.end()) throw std::bad_alloc();
+  if (std::find(ordered.begin(), ordered.end(), 0) != ordered.end()) {
+    for (std::unique_ptr<Shard>& shard : shards) release_dictionary(shard->entries);
+    throw std::bad_alloc();
+  }
   Dictionary result;
   if (lay_out_shards(shards.data(), count_, false, utf8, result, budget_, true) != BUILD_DONE) {
     release_dictionary(result);
