@@ -15,7 +15,6 @@
 #include "cli/reader_analyses.h"
 #include "corpus/corpus.h"
 #include "formats/html_report.h"
-#include "host/processors.h"
 #include "io/text_block.h"
 #include "letters/char_frequencies.h"
 #include "ngrams/ngrams.h"
@@ -289,7 +288,7 @@ void add_letters(std::vector<CharCount>& total, const std::vector<CharCount>& on
 }  // namespace
 
 int run_html(Host& host, const Options& options, Errors& errors) {
-  const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
+  const unsigned jobs = jobs_of(options);
   HtmlReport report;
   // The page is in UTF-8: a Windows-1251 text's words are converted as the
   // dictionary's exports convert them.

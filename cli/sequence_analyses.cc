@@ -18,7 +18,6 @@
 #include "keywords/keywords.h"
 #include "language/language.h"
 #include "host/host.h"
-#include "host/processors.h"
 #include "io/text_block.h"
 #include "ngrams/ngrams.h"
 #include "ngrams/unicode_ngrams.h"
@@ -42,8 +41,7 @@ bool build_ngrams_of_file(Host& host, const Options& options, const std::string&
     counter.take(result, utf8);
     return true;
   }
-  build_ngrams({{text.data(), text.size(), text.marks()}}, options.ngrams, options.jobs != 0 ? options.jobs : jobs_for_the_processors(),
-               result);
+  build_ngrams({{text.data(), text.size(), text.marks()}}, options.ngrams, jobs_of(options), result);
   return true;
 }
 
@@ -58,7 +56,7 @@ bool search_file(Host& host, const Options& options, const std::string& file, Co
   if (!options.letters && !options.unicode && side == SIDE_NONE) {
     std::unique_ptr<TextSource> source = open_input(host, file, errors);
     if (source == nullptr) return false;
-    const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
+    const unsigned jobs = jobs_of(options);
     if (find_in_stream(*source, options.kwic, options.context, jobs, result)) return true;
     errors.say(file, translated(CLI_READ_ERROR));
     return false;
@@ -132,7 +130,7 @@ int run_concordance(Host& host, const Options& options, Errors& errors) {
     lines = std::move(sorted);
   }
   return write_result(host, options, errors, [&](OutputStream& out) {
-    const unsigned jobs = options.jobs != 0 ? options.jobs : jobs_for_the_processors();
+    const unsigned jobs = jobs_of(options);
     if (!options.format_given) return write_concordance_columns(lines, jobs, out);
     return options.format == FORMAT_JSON ? write_concordance_json(lines, out) : write_concordance_tsv(lines, jobs, out);
   });
