@@ -227,7 +227,12 @@ int run_dictionary(Host& host, const Options& options, Errors& errors) {
       shape(own, options, stop_words);
       return per_file_lines({file, std::move(own)}, form, entry_key(options));
     };
-    const auto take_file = [&](std::string& lines) { writer.add_lines(lines, options.range); };
+    const auto take_file = [&](std::string& lines) {
+      // Lines that go out at once would follow the progress line on a
+      // terminal that shows both.
+      if (!held) progress->erase();
+      writer.add_lines(lines, options.range);
+    };
     const unsigned threads = files_jobs(options);
     if (builds_files_on_threads(options, inputs, threads)) {
       all_read = build_each_file_on_threads(host, inputs, errors, *progress, threads, shape_file, take_file) &&

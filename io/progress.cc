@@ -90,13 +90,17 @@ void Progress::draw(Clock::time_point now) {
   out_.write(drawn.data(), drawn.size());
 }
 
-void Progress::finish() {
+void Progress::erase() {
   if (drawn_width_ == 0) return;
   std::string blank = "\r";
   blank.append(drawn_width_, ' ');
   blank += "\r";
   out_.write(blank.data(), blank.size());
   drawn_width_ = 0;
+}
+
+void Progress::finish() {
+  erase();
   shown_ = false;
 }
 

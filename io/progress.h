@@ -27,8 +27,11 @@ class Progress {
   void next_file() { ++files_; }
   /// `bytes` more were read.
   void add(std::uint64_t bytes);
-  /// Erases the line, if it was drawn.
+  /// Erases the line, if it was drawn, and draws it no more.
   void finish();
+  /// Erases the line, if it was drawn, before results are written where it
+  /// may stand; the next bytes read draw it again.
+  void erase();
   /// A stream that reads `inner` and tells this progress of what it read.
   std::unique_ptr<InputStream> counted(std::unique_ptr<InputStream> inner);
   std::unique_ptr<InputStream> counted(InputStream& inner);

@@ -87,6 +87,67 @@ class Progress(unittest.TestCase):
         out, errors = self.slow_run(["-d", "--progress", "--format=tsv"], False)
         self.assertIn(b"\rtextan: ", errors)
 
+    def test_lines_written_as_they_come_never_follow_the_line(self):
+        # --per-file writes each file's lines once it is read: on a terminal
+        # that shows standard output and standard error alike, the progress
+        # line drawn during the slow file is erased before they go out.
+        def screen(stream):
+            """The rows a terminal shows of `stream`, their trailing blanks left out."""
+            rows, row, column = [], [], 0
+            for char in stream.decode():
+                if char == "\r":
+                    column = 0
+                elif char == "\n":
+                    rows.append("".join(row).rstrip(" "))
+                    row, column = [], 0
+                else:
+                    row[column:column + 1] = [char]
+                    column += 1
+            if "".join(row).strip(" "):
+                rows.append("".join(row).rstrip(" "))
+            return rows
+
+        for name, text in [("a.txt", "алфа бета\n"), ("b.txt", "гама\n")]:
+            with open(os.path.join(self.dir, name), "w") as f:
+                f.write(text)
+        fifo = os.path.join(self.dir, "fifo")
+        for jobs in ["1", "2"]:
+            with self.subTest(jobs=jobs):
+                os.mkfifo(fifo)
+
+                def feed():
+                    with open(fifo, "wb") as f:
+                        for i in range(4):
+                            f.write(("слово %d\n" % i).encode() * 50)
+                            f.flush()
+                            time.sleep(0.6)
+
+                feeder = threading.Thread(target=feed)
+                feeder.start()
+                master, slave = pty.openpty()
+                process = subprocess.Popen([TEXTAN, "-d", "--per-file", "--format=tsv", "--progress", "-j", jobs,
+                                            "a.txt", "fifo", "b.txt"], stdout=slave, stderr=slave,
+                                           stdin=subprocess.DEVNULL, cwd=self.dir)
+                os.close(slave)
+                shown = b""
+                while True:
+                    ready, _, _ = select.select([master], [], [], 30)
+                    try:
+                        chunk = os.read(master, 4096) if ready else b""
+                    except OSError:  # the terminal's other end is closed
+                        chunk = b""
+                    if not chunk:
+                        break
+                    shown += chunk
+                process.wait(30)
+                os.close(master)
+                feeder.join()
+                os.unlink(fifo)
+                self.assertIn(b"\rtextan: ", shown)
+                expected = ["a.txt\t1\tалфа", "a.txt\t1\tбета", "fifo\t200\tслово"]
+                expected += ["fifo\t50\t%d" % i for i in range(4)] + ["b.txt\t1\tгама"]
+                self.assertEqual(screen(shown), expected, shown)
+
     def test_the_menus_build_shows_it_on_standard_error_alone(self):
         # The menu reads only regular files, so the build is made slow by
         # stopping the process while its file is half read: after a pause
