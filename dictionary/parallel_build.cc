@@ -87,9 +87,11 @@ void read_part(Part& part) {
   part.status = BUILD_DONE;
 }
 
-// Threads that run tasks all at once, as often as they are asked: a round
-// of tasks in two steps, the second begun by the threads themselves once
-// all of the first have ended.
+// Threads that run tasks all at once, as often as they are asked. Some
+// tasks are owned: the k-th is first offered to the k-th thread, so that
+// what it left in its cache the last time is still there; the others go
+// to the first thread free for them, and so does an owned task that its
+// thread has not begun once it has nothing else to do.
 class Crew {
  public:
   using Task = std::function<void(std::size_t)>;
@@ -102,31 +104,33 @@ class Crew {
   /// Starts up to `count` threads; a thread that cannot be started leaves
   /// its share to the others, and with none the calling thread does it all.
   void start(unsigned count) {
+    claimed_.reset(new (std::nothrow) std::atomic<bool>[count]);
+    if (claimed_ == nullptr) return;
+    owners_ = count;
     for (unsigned i = 0; i < count; ++i) {
       try {
-        threads_.emplace_back([this] { work(); });
+        threads_.emplace_back([this, i] { work(i); });
       } catch (const std::system_error&) {
         break;
       }
     }
   }
 
-  /// Runs first(k) for every k below `firsts`, then second(k) for every k
-  /// below `seconds`, spread over the threads, and returns at once; the
-  /// tasks live until wait() returns.
-  void begin(std::size_t firsts, const Task& first, std::size_t seconds, const Task& second) {
+  /// Runs own(k) for every k below `owned` (at most the threads asked for)
+  /// and share(k) for every k below `shared`, spread over the threads, and
+  /// returns at once; the tasks live until wait() returns.
+  void begin(std::size_t owned, const Task& own, std::size_t shared, const Task& share) {
     if (threads_.empty()) {
-      for (std::size_t k = 0; k < firsts; ++k) first(k);
-      for (std::size_t k = 0; k < seconds; ++k) second(k);
+      for (std::size_t k = 0; k < owned; ++k) own(k);
+      for (std::size_t k = 0; k < shared; ++k) share(k);
       return;
     }
     std::lock_guard<std::mutex> guard(lock_);
-    steps_[0] = {&first, firsts};
-    steps_[1] = {&second, seconds};
-    next_[0] = 0;
-    next_[1] = 0;
+    owned_ = {&own, owned};
+    shared_ = {&share, shared};
+    for (std::size_t k = 0; k < owners_; ++k) claimed_[k].store(k >= owned, std::memory_order_relaxed);
+    next_.store(0, std::memory_order_relaxed);
     running_ = threads_.size();
-    in_first_ = threads_.size();
     ++round_;
     go_.notify_all();
   }
@@ -153,29 +157,24 @@ class Crew {
     std::size_t count = 0;
   };
 
-  void work() {
+  void work(std::size_t self) {
     std::size_t seen = 0;
     for (;;) {
-      Step steps[2];
+      Step owned;
+      Step shared;
       {
         std::unique_lock<std::mutex> guard(lock_);
         go_.wait(guard, [&] { return stopping_ || round_ != seen; });
         if (stopping_) return;
         seen = round_;
-        steps[0] = steps_[0];
-        steps[1] = steps_[1];
+        owned = owned_;
+        shared = shared_;
       }
-      // Each task goes to the first thread free for it.
-      for (std::size_t k = next_[0].fetch_add(1); k < steps[0].count; k = next_[0].fetch_add(1)) (*steps[0].task)(k);
-      {
-        std::unique_lock<std::mutex> guard(lock_);
-        if (--in_first_ == 0) {
-          second_.notify_all();
-        } else {
-          second_.wait(guard, [&] { return in_first_ == 0; });
-        }
+      if (self < owned.count && !claimed_[self].exchange(true)) (*owned.task)(self);
+      for (std::size_t k = next_.fetch_add(1); k < shared.count; k = next_.fetch_add(1)) (*shared.task)(k);
+      for (std::size_t k = 0; k < owned.count; ++k) {
+        if (!claimed_[k].exchange(true)) (*owned.task)(k);
       }
-      for (std::size_t k = next_[1].fetch_add(1); k < steps[1].count; k = next_[1].fetch_add(1)) (*steps[1].task)(k);
       {
         std::lock_guard<std::mutex> guard(lock_);
         --running_;
@@ -185,15 +184,16 @@ class Crew {
   }
 
   std::vector<std::thread> threads_;
+  std::unique_ptr<std::atomic<bool>[]> claimed_;  // each owned task, once a thread has taken it
+  std::size_t owners_ = 0;
   std::mutex lock_;
   std::condition_variable go_;
-  std::condition_variable second_;
   std::condition_variable done_;
   // Under the lock.
-  Step steps_[2];
-  std::atomic<std::size_t> next_[2] = {};  // the next task of each step
+  Step owned_;
+  Step shared_;
+  std::atomic<std::size_t> next_ = 0;  // the next shared task
   std::size_t running_ = 0;
-  std::size_t in_first_ = 0;
   std::size_t round_ = 0;
   bool stopping_ = false;
 };
@@ -247,8 +247,8 @@ class ParallelBuild {
   std::size_t split_parts_ = 0;
   Part* count_set_ = nullptr;
   std::size_t count_parts_ = 0;
-  std::function<void(std::size_t)> task_;
-  std::function<void(std::size_t)> nothing_;
+  std::function<void(std::size_t)> count_;
+  std::function<void(std::size_t)> split_;
   Crew crew_;
 };
 
@@ -261,18 +261,14 @@ BuildStatus ParallelBuild::run(TextSequence& texts) {
   try {
     shards_.reserve(jobs_);
     for (unsigned i = 0; i < jobs_; ++i) shards_.push_back(std::make_unique<Shard>(budget_));
-    // A round's tasks: its parts to split, then its shards to count.
-    task_ = [this](std::size_t k) {
-      if (k >= split_parts_) {
-        const std::size_t s = k - split_parts_;
-        count_shard(*shards_[s], s, count_set_, count_parts_, seed_, cut_);
-        return;
-      }
+    // A round's tasks: its shards to count, each by its own thread where it
+    // can, and its parts to split.
+    count_ = [this](std::size_t s) { count_shard(*shards_[s], s, count_set_, count_parts_, seed_, cut_); };
+    split_ = [this](std::size_t k) {
       Part& part = split_set_[k];
       if (part.from != nullptr) read_part(part);
       if (part.status == BUILD_DONE) split_part(part, splitters_[k], shards_.size(), key_);
     };
-    nothing_ = [](std::size_t) {};
   } catch (const std::bad_alloc&) {
     return BUILD_NO_MEMORY_DICTIONARY;
   }
@@ -432,7 +428,7 @@ BuildStatus ParallelBuild::run_round() {
   split_parts_ = filled_;
   const std::size_t counts = count_parts_ > 0 ? shards_.size() : 0;
   if (split_parts_ + counts > 0) {
-    crew_.begin(split_parts_ + counts, task_, 0, nothing_);
+    crew_.begin(counts, count_, split_parts_, split_);
     in_flight_ = true;
   }
   base_ = (base_ + set_) % (3 * set_);

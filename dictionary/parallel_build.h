@@ -51,6 +51,14 @@ struct Part {
   std::size_t word_capacity = 0;
   std::size_t* shard_start = nullptr;
   std::size_t shards = 0;
+  // The bytes of its distinct words, shard after shard and each shard's in
+  // its order, one after the other, so that a shard's thread reads them in
+  // a row: shard s's from grouped_start[s]. A LONG_WORD has none, and is
+  // read from `bytes`.
+  unsigned char* grouped = nullptr;
+  std::size_t grouped_capacity = 0;
+  std::size_t* grouped_start = nullptr;
+  std::size_t grouped_shards = 0;
   // A part of a regular file still to be read, by the thread that splits
   // it: `from_size` bytes of `from` at `from_offset`.
   InputStream* from = nullptr;

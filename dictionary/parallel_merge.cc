@@ -40,6 +40,23 @@ std::size_t long_word_length(const Part& part, std::size_t start) {
   return end - start;
 }
 
+// The first slots of a part's distinct words: 64 KiB of them.
+constexpr std::size_t FIRST_SLOTS = std::size_t{1} << 14;
+
+// Twice the slots, the `n` distinct words found so far put in them again.
+bool more_slots(Splitter& splitter, std::size_t n, std::size_t& slot_count, std::size_t& slot_mask) {
+  if (!grow_block(splitter.slots, splitter.slot_capacity, 2 * slot_count)) return false;
+  slot_count *= 2;
+  slot_mask = slot_count - 1;
+  std::memset(splitter.slots, 0, slot_count * sizeof(std::uint32_t));
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t at = splitter.in_order[i].hash & slot_mask;
+    while (splitter.slots[at] != 0) at = (at + 1) & slot_mask;
+    splitter.slots[at] = static_cast<std::uint32_t>(i + 1);
+  }
+  return true;
+}
+
 }  // namespace
 
 void run_on_threads(std::size_t count, const std::function<void(std::size_t)>& task) {
@@ -67,6 +84,8 @@ Part::~Part() {
   std::free(bytes);
   std::free(words);
   std::free(shard_start);
+  std::free(grouped);
+  std::free(grouped_start);
 }
 
 Splitter::~Splitter() {
@@ -91,19 +110,22 @@ void split_part(Part& part, Splitter& splitter, std::size_t shards, const WordHa
   const std::size_t size = part.size;
   const std::size_t mask_count = (size + 63) / 64;
   if (!grow_block(splitter.masks, splitter.mask_capacity, mask_count + 1) ||
-      (part.shards != shards && !grow_block(part.shard_start, part.shards, shards + 1))) {
+      (part.shards != shards && !grow_block(part.shard_start, part.shards, shards + 1)) ||
+      (part.grouped_shards != shards && !grow_block(part.grouped_start, part.grouped_shards, shards + 1))) {
     part.status = BUILD_NO_MEMORY_BUFFER;
     return;
   }
   part.shards = shards;
-  // More slots than the part can hold words, at least one of them empty.
-  const std::size_t slot_count = std::bit_ceil(size / 2 + 2);
+  // The slots start small enough to stay in the cache, as a part holds far
+  // fewer distinct words than it could, and double once half are taken.
+  std::size_t slot_count = std::min(std::bit_ceil(size / 2 + 2), FIRST_SLOTS);
   if (!grow_block(splitter.slots, splitter.slot_capacity, slot_count)) {
     part.status = BUILD_NO_MEMORY_BUFFER;
     return;
   }
   std::memset(splitter.slots, 0, slot_count * sizeof(std::uint32_t));
-  const std::size_t slot_mask = slot_count - 1;
+  std::size_t slot_mask = slot_count - 1;
+  std::size_t grouped_size = 0;
   std::memset(part.bytes + size, 0, SLACK);
   part.votes = count_utf8(part.bytes, size);
   const bool zero_free = std::memchr(part.bytes, 0, size) == nullptr;
@@ -111,6 +133,7 @@ void split_part(Part& part, Splitter& splitter, std::size_t shards, const WordHa
   mark_members(separators, part.bytes, size, splitter.masks);
   fold_latin_piece(part.bytes, size, part.bytes);
   std::fill(part.shard_start, part.shard_start + shards + 1, std::size_t{0});
+  std::fill(part.grouped_start, part.grouped_start + shards + 1, std::size_t{0});
   std::size_t n = 0;
   for (std::size_t k = 0; k < mask_count; ++k) {
     const std::uint64_t ends = splitter.masks[k];
@@ -153,19 +176,46 @@ void split_part(Part& part, Splitter& splitter, std::size_t shards, const WordHa
       }
       splitter.in_order[n++] = {static_cast<std::uint32_t>(start), short_length, hash, 1};
       splitter.slots[at] = static_cast<std::uint32_t>(n);
-      ++part.shard_start[shard_of(hash, shards) + 1];
+      const std::size_t shard = shard_of(hash, shards);
+      ++part.shard_start[shard + 1];
+      if (short_length != PartWord::LONG_WORD) {
+        part.grouped_start[shard + 1] += length;
+        grouped_size += length;
+      }
+      if (2 * n >= slot_count && !more_slots(splitter, n, slot_count, slot_mask)) {
+        part.status = BUILD_NO_MEMORY_BUFFER;
+        return;
+      }
     }
   }
-  if (!grow_block(part.words, part.word_capacity, n + 1)) {
+  if (!grow_block(part.words, part.word_capacity, n + 1) ||
+      !grow_block(part.grouped, part.grouped_capacity, grouped_size + SLACK)) {
     part.status = BUILD_NO_MEMORY_BUFFER;
     return;
   }
-  for (std::size_t s = 0; s < shards; ++s) part.shard_start[s + 1] += part.shard_start[s];
-  // Each shard's words go after the shards before it, in their order.
+  for (std::size_t s = 0; s < shards; ++s) {
+    part.shard_start[s + 1] += part.shard_start[s];
+    part.grouped_start[s + 1] += part.grouped_start[s];
+  }
+  // Each shard's words go after the shards before it, in their order, and
+  // so do their bytes.
   std::size_t* next = part.shard_start;
-  for (std::size_t s = shards; s > 0; --s) next[s] = next[s - 1];
+  std::size_t* next_byte = part.grouped_start;
+  for (std::size_t s = shards; s > 0; --s) {
+    next[s] = next[s - 1];
+    next_byte[s] = next_byte[s - 1];
+  }
   next[0] = 0;
-  for (std::size_t i = 0; i < n; ++i) part.words[next[shard_of(splitter.in_order[i].hash, shards) + 1]++] = splitter.in_order[i];
+  next_byte[0] = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const PartWord& word = splitter.in_order[i];
+    const std::size_t shard = shard_of(word.hash, shards) + 1;
+    part.words[next[shard]++] = word;
+    if (word.length == PartWord::LONG_WORD) continue;
+    std::memcpy(part.grouped + next_byte[shard], part.bytes + word.start, word.length);
+    next_byte[shard] += word.length;
+  }
+  std::memset(part.grouped + grouped_size, 0, SLACK);
 }
 
 // Each look-up of a large vocabulary waits for memory for the word's slot:
@@ -185,6 +235,7 @@ void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t
     if (part.status != BUILD_DONE) return;  // the build fails with the part's status
     const std::size_t first = part.shard_start[which];
     const std::size_t last = part.shard_start[which + 1];
+    const unsigned char* grouped = part.grouped + part.grouped_start[which];
     const WordIndex& index = shard.table.index;
     for (std::size_t j = first; j < last; ++j) {
       // The slot first, then the entry's place in the word array, then the
@@ -202,9 +253,16 @@ void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t
         }
       }
       const PartWord& word = part.words[j];
-      const std::size_t length = word.length != PartWord::LONG_WORD ? word.length : long_word_length(part, word.start);
+      const unsigned char* key = grouped;
+      std::size_t length = word.length;
+      if (length == PartWord::LONG_WORD) {
+        key = part.bytes + word.start;
+        length = long_word_length(part, word.start);
+      } else {
+        grouped += length;
+      }
       const std::size_t before = shard.entries.size;
-      shard.status = shard.table.count(part.bytes + word.start, length, word.hash, word.count);
+      shard.status = shard.table.count(key, length, word.hash, word.count);
       if (shard.status != BUILD_DONE) return;
       if (shard.entries.size == before) continue;
       if (!grow_block(shard.first_at, shard.first_at_capacity, before + 1)) {
