@@ -6,10 +6,11 @@
 // encoding; once the set is split, each thread counts, from every part of
 // the set in the order of the text, the words whose hash falls in its shard
 // into the shard's own entries, noting where each new one came. No word is kept
-// twice. At the end the shards are laid out in the order of first
-// occurrence, and settled once over the whole text as one thread's build
-// does: the dictionary is byte for byte that of one thread. A text of one
-// part takes no thread.
+// twice. At the end the shards' words take their final form and those that
+// became one are merged, on the threads, once the encoding is decided over
+// the whole text as one thread's build decides it, and the shards are laid
+// out in the order of first occurrence: the dictionary is byte for byte
+// that of one thread. A text of one part takes no thread.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -283,7 +284,6 @@ BuildStatus ParallelBuild::run(TextSequence& texts) {
   const BuildStatus last = status == BUILD_DONE ? drain() : counted();
   if (status != BUILD_DONE) return status;
   if (last != BUILD_DONE) return last;
-  crew_.stop();
   return lay_out();
 }
 
@@ -462,24 +462,33 @@ BuildStatus ParallelBuild::one_part() {
 }
 
 // The shards' entries in the order of their first occurrence, as the
-// dictionary's arrays, which grow in steps of 100; then settled.
+// dictionary's arrays, which grow in steps of 100: the words given their
+// final form and merged on the shards' threads once the encoding is decided
+// over the whole text, as one thread's build decides it.
 BuildStatus ParallelBuild::lay_out() {
   parts_.reset();
   for (const auto& shard : shards_) shard->table.index.release();
   Dictionary& d = result_;
-  // The words take their final form on the shards' threads; only their
-  // merging is left to this one.
+  // A text of ASCII alone has its final words already, and no two alike.
   const bool fold = votes_.well_formed + votes_.ill_formed > 0;
-  const BuildStatus laid = lay_out_shards(shards_.data(), shards_.size(), fold, decides_utf8(votes_, marks_), d, budget_);
+  const bool utf8 = decides_utf8(votes_, marks_);
+  // Each shard settled on the thread that counted it, where its words are
+  // in the cache and from whose memory they came.
+  if (fold) {
+    const BuildStatus settled =
+        settle_shards(shards_.data(), shards_.size(), utf8, budget_,
+                      [this](std::size_t count, const std::function<void(std::size_t)>& task) {
+                        crew_.begin(count, task, 0, task);
+                        crew_.wait();
+                      });
+    if (settled != BUILD_DONE) return settled;
+  }
+  crew_.stop();
+  const BuildStatus laid = lay_out_shards(shards_.data(), shards_.size(), false, utf8, d, budget_);
   if (laid != BUILD_DONE) return laid;
   shards_.clear();
-  EntryTable table(d, budget_);
-  table.block = d.capacity;
-  if (!table.index.create(seed_)) return BUILD_NO_MEMORY_WORDS_GROWTH;
-  bool utf8 = false;
-  const BuildStatus status = settle_build(table, votes_, marks_, &utf8, true);
   d.utf8 = utf8;
-  return status;
+  return BUILD_DONE;
 }
 
 }  // namespace

@@ -130,11 +130,24 @@ struct Shard {
 void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t count, std::uint64_t seed,
                  TextCut cut);
 
+/// Runs task(k) for every k below `count` on threads and returns once all
+/// have ended, task(k) where it can on the thread that counted shard k.
+using ShardRunner = std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+
+/// Gives every shard's words their final form (settle_word, as UTF-8 when
+/// `utf8`) and merges the entries that became the same word, on the threads
+/// of `run`: the one whose first occurrence came first keeps their counts,
+/// the others' words are given back and left null. BUILD_DONE, or
+/// BUILD_NO_MEMORY_WORDS_GROWTH. Not for a corpus's ranges, which do not add up.
+BuildStatus settle_shards(std::unique_ptr<Shard>* shards, std::size_t count, bool utf8, AllocationBudget* budget,
+                          const ShardRunner& run);
+
 /// The shards' entries together in the order of their first occurrence,
 /// laid out in `result` on a thread a shard, each word given its final form
-/// first when `fold` (settle_word, as UTF-8 when `utf8`); BUILD_DONE, or the
-/// step that found no memory. `with_ranges`: the shards' ranges are laid
-/// out too, as the result's.
+/// first when `fold` (settle_shards on threads of their own), and those
+/// merged into another, whose words are null, left out;
+/// BUILD_DONE, or the step that found no memory. `with_ranges`: the shards'
+/// ranges are laid out too, as the result's.
 BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bool fold, bool utf8,
                            Dictionary& result, AllocationBudget* budget, bool with_ranges = false);
 

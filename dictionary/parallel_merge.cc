@@ -277,10 +277,8 @@ void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t
 BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bool fold, bool utf8,
                            Dictionary& result, AllocationBudget* budget, bool with_ranges) {
   if (fold) {
-    run_on_threads(count, [shards, utf8](std::size_t s) {
-      const Dictionary& entries = shards[s]->entries;
-      for (std::size_t i = 0; i < entries.size; ++i) settle_word(entries.words[i], utf8);
-    });
+    const BuildStatus settled = settle_shards(shards, count, utf8, budget, run_on_threads);
+    if (settled != BUILD_DONE) return settled;
   }
   std::size_t total = 0;
   std::size_t largest = 0;
@@ -289,6 +287,40 @@ BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bo
     if (shards[s]->entries.size > shards[largest]->entries.size) largest = s;
   }
   if (total > WordIndex::MAX_ENTRIES) return BUILD_NO_MEMORY_WORDS_GROWTH;
+  // The text is cut into ranges at the largest shard's quantiles, and each
+  // range is laid out by one thread from every shard's entries in it, but
+  // those merged into another.
+  const std::size_t ranges = count;
+  std::unique_ptr<std::size_t[]> from(new (std::nothrow) std::size_t[(ranges + 1) * count]);
+  std::unique_ptr<std::size_t[]> heads(new (std::nothrow) std::size_t[ranges * count]);
+  std::unique_ptr<std::size_t[]> out(new (std::nothrow) std::size_t[ranges + 1]());
+  if (from == nullptr || heads == nullptr || out == nullptr) return BUILD_NO_MEMORY_WORDS_GROWTH;
+  if (total > 0) {
+    const Shard& sample = *shards[largest];
+    for (std::size_t r = 0; r <= ranges; ++r) {
+      for (std::size_t s = 0; s < count; ++s) {
+        const Shard& shard = *shards[s];
+        std::size_t at = r == 0 ? 0 : shard.entries.size;
+        if (r > 0 && r < ranges) {
+          const std::uint64_t place = sample.first_at[r * sample.entries.size / ranges];
+          at = static_cast<std::size_t>(std::lower_bound(shard.first_at, shard.first_at + shard.entries.size, place) -
+                                        shard.first_at);
+        }
+        from[r * count + s] = at;
+      }
+    }
+  }
+  // Each range's entries that are left, and so where its own go.
+  run_on_threads(total > 0 ? ranges : 0, [&](std::size_t r) {
+    std::size_t left = 0;
+    for (std::size_t s = 0; s < count; ++s) {
+      const char* const* words = shards[s]->entries.words;
+      for (std::size_t e = from[r * count + s]; e < from[(r + 1) * count + s]; ++e) left += words[e] != nullptr;
+    }
+    out[r + 1] = left;
+  });
+  for (std::size_t r = 0; r < ranges; ++r) out[r + 1] += out[r];
+  total = out[ranges];
   const std::size_t capacity =
       std::max<std::size_t>(1, (total + Dictionary::GROWTH_STEP - 1) / Dictionary::GROWTH_STEP) *
       Dictionary::GROWTH_STEP;
@@ -305,32 +337,11 @@ BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bo
   }
   d.capacity = capacity;
   if (total == 0) return BUILD_DONE;  // a text of separators alone
-  // The text is cut into ranges at the largest shard's quantiles, and each
-  // range is laid out by one thread from every shard's entries in it.
-  const std::size_t ranges = count;
-  std::unique_ptr<std::size_t[]> from(new (std::nothrow) std::size_t[(ranges + 1) * count]);
-  std::unique_ptr<std::size_t[]> heads(new (std::nothrow) std::size_t[ranges * count]);
-  std::unique_ptr<std::size_t[]> out(new (std::nothrow) std::size_t[ranges + 1]());
-  if (from == nullptr || heads == nullptr || out == nullptr) return BUILD_NO_MEMORY_WORDS_GROWTH;
-  const Shard& sample = *shards[largest];
-  for (std::size_t r = 0; r <= ranges; ++r) {
-    for (std::size_t s = 0; s < count; ++s) {
-      const Shard& shard = *shards[s];
-      std::size_t at = r == 0 ? 0 : shard.entries.size;
-      if (r > 0 && r < ranges) {
-        const std::uint64_t place = sample.first_at[r * sample.entries.size / ranges];
-        at = static_cast<std::size_t>(std::lower_bound(shard.first_at, shard.first_at + shard.entries.size, place) -
-                                      shard.first_at);
-      }
-      from[r * count + s] = at;
-      out[r] += at;
-    }
-  }
   run_on_threads(ranges, [&](std::size_t r) {
     std::size_t* head = &heads[r * count];
     std::copy(&from[r * count], &from[(r + 1) * count], head);
     const std::size_t* end = &from[(r + 1) * count];
-    for (std::size_t at = out[r]; at < out[r + 1]; ++at) {
+    for (std::size_t at = out[r]; at < out[r + 1];) {
       std::size_t best = count;
       std::uint64_t least = 0;
       for (std::size_t s = 0; s < count; ++s) {
@@ -343,9 +354,11 @@ BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bo
       }
       Dictionary& in = shards[best]->entries;
       const std::size_t entry = head[best]++;
+      if (in.words[entry] == nullptr) continue;  // merged into one before it
       d.words[at] = std::exchange(in.words[entry], nullptr);
       d.counts[at] = in.counts[entry];
       if (with_ranges) d.ranges[at] = shards[best]->ranges[entry];
+      ++at;
     }
   });
   d.size = total;
