@@ -37,28 +37,6 @@ std::size_t dictionary_part_size = std::size_t{1} << 17;
 
 namespace {
 
-// Where a part of `file` that reaches `from` ends: after the first separator
-// from there on (a CR is none), or at the file's end, `size`; false on a
-// read error.
-bool find_cut(InputStream& file, std::uint64_t from, std::uint64_t size, std::uint64_t* end) {
-  unsigned char window[4096];
-  while (from < size) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof window, size - from));
-    const long n = file.read_at(from, window, want);
-    if (n < 0) return false;
-    if (n == 0) break;  // the file got shorter
-    for (long i = 0; i < n; ++i) {
-      if (WORD_SEPARATORS[window[i]]) {
-        *end = from + static_cast<std::uint64_t>(i) + 1;
-        return true;
-      }
-    }
-    from += static_cast<std::uint64_t>(n);
-  }
-  *end = size;
-  return true;
-}
-
 // Reads a part of a regular file into its bytes, by the rules of a file's
 // text: each CR LF as LF, and a byte 0x1A ends the text.
 void read_part(Part& part) {
@@ -492,6 +470,25 @@ BuildStatus ParallelBuild::lay_out() {
 }
 
 }  // namespace
+
+bool find_cut(InputStream& file, std::uint64_t from, std::uint64_t size, std::uint64_t* end) {
+  unsigned char window[4096];
+  while (from < size) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof window, size - from));
+    const long n = file.read_at(from, window, want);
+    if (n < 0) return false;
+    if (n == 0) break;  // the file got shorter
+    for (long i = 0; i < n; ++i) {
+      if (WORD_SEPARATORS[window[i]]) {
+        *end = from + static_cast<std::uint64_t>(i) + 1;
+        return true;
+      }
+    }
+    from += static_cast<std::uint64_t>(n);
+  }
+  *end = size;
+  return true;
+}
 
 BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, AllocationBudget* budget, unsigned jobs) {
   if (jobs <= 1) return build_dictionary(texts, result, budget);

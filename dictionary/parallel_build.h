@@ -169,6 +169,16 @@ bool grow_block(T*& block, std::size_t& capacity, std::size_t wanted) {
   return true;
 }
 
+/// Where a part of `file` that reaches `from` ends: after the first
+/// separator from there on (a CR is none), or at the file's end, `size`;
+/// false on a read error.
+bool find_cut(InputStream& file, std::uint64_t from, std::uint64_t size, std::uint64_t* end);
+
+/// Builds the dictionary of one regular file on two threads, a half of it
+/// each, byte for byte as one thread builds it; `taken` false, and nothing
+/// done, for a file in UTF-16 or one too small to be worth a thread.
+BuildStatus build_in_halves(InputStream& file, Dictionary& result, AllocationBudget* budget, bool* taken);
+
 /// Runs task(k) for every k below `count`, each on a thread of its own but
 /// the first, which the calling thread runs; a task whose thread cannot be
 /// started runs on the calling thread.
