@@ -264,7 +264,9 @@ void run_dictionary_build(Session& session) {
       : state.word_rule == WORDS_AS_A_READER_SEES
           ? reader_failure_text(
                 build_dictionary_as_a_reader(*source, built, session.allocation_budget, jobs_of(session)))
-          : build_failure_text(build_dictionary(*source, built, session.allocation_budget, jobs_of(session)));
+          : build_failure_text(build_dictionary(*source, built, session.allocation_budget,
+                                                session.jobs != 0 ? session.jobs
+                                                                  : jobs_for_a_dictionary(source->regular_file() != nullptr)));
   progress.finish();
   if (*failure == '\0') {
     state.dictionary = std::move(built);

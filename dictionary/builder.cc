@@ -161,11 +161,14 @@ BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, Allocation
 }
 
 BuildStatus build_dictionary(TextSource& source, Dictionary& result, AllocationBudget* budget, unsigned jobs) {
+  // A regular file on two threads is built in halves; one too small for
+  // them, or in UTF-16, on one thread.
   if (jobs == 2) {
     if (InputStream* file = source.regular_file()) {
       bool taken = false;
       const BuildStatus status = build_in_halves(*file, result, budget, &taken);
       if (taken) return status;
+      jobs = 1;
     }
   }
   OneText text(source);
