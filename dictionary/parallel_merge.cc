@@ -188,14 +188,16 @@ void split_part(Part& part, Splitter& splitter, std::size_t shards, const WordHa
       }
     }
   }
+  // Each shard's bytes are copied sixteen at a time, up to fifteen past its
+  // last word: room for them after each shard's.
   if (!grow_block(part.words, part.word_capacity, n + 1) ||
-      !grow_block(part.grouped, part.grouped_capacity, grouped_size + SLACK)) {
+      !grow_block(part.grouped, part.grouped_capacity, grouped_size + SLACK * (shards + 1))) {
     part.status = BUILD_NO_MEMORY_BUFFER;
     return;
   }
   for (std::size_t s = 0; s < shards; ++s) {
     part.shard_start[s + 1] += part.shard_start[s];
-    part.grouped_start[s + 1] += part.grouped_start[s];
+    part.grouped_start[s + 1] += part.grouped_start[s] + SLACK;
   }
   // Each shard's words go after the shards before it, in their order, and
   // so do their bytes.
@@ -212,10 +214,14 @@ void split_part(Part& part, Splitter& splitter, std::size_t shards, const WordHa
     const std::size_t shard = shard_of(word.hash, shards) + 1;
     part.words[next[shard]++] = word;
     if (word.length == PartWord::LONG_WORD) continue;
-    std::memcpy(part.grouped + next_byte[shard], part.bytes + word.start, word.length);
+    unsigned char* to = part.grouped + next_byte[shard];
+    const unsigned char* from = part.bytes + word.start;
+    for (std::size_t b = 0; b < word.length; b += SLACK) std::memcpy(to + b, from + b, SLACK);
     next_byte[shard] += word.length;
   }
-  std::memset(part.grouped + grouped_size, 0, SLACK);
+  // Each shard's bytes start past the room after those before it.
+  for (std::size_t s = 1; s <= shards; ++s) part.grouped_start[s] += SLACK;
+  std::memset(part.grouped + part.grouped_start[shards], 0, SLACK);
 }
 
 // Each look-up of a large vocabulary waits for memory for the word's slot:
