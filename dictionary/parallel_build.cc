@@ -315,19 +315,11 @@ BuildStatus ParallelBuild::read_text(TextSource& source) {
 // UTF-16 is read in turn, as it is decoded.
 BuildStatus ParallelBuild::read_file(TextSource& source, InputStream& file) {
   const auto size = static_cast<std::uint64_t>(file.file_size());
-  unsigned char head[3];
-  std::size_t held = 0;
-  while (held < sizeof head) {
-    const long n = file.read_at(held, head + held, sizeof head - held);
-    if (n < 0) return BUILD_READ_ERROR;
-    if (n == 0) break;
-    held += static_cast<std::size_t>(n);
-  }
-  if (held >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF))) {
-    return read_text(source);
-  }
+  const FileHead head = file_head(file);
+  if (head == HEAD_READ_ERROR) return BUILD_READ_ERROR;
+  if (head == HEAD_UTF16) return read_text(source);
   std::uint64_t at = 0;
-  if (held == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+  if (head == HEAD_UTF8_MARK) {
     at = 3;
     ++marks_;
   }
@@ -470,25 +462,6 @@ BuildStatus ParallelBuild::lay_out() {
 }
 
 }  // namespace
-
-bool find_cut(InputStream& file, std::uint64_t from, std::uint64_t size, std::uint64_t* end) {
-  unsigned char window[4096];
-  while (from < size) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof window, size - from));
-    const long n = file.read_at(from, window, want);
-    if (n < 0) return false;
-    if (n == 0) break;  // the file got shorter
-    for (long i = 0; i < n; ++i) {
-      if (WORD_SEPARATORS[window[i]]) {
-        *end = from + static_cast<std::uint64_t>(i) + 1;
-        return true;
-      }
-    }
-    from += static_cast<std::uint64_t>(n);
-  }
-  *end = size;
-  return true;
-}
 
 BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, AllocationBudget* budget, unsigned jobs) {
   if (jobs <= 1) return build_dictionary(texts, result, budget);

@@ -169,6 +169,12 @@ bool grow_block(T*& block, std::size_t& capacity, std::size_t wanted) {
   return true;
 }
 
+/// How a regular file's text starts: with a mark of UTF-16 (it is read in
+/// turn, as it is decoded), with a UTF-8 byte-order mark (left out), or
+/// with neither; HEAD_READ_ERROR when its first bytes cannot be read.
+enum FileHead { HEAD_BYTES, HEAD_UTF8_MARK, HEAD_UTF16, HEAD_READ_ERROR };
+FileHead file_head(InputStream& file);
+
 /// Where a part of `file` that reaches `from` ends: after the first
 /// separator from there on (a CR is none), or at the file's end, `size`;
 /// false on a read error.

@@ -1,4 +1,5 @@
-// Command 5 on two threads: a regular file cut in two between words, each
+// How a regular file is cut between words for the threads, and command 5
+// on two threads: a regular file cut in two between words, each
 // half read and built by a thread of its own as one thread builds a text,
 // its words as they came; the second half's entries then counted into the
 // first's after them, and the whole settled once, as one thread settles
@@ -16,6 +17,7 @@
 #include "dictionary/dictionary.h"
 #include "dictionary/parallel_build.h"
 #include "io/text_reader.h"
+#include "text_stats/char_classes.h"
 
 namespace {
 
@@ -81,29 +83,50 @@ void build_half(InputStream& file, Half& half, std::uint64_t seed) {
 
 }  // namespace
 
-BuildStatus build_in_halves(InputStream& file, Dictionary& result, AllocationBudget* budget, bool* taken) {
-  *taken = false;
-  const auto size = static_cast<std::uint64_t>(file.file_size());
-  if (size / 2 <= std::max<std::size_t>(dictionary_part_size, 1)) return BUILD_DONE;  // not worth a thread
+FileHead file_head(InputStream& file) {
   unsigned char head[3];
   std::size_t held = 0;
   while (held < sizeof head) {
     const long n = file.read_at(held, head + held, sizeof head - held);
-    if (n < 0) {
-      *taken = true;
-      release_dictionary(result);
-      return BUILD_READ_ERROR;
-    }
+    if (n < 0) return HEAD_READ_ERROR;
     if (n == 0) break;
     held += static_cast<std::size_t>(n);
   }
-  // A file in UTF-16 is decoded as it is read in turn.
-  if (held >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF))) return BUILD_DONE;
+  if (held >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF))) return HEAD_UTF16;
+  return held == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF ? HEAD_UTF8_MARK : HEAD_BYTES;
+}
+
+bool find_cut(InputStream& file, std::uint64_t from, std::uint64_t size, std::uint64_t* end) {
+  unsigned char window[4096];
+  while (from < size) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof window, size - from));
+    const long n = file.read_at(from, window, want);
+    if (n < 0) return false;
+    if (n == 0) break;  // the file got shorter
+    for (long i = 0; i < n; ++i) {
+      if (WORD_SEPARATORS[window[i]]) {
+        *end = from + static_cast<std::uint64_t>(i) + 1;
+        return true;
+      }
+    }
+    from += static_cast<std::uint64_t>(n);
+  }
+  *end = size;
+  return true;
+}
+
+BuildStatus build_in_halves(InputStream& file, Dictionary& result, AllocationBudget* budget, bool* taken) {
+  *taken = false;
+  const auto size = static_cast<std::uint64_t>(file.file_size());
+  if (size / 2 <= std::max<std::size_t>(dictionary_part_size, 1)) return BUILD_DONE;  // not worth a thread
+  const FileHead head = file_head(file);
+  if (head == HEAD_UTF16) return BUILD_DONE;  // decoded as it is read in turn
   *taken = true;
   release_dictionary(result);
+  if (head == HEAD_READ_ERROR) return BUILD_READ_ERROR;
   Half halves[2] = {Half(budget), Half(budget)};
   std::uint64_t marks = 0;
-  if (held == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+  if (head == HEAD_UTF8_MARK) {
     halves[0].from = 3;
     marks = 1;
   }
