@@ -23,6 +23,8 @@ namespace {
 
 // What a thread reads at a time.
 constexpr std::size_t BLOCK = std::size_t{1} << 18;
+// The least file built in halves, in parts.
+constexpr std::uint64_t HALVES_IN_PARTS = 64;
 
 struct Half {
   explicit Half(AllocationBudget* budget) : builder(entries, budget) {}
@@ -118,7 +120,9 @@ bool find_cut(InputStream& file, std::uint64_t from, std::uint64_t size, std::ui
 BuildStatus build_in_halves(InputStream& file, Dictionary& result, AllocationBudget* budget, bool* taken) {
   *taken = false;
   const auto size = static_cast<std::uint64_t>(file.file_size());
-  if (size / 2 <= std::max<std::size_t>(dictionary_part_size, 1)) return BUILD_DONE;  // not worth a thread
+  // Below 64 parts, 8 MiB, the halves' merge costs about what the second
+  // thread saves, and a busy processor beside it makes them slower.
+  if (size < HALVES_IN_PARTS * std::max<std::size_t>(dictionary_part_size, 1)) return BUILD_DONE;
   const FileHead head = file_head(file);
   if (head == HEAD_UTF16) return BUILD_DONE;  // decoded as it is read in turn
   *taken = true;
