@@ -42,7 +42,7 @@ bool build_one(Host& host, const Options& options, const std::string& file, Erro
     const ReaderStatus status = build_dictionary_as_a_reader(*source, result, nullptr, jobs);
     if (status != READER_READ_ERROR) check_reader(status);
   } else {
-    const BuildStatus status = build_dictionary(*source, result, nullptr, jobs);
+    const BuildStatus status = build_dictionary(*source, result, nullptr, dictionary_jobs_of(options, *source));
     // Every other failure of a build is memory that ran out.
     if (status != BUILD_DONE && status != BUILD_READ_ERROR) throw std::bad_alloc();
   }

@@ -46,6 +46,12 @@ inline unsigned jobs_of(const Options& options) {
   return options.jobs != 0 ? options.jobs : jobs_for_the_processors();
 }
 
+/// The threads of the plain dictionary of `source`: -j's, or those of the
+/// processors for a dictionary (two on two processors for a regular file).
+inline unsigned dictionary_jobs_of(const Options& options, const TextSource& source) {
+  return options.jobs != 0 ? options.jobs : jobs_for_a_dictionary(source.regular_file() != nullptr);
+}
+
 /// Opens one input: a file by its path, read in text mode, or standard
 /// input, read as a keyboard text through a pipe; nullptr, said so, when it
 /// does not open. What it reads is told to `progress` where there is one.

@@ -31,6 +31,12 @@ namespace {
 // The threads of a build or a count under --unicode: -j's, or one a processor.
 unsigned jobs_of(const Session& session) { return session.jobs != 0 ? session.jobs : jobs_for_the_processors(); }
 
+// The threads of the plain dictionary of `source`: two on two processors
+// for a regular file.
+unsigned dictionary_jobs_of(const Session& session, const TextSource& source) {
+  return session.jobs != 0 ? session.jobs : jobs_for_a_dictionary(source.regular_file() != nullptr);
+}
+
 // What a keyboard text does with the rest of the menu reply's line.
 enum PendingLine {
   KEEP_PENDING_LINE = 0,  // it starts the text (commands 2 to 4)
@@ -264,7 +270,8 @@ void run_dictionary_build(Session& session) {
       : state.word_rule == WORDS_AS_A_READER_SEES
           ? reader_failure_text(
                 build_dictionary_as_a_reader(*source, built, session.allocation_budget, jobs_of(session)))
-          : build_failure_text(build_dictionary(*source, built, session.allocation_budget, jobs_of(session)));
+          : build_failure_text(
+                build_dictionary(*source, built, session.allocation_budget, dictionary_jobs_of(session, *source)));
   progress.finish();
   if (*failure == '\0') {
     state.dictionary = std::move(built);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "io/text_source.h"
+#include "dictionary/parallel_build.h"
 #include "dictionary/word_hash.h"
 #include "host/host.h"
 
@@ -107,6 +108,18 @@ bool Builder::end_word() {
 // sequence reaches past a word.
 bool Builder::end_text() { return length_ == 0 || end_word(); }
 
+bool Builder::add_entries(const Dictionary& later, const Utf8Counts& votes) {
+  sequences_.well_formed += votes.well_formed;
+  sequences_.ill_formed += votes.ill_formed;
+  for (std::size_t i = 0; i < later.size; ++i) {
+    const auto* word = reinterpret_cast<const unsigned char*>(later.words[i]);
+    const std::size_t length = std::strlen(later.words[i]);
+    const BuildStatus counted = table_.count(word, length, hash_word(word, length, table_.index.key), later.counts[i]);
+    if (counted != BUILD_DONE) return fail(counted);
+  }
+  return true;
+}
+
 namespace {
 
 // The one text of the usual build.
@@ -148,6 +161,16 @@ BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, Allocation
 }
 
 BuildStatus build_dictionary(TextSource& source, Dictionary& result, AllocationBudget* budget, unsigned jobs) {
+  // A regular file on two threads is built in halves; one too small for
+  // them, or in UTF-16, on one thread.
+  if (jobs == 2) {
+    if (InputStream* file = source.regular_file()) {
+      bool taken = false;
+      const BuildStatus status = build_in_halves(*file, result, budget, &taken);
+      if (taken) return status;
+      jobs = 1;
+    }
+  }
   OneText text(source);
   return build_dictionary(text, result, budget, jobs);
 }

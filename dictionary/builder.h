@@ -41,6 +41,9 @@ class Builder {
   void count_mark() { ++marks_; }
   /// One text of several has ended: its last word ends with it.
   bool end_text();
+  /// After end_text: counts the entries of `later`, words as they came from
+  /// a text that follows, and its `votes`, as if that text had been added.
+  bool add_entries(const Dictionary& later, const Utf8Counts& votes);
   bool finish();
   /// After finish: true when the text was UTF-8 and its words are folded so.
   bool is_utf8() const { return utf8_; }

@@ -6,10 +6,11 @@
 // encoding; once the set is split, each thread counts, from every part of
 // the set in the order of the text, the words whose hash falls in its shard
 // into the shard's own entries, noting where each new one came. No word is kept
-// twice. At the end the shards are laid out in the order of first
-// occurrence, and settled once over the whole text as one thread's build
-// does: the dictionary is byte for byte that of one thread. A text of one
-// part takes no thread.
+// twice. At the end the shards' words take their final form and those that
+// became one are merged, on the threads, once the encoding is decided over
+// the whole text as one thread's build decides it, and the shards are laid
+// out in the order of first occurrence: the dictionary is byte for byte
+// that of one thread. A text of one part takes no thread.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -35,28 +36,6 @@
 std::size_t dictionary_part_size = std::size_t{1} << 17;
 
 namespace {
-
-// Where a part of `file` that reaches `from` ends: after the first separator
-// from there on (a CR is none), or at the file's end, `size`; false on a
-// read error.
-bool find_cut(InputStream& file, std::uint64_t from, std::uint64_t size, std::uint64_t* end) {
-  unsigned char window[4096];
-  while (from < size) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof window, size - from));
-    const long n = file.read_at(from, window, want);
-    if (n < 0) return false;
-    if (n == 0) break;  // the file got shorter
-    for (long i = 0; i < n; ++i) {
-      if (WORD_SEPARATORS[window[i]]) {
-        *end = from + static_cast<std::uint64_t>(i) + 1;
-        return true;
-      }
-    }
-    from += static_cast<std::uint64_t>(n);
-  }
-  *end = size;
-  return true;
-}
 
 // Reads a part of a regular file into its bytes, by the rules of a file's
 // text: each CR LF as LF, and a byte 0x1A ends the text.
@@ -87,9 +66,11 @@ void read_part(Part& part) {
   part.status = BUILD_DONE;
 }
 
-// Threads that run tasks all at once, as often as they are asked: a round
-// of tasks in two steps, the second begun by the threads themselves once
-// all of the first have ended.
+// Threads that run tasks all at once, as often as they are asked. Some
+// tasks are owned: the k-th is first offered to the k-th thread, so that
+// what it left in its cache the last time is still there; the others go
+// to the first thread free for them, and so does an owned task that its
+// thread has not begun once it has nothing else to do.
 class Crew {
  public:
   using Task = std::function<void(std::size_t)>;
@@ -102,31 +83,33 @@ class Crew {
   /// Starts up to `count` threads; a thread that cannot be started leaves
   /// its share to the others, and with none the calling thread does it all.
   void start(unsigned count) {
+    claimed_.reset(new (std::nothrow) std::atomic<bool>[count]);
+    if (claimed_ == nullptr) return;
+    owners_ = count;
     for (unsigned i = 0; i < count; ++i) {
       try {
-        threads_.emplace_back([this] { work(); });
+        threads_.emplace_back([this, i] { work(i); });
       } catch (const std::system_error&) {
         break;
       }
     }
   }
 
-  /// Runs first(k) for every k below `firsts`, then second(k) for every k
-  /// below `seconds`, spread over the threads, and returns at once; the
-  /// tasks live until wait() returns.
-  void begin(std::size_t firsts, const Task& first, std::size_t seconds, const Task& second) {
+  /// Runs own(k) for every k below `owned` (at most the threads asked for)
+  /// and share(k) for every k below `shared`, spread over the threads, and
+  /// returns at once; the tasks live until wait() returns.
+  void begin(std::size_t owned, const Task& own, std::size_t shared, const Task& share) {
     if (threads_.empty()) {
-      for (std::size_t k = 0; k < firsts; ++k) first(k);
-      for (std::size_t k = 0; k < seconds; ++k) second(k);
+      for (std::size_t k = 0; k < owned; ++k) own(k);
+      for (std::size_t k = 0; k < shared; ++k) share(k);
       return;
     }
     std::lock_guard<std::mutex> guard(lock_);
-    steps_[0] = {&first, firsts};
-    steps_[1] = {&second, seconds};
-    next_[0] = 0;
-    next_[1] = 0;
+    owned_ = {&own, owned};
+    shared_ = {&share, shared};
+    for (std::size_t k = 0; k < owners_; ++k) claimed_[k].store(k >= owned, std::memory_order_relaxed);
+    next_.store(0, std::memory_order_relaxed);
     running_ = threads_.size();
-    in_first_ = threads_.size();
     ++round_;
     go_.notify_all();
   }
@@ -153,29 +136,24 @@ class Crew {
     std::size_t count = 0;
   };
 
-  void work() {
+  void work(std::size_t self) {
     std::size_t seen = 0;
     for (;;) {
-      Step steps[2];
+      Step owned;
+      Step shared;
       {
         std::unique_lock<std::mutex> guard(lock_);
         go_.wait(guard, [&] { return stopping_ || round_ != seen; });
         if (stopping_) return;
         seen = round_;
-        steps[0] = steps_[0];
-        steps[1] = steps_[1];
+        owned = owned_;
+        shared = shared_;
       }
-      // Each task goes to the first thread free for it.
-      for (std::size_t k = next_[0].fetch_add(1); k < steps[0].count; k = next_[0].fetch_add(1)) (*steps[0].task)(k);
-      {
-        std::unique_lock<std::mutex> guard(lock_);
-        if (--in_first_ == 0) {
-          second_.notify_all();
-        } else {
-          second_.wait(guard, [&] { return in_first_ == 0; });
-        }
+      if (self < owned.count && !claimed_[self].exchange(true)) (*owned.task)(self);
+      for (std::size_t k = next_.fetch_add(1); k < shared.count; k = next_.fetch_add(1)) (*shared.task)(k);
+      for (std::size_t k = 0; k < owned.count; ++k) {
+        if (!claimed_[k].exchange(true)) (*owned.task)(k);
       }
-      for (std::size_t k = next_[1].fetch_add(1); k < steps[1].count; k = next_[1].fetch_add(1)) (*steps[1].task)(k);
       {
         std::lock_guard<std::mutex> guard(lock_);
         --running_;
@@ -185,15 +163,16 @@ class Crew {
   }
 
   std::vector<std::thread> threads_;
+  std::unique_ptr<std::atomic<bool>[]> claimed_;  // each owned task, once a thread has taken it
+  std::size_t owners_ = 0;
   std::mutex lock_;
   std::condition_variable go_;
-  std::condition_variable second_;
   std::condition_variable done_;
   // Under the lock.
-  Step steps_[2];
-  std::atomic<std::size_t> next_[2] = {};  // the next task of each step
+  Step owned_;
+  Step shared_;
+  std::atomic<std::size_t> next_ = 0;  // the next shared task
   std::size_t running_ = 0;
-  std::size_t in_first_ = 0;
   std::size_t round_ = 0;
   bool stopping_ = false;
 };
@@ -247,8 +226,8 @@ class ParallelBuild {
   std::size_t split_parts_ = 0;
   Part* count_set_ = nullptr;
   std::size_t count_parts_ = 0;
-  std::function<void(std::size_t)> task_;
-  std::function<void(std::size_t)> nothing_;
+  std::function<void(std::size_t)> count_;
+  std::function<void(std::size_t)> split_;
   Crew crew_;
 };
 
@@ -261,18 +240,14 @@ BuildStatus ParallelBuild::run(TextSequence& texts) {
   try {
     shards_.reserve(jobs_);
     for (unsigned i = 0; i < jobs_; ++i) shards_.push_back(std::make_unique<Shard>(budget_));
-    // A round's tasks: its parts to split, then its shards to count.
-    task_ = [this](std::size_t k) {
-      if (k >= split_parts_) {
-        const std::size_t s = k - split_parts_;
-        count_shard(*shards_[s], s, count_set_, count_parts_, seed_, cut_);
-        return;
-      }
+    // A round's tasks: its shards to count, each by its own thread where it
+    // can, and its parts to split.
+    count_ = [this](std::size_t s) { count_shard(*shards_[s], s, count_set_, count_parts_, seed_, cut_); };
+    split_ = [this](std::size_t k) {
       Part& part = split_set_[k];
       if (part.from != nullptr) read_part(part);
       if (part.status == BUILD_DONE) split_part(part, splitters_[k], shards_.size(), key_);
     };
-    nothing_ = [](std::size_t) {};
   } catch (const std::bad_alloc&) {
     return BUILD_NO_MEMORY_DICTIONARY;
   }
@@ -287,7 +262,6 @@ BuildStatus ParallelBuild::run(TextSequence& texts) {
   const BuildStatus last = status == BUILD_DONE ? drain() : counted();
   if (status != BUILD_DONE) return status;
   if (last != BUILD_DONE) return last;
-  crew_.stop();
   return lay_out();
 }
 
@@ -341,19 +315,11 @@ BuildStatus ParallelBuild::read_text(TextSource& source) {
 // UTF-16 is read in turn, as it is decoded.
 BuildStatus ParallelBuild::read_file(TextSource& source, InputStream& file) {
   const auto size = static_cast<std::uint64_t>(file.file_size());
-  unsigned char head[3];
-  std::size_t held = 0;
-  while (held < sizeof head) {
-    const long n = file.read_at(held, head + held, sizeof head - held);
-    if (n < 0) return BUILD_READ_ERROR;
-    if (n == 0) break;
-    held += static_cast<std::size_t>(n);
-  }
-  if (held >= 2 && ((head[0] == 0xFF && head[1] == 0xFE) || (head[0] == 0xFE && head[1] == 0xFF))) {
-    return read_text(source);
-  }
+  const FileHead head = file_head(file);
+  if (head == HEAD_READ_ERROR) return BUILD_READ_ERROR;
+  if (head == HEAD_UTF16) return read_text(source);
   std::uint64_t at = 0;
-  if (held == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+  if (head == HEAD_UTF8_MARK) {
     at = 3;
     ++marks_;
   }
@@ -432,7 +398,7 @@ BuildStatus ParallelBuild::run_round() {
   split_parts_ = filled_;
   const std::size_t counts = count_parts_ > 0 ? shards_.size() : 0;
   if (split_parts_ + counts > 0) {
-    crew_.begin(split_parts_ + counts, task_, 0, nothing_);
+    crew_.begin(counts, count_, split_parts_, split_);
     in_flight_ = true;
   }
   base_ = (base_ + set_) % (3 * set_);
@@ -466,24 +432,33 @@ BuildStatus ParallelBuild::one_part() {
 }
 
 // The shards' entries in the order of their first occurrence, as the
-// dictionary's arrays, which grow in steps of 100; then settled.
+// dictionary's arrays, which grow in steps of 100: the words given their
+// final form and merged on the shards' threads once the encoding is decided
+// over the whole text, as one thread's build decides it.
 BuildStatus ParallelBuild::lay_out() {
   parts_.reset();
   for (const auto& shard : shards_) shard->table.index.release();
   Dictionary& d = result_;
-  // The words take their final form on the shards' threads; only their
-  // merging is left to this one.
+  // A text of ASCII alone has its final words already, and no two alike.
   const bool fold = votes_.well_formed + votes_.ill_formed > 0;
-  const BuildStatus laid = lay_out_shards(shards_.data(), shards_.size(), fold, decides_utf8(votes_, marks_), d, budget_);
+  const bool utf8 = decides_utf8(votes_, marks_);
+  // Each shard settled on the thread that counted it, where its words are
+  // in the cache and from whose memory they came.
+  if (fold) {
+    const BuildStatus settled =
+        settle_shards(shards_.data(), shards_.size(), utf8, budget_,
+                      [this](std::size_t count, const std::function<void(std::size_t)>& task) {
+                        crew_.begin(count, task, 0, task);
+                        crew_.wait();
+                      });
+    if (settled != BUILD_DONE) return settled;
+  }
+  crew_.stop();
+  const BuildStatus laid = lay_out_shards(shards_.data(), shards_.size(), false, utf8, d, budget_);
   if (laid != BUILD_DONE) return laid;
   shards_.clear();
-  EntryTable table(d, budget_);
-  table.block = d.capacity;
-  if (!table.index.create(seed_)) return BUILD_NO_MEMORY_WORDS_GROWTH;
-  bool utf8 = false;
-  const BuildStatus status = settle_build(table, votes_, marks_, &utf8, true);
   d.utf8 = utf8;
-  return status;
+  return BUILD_DONE;
 }
 
 }  // namespace

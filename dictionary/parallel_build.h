@@ -51,6 +51,14 @@ struct Part {
   std::size_t word_capacity = 0;
   std::size_t* shard_start = nullptr;
   std::size_t shards = 0;
+  // The bytes of its distinct words, shard after shard and each shard's in
+  // its order, one after the other, so that a shard's thread reads them in
+  // a row: shard s's from grouped_start[s]. A LONG_WORD has none, and is
+  // read from `bytes`.
+  unsigned char* grouped = nullptr;
+  std::size_t grouped_capacity = 0;
+  std::size_t* grouped_start = nullptr;
+  std::size_t grouped_shards = 0;
   // A part of a regular file still to be read, by the thread that splits
   // it: `from_size` bytes of `from` at `from_offset`.
   InputStream* from = nullptr;
@@ -122,11 +130,24 @@ struct Shard {
 void count_shard(Shard& shard, std::size_t which, const Part* parts, std::size_t count, std::uint64_t seed,
                  TextCut cut);
 
+/// Runs task(k) for every k below `count` on threads and returns once all
+/// have ended, task(k) where it can on the thread that counted shard k.
+using ShardRunner = std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
+
+/// Gives every shard's words their final form (settle_word, as UTF-8 when
+/// `utf8`) and merges the entries that became the same word, on the threads
+/// of `run`: the one whose first occurrence came first keeps their counts,
+/// the others' words are given back and left null. BUILD_DONE, or
+/// BUILD_NO_MEMORY_WORDS_GROWTH. Not for a corpus's ranges, which do not add up.
+BuildStatus settle_shards(std::unique_ptr<Shard>* shards, std::size_t count, bool utf8, AllocationBudget* budget,
+                          const ShardRunner& run);
+
 /// The shards' entries together in the order of their first occurrence,
 /// laid out in `result` on a thread a shard, each word given its final form
-/// first when `fold` (settle_word, as UTF-8 when `utf8`); BUILD_DONE, or the
-/// step that found no memory. `with_ranges`: the shards' ranges are laid
-/// out too, as the result's.
+/// first when `fold` (settle_shards on threads of their own), and those
+/// merged into another, whose words are null, left out;
+/// BUILD_DONE, or the step that found no memory. `with_ranges`: the shards'
+/// ranges are laid out too, as the result's.
 BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bool fold, bool utf8,
                            Dictionary& result, AllocationBudget* budget, bool with_ranges = false);
 
@@ -147,6 +168,22 @@ bool grow_block(T*& block, std::size_t& capacity, std::size_t wanted) {
   capacity = larger;
   return true;
 }
+
+/// How a regular file's text starts: with a mark of UTF-16 (it is read in
+/// turn, as it is decoded), with a UTF-8 byte-order mark (left out), or
+/// with neither; HEAD_READ_ERROR when its first bytes cannot be read.
+enum FileHead { HEAD_BYTES, HEAD_UTF8_MARK, HEAD_UTF16, HEAD_READ_ERROR };
+FileHead file_head(InputStream& file);
+
+/// Where a part of `file` that reaches `from` ends: after the first
+/// separator from there on (a CR is none), or at the file's end, `size`;
+/// false on a read error.
+bool find_cut(InputStream& file, std::uint64_t from, std::uint64_t size, std::uint64_t* end);
+
+/// Builds the dictionary of one regular file on two threads, a half of it
+/// each, byte for byte as one thread builds it; `taken` false, and nothing
+/// done, for a file in UTF-16 or one too small to be worth a thread.
+BuildStatus build_in_halves(InputStream& file, Dictionary& result, AllocationBudget* budget, bool* taken);
 
 /// Runs task(k) for every k below `count`, each on a thread of its own but
 /// the first, which the calling thread runs; a task whose thread cannot be

@@ -241,4 +241,85 @@ TEST_F(PartSize, AReadErrorLeavesNothing) {
   }
 }
 
+// One regular file on two threads, a half each: cut where CR LF, a byte
+// 0x1A, a byte-order mark or a long word lies at the middle, with parts
+// small enough for the halves to be taken; a file in UTF-16, one too small
+// and one of separators alone too. Each as the file read in turn on one.
+TEST_F(PartSize, OneFileInTwoHalvesGivesTheOneThreadDictionary) {
+  std::mt19937 random(36);
+  const std::string many = awkward_pieces(random, 4000);
+  const std::string half(many.size() / 2, 'h');
+  std::vector<std::string> cases = {
+      many,
+      "\xEF\xBB\xBF" + many,
+      many.substr(0, 3000) + "\x1A" + many,                       // ends in the first half
+      many + "\x1A" + many.substr(0, 3000),                       // and in the second
+      half + "\r\n" + half,                                      // CR LF at the cut
+      half + "\r" + std::string(9, '\r') + "\n" + half + "\r",  // CRs held from read to read, one last
+      std::string(30000, 'w') + " x " + std::string(30000, 'W'),   // a long word over the middle
+      "\xFF\xFE"s + std::string("D\0o\0m\0 \0d\0o\0m\0\r\0\n\0", 16) + std::string(20000, 'x'),
+      std::string(20000, '.'),
+      "a b",
+  };
+  for (std::size_t i = 0; i < 12; ++i) {
+    cases.push_back(awkward_pieces(random, 500 + random() % 5000));
+  }
+  for (const std::string& raw : cases) {
+    dictionary_part_size = std::size_t{1} << 20;
+    const Built one = build({raw}, 1);
+    ASSERT_EQ(one.status, BUILD_DONE);
+    for (std::size_t part_size : {std::size_t{1}, std::size_t{64}, std::size_t{1000}, std::size_t{1} << 20}) {
+      dictionary_part_size = part_size;
+      for (std::size_t max_read : {std::size_t{5}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(testing::Message() << raw.size() << " bytes, parts of " << part_size << ", reads of " << max_read);
+        auto file = std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, max_read);
+        file->regular_file = true;
+        TextSource source(std::move(file), TextReader::DEFAULT_BLOCK_SIZE);
+        Dictionary dictionary;
+        const BuildStatus status = build_dictionary(source, dictionary, nullptr, 2);
+        ASSERT_EQ((Built{status, entries_of(dictionary), dictionary.utf8}), one);
+      }
+    }
+  }
+}
+
+// The halves' build when each of its allocations fails in turn, and when a
+// read fails in either half: a failure, nothing left.
+TEST_F(PartSize, TwoHalvesThatFailLeaveNothing) {
+  dictionary_part_size = 64;
+  std::mt19937 random(5);
+  const std::string raw = awkward_pieces(random, 1500);
+  const auto build_two = [&](AllocationBudget* budget, long fail_after, Dictionary& dictionary) {
+    auto file = std::make_unique<ScriptedInput>(std::vector<std::string>{raw}, 1 << 20);
+    file->regular_file = true;
+    file->fail_after = fail_after;
+    TextSource source(std::move(file), TextReader::DEFAULT_BLOCK_SIZE);
+    return build_dictionary(source, dictionary, budget, 2);
+  };
+  AllocationBudget counting;
+  Dictionary whole;
+  ASSERT_EQ(build_two(&counting, -1, whole), BUILD_DONE);
+  ASSERT_EQ(entries_of(whole), build({raw}, 1).entries);
+  ASSERT_GT(counting.made, 20);
+  for (long k = 1; k <= counting.made; ++k) {
+    SCOPED_TRACE(testing::Message() << "allocation " << k << " of " << counting.made);
+    AllocationBudget budget{k, 0};
+    Dictionary dictionary;
+    const BuildStatus status = build_two(&budget, -1, dictionary);
+    if (budget.made < k) {
+      ASSERT_EQ(status, BUILD_DONE);
+      continue;
+    }
+    ASSERT_GE(status, BUILD_NO_MEMORY_DICTIONARY);
+    ASSERT_EQ(dictionary.words, nullptr);
+    ASSERT_EQ(dictionary.size, 0u);
+  }
+  for (long fail_after : {long{1}, static_cast<long>(raw.size() / 4), static_cast<long>(raw.size() * 3 / 4)}) {
+    Dictionary dictionary;
+    EXPECT_EQ(build_two(nullptr, fail_after, dictionary), BUILD_READ_ERROR) << "failing after " << fail_after;
+    EXPECT_EQ(dictionary.words, nullptr);
+    EXPECT_EQ(dictionary.size, 0u);
+  }
+}
+
 }  // namespace

@@ -273,18 +273,30 @@ class PosixHost : public Host {
 namespace {
 // From this size on a table gets pages of its own, which can be large ones.
 constexpr std::size_t LARGE_TABLE = std::size_t{2} << 20;
+// From about this size on malloc gives a block pages of its own.
+constexpr std::size_t FRESH_MAPPING = std::size_t{64} << 10;
 }  // namespace
 
 // Linux gives an anonymous mapping large (2 MiB) pages where it is asked to,
 // when transparent huge pages are in their usual "madvise" mode. A mapping
-// comes zeroed, page by page as it is first touched.
+// comes zeroed, page by page as it is first touched; it is written at once,
+// as a table is read before it is written, and a page first read is the
+// system's shared zero page, whose replacement at the first write stops
+// every other thread of the process to forget its old address.
 void* allocate_table(std::size_t bytes) {
-  if (bytes < LARGE_TABLE) return std::calloc(bytes, 1);
-  void* table = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (table == MAP_FAILED) return nullptr;
+  void* table = nullptr;
+  if (bytes < LARGE_TABLE) {
+    table = std::calloc(bytes, 1);
+    if (table == nullptr) return nullptr;
+  } else {
+    table = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (table == MAP_FAILED) return nullptr;
 #if defined(MADV_HUGEPAGE)
-  ::madvise(table, bytes, MADV_HUGEPAGE);
+    ::madvise(table, bytes, MADV_HUGEPAGE);
 #endif
+  }
+  // calloc's own large blocks are fresh mappings too.
+  if (bytes >= FRESH_MAPPING) std::memset(table, 0, bytes);
   return table;
 }
 

@@ -156,33 +156,41 @@ TEST_F(Jobs, MemoryThatRunsOutOnAnyThreadIsSaidAsOnOne) {
     files.push_back("m" + std::to_string(n) + ".txt");
     work.write(files.back(), text);
   }
-  std::vector<std::string> arguments = {"-d", "-j", "1", "--format=tsv"};
-  arguments.insert(arguments.end(), files.begin(), files.end());
-  const CommandLineResult whole = run_with_arguments(work.path(), arguments, "");
-  ASSERT_EQ(whole.exit_status, 0) << whole.errors;
   // The least limit the program starts under.
   std::uint64_t least = 16 * MIB;
   while (least < 1024 * MIB && run_with_arguments(work.path(), {"-d", "t.txt"}, "", limited(least)).exit_status != 0) {
     least += 4 * MIB;
   }
-  int ran_out = 0;
-  for (std::uint64_t limit = least; limit <= least + 144 * MIB; limit += 24 * MIB) {
-    for (const char* jobs : {"1", "3", "8"}) {
-      arguments[2] = jobs;
-      SCOPED_TRACE(testing::Message() << "-j " << jobs << ", at most " << limit / MIB << " MiB");
-      const CommandLineResult run = run_with_arguments(work.path(), arguments, "", limited(limit));
-      if (run.exit_status == 0) {
-        EXPECT_TRUE(run.output == whole.output) << "the dictionary differs";
-        EXPECT_EQ(run.errors, "");
-        continue;
+  // The files as a corpus, and all of them as one file, which two threads
+  // build in halves.
+  std::string all;
+  for (const std::string& file : files) all += *work.read(file);
+  work.write("all.txt", all);
+  for (const std::vector<std::string>& inputs : {files, std::vector<std::string>{"all.txt"}}) {
+    std::vector<std::string> arguments = {"-d", "-j", "1", "--format=tsv"};
+    arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+    const CommandLineResult whole = run_with_arguments(work.path(), arguments, "");
+    ASSERT_EQ(whole.exit_status, 0) << whole.errors;
+    int ran_out = 0;
+    for (std::uint64_t limit = least; limit <= least + 144 * MIB; limit += 24 * MIB) {
+      for (const char* jobs : {"1", "2", "3", "8"}) {
+        arguments[2] = jobs;
+        SCOPED_TRACE(testing::Message() << inputs.size() << " files, -j " << jobs << ", at most " << limit / MIB
+                                        << " MiB");
+        const CommandLineResult run = run_with_arguments(work.path(), arguments, "", limited(limit));
+        if (run.exit_status == 0) {
+          EXPECT_TRUE(run.output == whole.output) << "the dictionary differs";
+          EXPECT_EQ(run.errors, "");
+          continue;
+        }
+        ++ran_out;
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.errors, "textan: memory exhausted\n");
       }
-      ++ran_out;
-      EXPECT_EQ(run.exit_status, 1);
-      EXPECT_EQ(run.output, "");
-      EXPECT_EQ(run.errors, "textan: memory exhausted\n");
     }
+    EXPECT_GT(ran_out, 0) << "no limit was tight enough for " << inputs.size() << " files";
   }
-  EXPECT_GT(ran_out, 0) << "no limit was tight enough";
 }
 
 // One text of 9 MB, in many parts: the dictionary in first-occurrence
