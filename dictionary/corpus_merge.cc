@@ -7,8 +7,35 @@
 #include <numeric>
 #include <vector>
 
+#include "dictionary/builder.h"
 #include "dictionary/parallel_build.h"
 #include "host/host.h"
+
+FileBuilder::FileBuilder() = default;
+
+FileBuilder::~FileBuilder() = default;
+
+BuildStatus FileBuilder::build(TextSource& source) {
+  if (builder_ != nullptr) {
+    builder_->start_again();
+  } else {
+    release_dictionary(dictionary_);
+    builder_ = std::make_unique<Builder>(dictionary_, nullptr);
+    if (!builder_->start(random_seed())) return failed(builder_->status());
+  }
+  const BuildStatus read = builder_->read_text(source);
+  if (read != BUILD_DONE) return failed(read);
+  if (!builder_->finish()) return failed(builder_->status());
+  dictionary_.utf8 = builder_->is_utf8();
+  return BUILD_DONE;
+}
+
+// A build that failed starts the next file with a builder of its own.
+BuildStatus FileBuilder::failed(BuildStatus status) {
+  builder_.reset();
+  release_dictionary(dictionary_);
+  return status;
+}
 
 // A shard, and the lock of the thread that adds to it.
 struct ShardedMerge::Lane {
@@ -38,6 +65,8 @@ namespace {
 
 // An entry of a text on its way to its shard.
 struct Incoming {
+  const unsigned char* word;
+  std::size_t length;
   std::uint32_t hash;
   std::uint32_t entry;
 };
@@ -51,12 +80,11 @@ void ShardedMerge::add(const Dictionary& dictionary, std::uint32_t text) {
   const WordHashKey key = WordHashKey::from_seed(seed_);
   std::vector<Incoming> incoming(dictionary.size);
   std::vector<std::size_t> starts(count_ + 1, 0);
-  std::vector<std::size_t> lengths(dictionary.size);
   std::vector<Incoming> in_order(dictionary.size);
   for (std::size_t i = 0; i < dictionary.size; ++i) {
     const auto* word = reinterpret_cast<const unsigned char*>(dictionary.words[i]);
-    lengths[i] = std::strlen(dictionary.words[i]);
-    in_order[i] = {hash_word(word, lengths[i], key), static_cast<std::uint32_t>(i)};
+    const std::size_t length = std::strlen(dictionary.words[i]);
+    in_order[i] = {word, length, hash_word(word, length, key), static_cast<std::uint32_t>(i)};
     ++starts[shard_of(in_order[i].hash, count_) + 1];
   }
   std::partial_sum(starts.begin(), starts.end(), starts.begin());
@@ -94,6 +122,7 @@ void ShardedMerge::add(const Dictionary& dictionary, std::uint32_t text) {
         if (plus_one != 0) __builtin_prefetch(&shard.entries.words[plus_one - 1]);
       }
       if (j + AHEAD < last) {
+        __builtin_prefetch(incoming[j + AHEAD].word);
         const std::uint32_t plus_one = index.slots[incoming[j + AHEAD].hash & index.mask].entry_plus_one;
         if (plus_one != 0) {
           __builtin_prefetch(shard.entries.words[plus_one - 1]);
@@ -107,8 +136,7 @@ void ShardedMerge::add(const Dictionary& dictionary, std::uint32_t text) {
       const std::int64_t range = dictionary.ranges != nullptr ? dictionary.ranges[word.entry] : 1;
       const std::size_t before = shard.entries.size;
       std::size_t entry = 0;
-      if (shard.table.count(reinterpret_cast<const unsigned char*>(dictionary.words[word.entry]),
-                            lengths[word.entry], word.hash, dictionary.counts[word.entry], entry) != BUILD_DONE) {
+      if (shard.table.count(word.word, word.length, word.hash, dictionary.counts[word.entry], entry) != BUILD_DONE) {
         throw std::bad_alloc();
       }
       if (shard.entries.size != before) {
