@@ -127,7 +127,7 @@ class FilesRun {
       } else if (job.source->failed()) {
         outcome = READ_FAILED;
       } else if (merge_ != nullptr) {
-        convert_to_utf8(*built);
+        if (built != &builder.dictionary() || !builder.ascii()) convert_to_utf8(*built);
         merge_->add(*built, job.index);
       } else {
         job.lines = (*shape_)(*job.name, own);

@@ -9,6 +9,7 @@
 
 #include "io/text_source.h"
 #include "dictionary/word_hash.h"
+#include "dictionary/word_pool.h"
 #include "host/host.h"
 
 bool Builder::start(std::uint64_t hash_seed) {
@@ -27,7 +28,11 @@ bool Builder::start(std::uint64_t hash_seed) {
 void Builder::start_again() {
   Dictionary& d = table_.dictionary;
   for (std::size_t i = 0; i < d.size; ++i) {
-    std::free(d.words[i]);
+    if (table_.pool != nullptr) {
+      table_.pool->give(d.words[i], stored_size_of(std::strlen(d.words[i])));
+    } else {
+      std::free(d.words[i]);
+    }
     d.words[i] = nullptr;
     d.counts[i] = 0;
   }

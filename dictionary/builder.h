@@ -36,10 +36,13 @@ class Builder {
   /// Takes the first memory, and keys the word hash with `hash_seed`.
   bool start(std::uint64_t hash_seed);
   /// After a build that finished: empties the dictionary for another text,
-  /// giving back its words but keeping its arrays and the index's slots at
-  /// the size they grew to, so that the next text of a similar size takes
-  /// no memory afresh and grows nothing again.
+  /// giving back its words (to the pool, where one is kept) but keeping its
+  /// arrays and the index's slots at the size they grew to, so that the
+  /// next text of a similar size takes no memory afresh and grows nothing
+  /// again.
   void start_again();
+  /// Takes new words' blocks from `pool` first, and gives them back to it.
+  void keep_words_in(WordPool* pool) { table_.pool = pool; }
   bool add_text(const unsigned char* data, std::size_t size);
   /// A byte-order mark was left out before the text: a well-formed
   /// sequence, which counts for UTF-8.

@@ -9,6 +9,7 @@
 
 #include "dictionary/builder.h"
 #include "dictionary/parallel_build.h"
+#include "dictionary/word_pool.h"
 #include "host/host.h"
 
 FileBuilder::FileBuilder() = default;
@@ -20,7 +21,9 @@ BuildStatus FileBuilder::build(TextSource& source) {
     builder_->start_again();
   } else {
     release_dictionary(dictionary_);
+    if (pool_ == nullptr) pool_ = std::make_unique<WordPool>();
     builder_ = std::make_unique<Builder>(dictionary_, nullptr);
+    builder_->keep_words_in(pool_.get());
     if (!builder_->start(random_seed())) return failed(builder_->status());
   }
   const BuildStatus read = builder_->read_text(source);
@@ -28,6 +31,12 @@ BuildStatus FileBuilder::build(TextSource& source) {
   if (!builder_->finish()) return failed(builder_->status());
   dictionary_.utf8 = builder_->is_utf8();
   return BUILD_DONE;
+}
+
+bool FileBuilder::ascii() const {
+  if (builder_ == nullptr) return false;
+  const Utf8Counts& votes = builder_->votes();
+  return votes.well_formed + votes.ill_formed == 0;
 }
 
 // A build that failed starts the next file with a builder of its own.
@@ -78,9 +87,10 @@ struct Incoming {
 // so that threads adding at the same time seldom wait for the same lock.
 void ShardedMerge::add(const Dictionary& dictionary, std::uint32_t text) {
   const WordHashKey key = WordHashKey::from_seed(seed_);
-  std::vector<Incoming> incoming(dictionary.size);
+  // Filled before they are read, so taken without being cleared first.
+  std::unique_ptr<Incoming[]> incoming(new Incoming[dictionary.size]);
+  std::unique_ptr<Incoming[]> in_order(new Incoming[dictionary.size]);
   std::vector<std::size_t> starts(count_ + 1, 0);
-  std::vector<Incoming> in_order(dictionary.size);
   for (std::size_t i = 0; i < dictionary.size; ++i) {
     const auto* word = reinterpret_cast<const unsigned char*>(dictionary.words[i]);
     const std::size_t length = std::strlen(dictionary.words[i]);
@@ -89,7 +99,7 @@ void ShardedMerge::add(const Dictionary& dictionary, std::uint32_t text) {
   }
   std::partial_sum(starts.begin(), starts.end(), starts.begin());
   std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-  for (const Incoming& word : in_order) incoming[next[shard_of(word.hash, count_)]++] = word;
+  for (std::size_t i = 0; i < dictionary.size; ++i) incoming[next[shard_of(in_order[i].hash, count_)]++] = in_order[i];
   for (std::size_t turn = 0; turn < count_; ++turn) {
     const std::size_t s = (turn + text) % count_;
     if (starts[s] == starts[s + 1]) continue;

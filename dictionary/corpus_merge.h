@@ -16,6 +16,7 @@
 class Builder;
 class TextSource;
 struct Shard;
+struct WordPool;
 
 /// What one thread builds the files of a corpus with, one after another:
 /// each file's dictionary as build_dictionary(source, result) gives it, the
@@ -37,10 +38,14 @@ class FileBuilder {
   /// given another block of malloc's (into UTF-8, say), but the entries are
   /// neither moved nor taken.
   Dictionary& dictionary() { return dictionary_; }
+  /// Whether the last file's words are all of ASCII, and so the same in
+  /// either encoding.
+  bool ascii() const;
 
  private:
   BuildStatus failed(BuildStatus status);
 
+  std::unique_ptr<WordPool> pool_;  // the words of the file before, for the next file's
   Dictionary dictionary_;
   std::unique_ptr<Builder> builder_;  // none before the first file and after one that failed
 };

@@ -1,7 +1,8 @@
-// One thread's builder of many files, its room kept from file to file,
-// against a build of each file on its own: the same entries in the same
-// order and the same encoding, whatever came before (a larger file or a
-// smaller one, another encoding, a file that failed).
+// One thread's builder of many files, its room and its words' blocks kept
+// from file to file, against a build of each file on its own: the same
+// entries in the same order and the same encoding, whatever came before (a
+// larger file or a smaller one, longer words or shorter, another encoding,
+// a file that failed).
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -63,6 +64,12 @@ TEST(FileBuilder, EachFileGivesTheDictionaryOfItsOwnBuild) {
       EXPECT_EQ(entries_of(built), entries_of(alone));
       EXPECT_EQ(built.utf8, alone.utf8);
       EXPECT_EQ(built.words == nullptr, alone.words == nullptr);
+      if (expected != BUILD_DONE) continue;
+      bool ascii = true;
+      for (const auto& [word, count] : entries_of(alone)) {
+        for (const char byte : word) ascii = ascii && static_cast<unsigned char>(byte) < 0x80;
+      }
+      EXPECT_EQ(builder.ascii(), ascii);
     }
   }
 }
