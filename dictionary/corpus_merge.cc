@@ -46,11 +46,30 @@ BuildStatus FileBuilder::failed(BuildStatus status) {
   return status;
 }
 
-// A shard, and the lock of the thread that adds to it.
+namespace {
+
+// Where an entry of a shard first appears (its text's number, then its
+// place in the text) and in how many texts: kept side by side, as a
+// look-up needs both.
+struct Tally {
+  std::uint64_t first;
+  std::int64_t range;
+};
+
+}  // namespace
+
+// A shard, its entries' tallies, and the lock of the thread that adds to it.
 struct ShardedMerge::Lane {
+  Lane() = default;
+  Lane(const Lane&) = delete;
+  Lane& operator=(const Lane&) = delete;
+  ~Lane() { std::free(tallies); }
+
   std::mutex lock;
   std::unique_ptr<Shard> shard;
   bool started = false;
+  Tally* tallies = nullptr;
+  std::size_t tally_capacity = 0;
 };
 
 ShardedMerge::ShardedMerge(std::size_t shards, unsigned threads, AllocationBudget* budget)
@@ -137,8 +156,7 @@ void ShardedMerge::add(const Dictionary& dictionary, std::uint32_t text) {
         if (plus_one != 0) {
           __builtin_prefetch(shard.entries.words[plus_one - 1]);
           __builtin_prefetch(&shard.entries.counts[plus_one - 1]);
-          __builtin_prefetch(&shard.first_at[plus_one - 1]);
-          __builtin_prefetch(&shard.ranges[plus_one - 1]);
+          __builtin_prefetch(&lane.tallies[plus_one - 1]);
         }
       }
       const Incoming& word = incoming[j];
@@ -150,16 +168,13 @@ void ShardedMerge::add(const Dictionary& dictionary, std::uint32_t text) {
         throw std::bad_alloc();
       }
       if (shard.entries.size != before) {
-        if (!grow_block(shard.first_at, shard.first_at_capacity, before + 1) ||
-            !grow_block(shard.ranges, shard.ranges_capacity, before + 1)) {
-          throw std::bad_alloc();
-        }
-        shard.first_at[entry] = first;
-        shard.ranges[entry] = range;
+        if (!grow_block(lane.tallies, lane.tally_capacity, before + 1)) throw std::bad_alloc();
+        lane.tallies[entry] = {first, range};
         continue;
       }
-      shard.ranges[entry] += range;
-      if (first < shard.first_at[entry]) shard.first_at[entry] = first;
+      Tally& tally = lane.tallies[entry];
+      tally.range += range;
+      if (first < tally.first) tally.first = first;
     }
   }
 }
@@ -167,33 +182,36 @@ void ShardedMerge::add(const Dictionary& dictionary, std::uint32_t text) {
 namespace {
 
 // Puts a shard's entries in the order of their first appearance, which the
-// texts' coming in any order left them out of.
-bool order_shard(Shard& shard) {
+// texts' coming in any order left them out of, and gives them their first
+// places and ranges from `tallies`.
+bool order_shard(Shard& shard, const Tally* tallies) {
   Dictionary& d = shard.entries;
   const std::size_t size = d.size;
   std::vector<std::uint32_t> order;
   std::vector<char*> words;
-  std::vector<std::int64_t> numbers;
-  std::vector<std::uint64_t> firsts;
+  std::vector<std::int64_t> counts;
   try {
     order.resize(size);
     words.resize(size);
-    numbers.resize(size);
-    firsts.resize(size);
+    counts.resize(size);
   } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!grow_block(shard.first_at, shard.first_at_capacity, size) ||
+      !grow_block(shard.ranges, shard.ranges_capacity, size)) {
     return false;
   }
   std::iota(order.begin(), order.end(), std::uint32_t{0});
   std::sort(order.begin(), order.end(),
-            [&](std::uint32_t a, std::uint32_t b) { return shard.first_at[a] < shard.first_at[b]; });
+            [&](std::uint32_t a, std::uint32_t b) { return tallies[a].first < tallies[b].first; });
   for (std::size_t i = 0; i < size; ++i) words[i] = d.words[order[i]];
   std::copy(words.begin(), words.end(), d.words);
-  for (std::size_t i = 0; i < size; ++i) numbers[i] = d.counts[order[i]];
-  std::copy(numbers.begin(), numbers.end(), d.counts);
-  for (std::size_t i = 0; i < size; ++i) numbers[i] = shard.ranges[order[i]];
-  std::copy(numbers.begin(), numbers.end(), shard.ranges);
-  for (std::size_t i = 0; i < size; ++i) firsts[i] = shard.first_at[order[i]];
-  std::copy(firsts.begin(), firsts.end(), shard.first_at);
+  for (std::size_t i = 0; i < size; ++i) counts[i] = d.counts[order[i]];
+  std::copy(counts.begin(), counts.end(), d.counts);
+  for (std::size_t i = 0; i < size; ++i) {
+    shard.first_at[i] = tallies[order[i]].first;
+    shard.ranges[i] = tallies[order[i]].range;
+  }
   return true;
 }
 
@@ -207,7 +225,13 @@ Dictionary ShardedMerge::take(bool utf8) {
   }
   std::vector<char> ordered(count_, 0);
   run_on_threads(threads_, [&](std::size_t k) {
-    for (std::size_t s = k; s < count_; s += threads_) ordered[s] = order_shard(*shards[s]) ? 1 : 0;
+    for (std::size_t s = k; s < count_; s += threads_) {
+      Lane& lane = lanes_[s];
+      ordered[s] = order_shard(*shards[s], lane.tallies) ? 1 : 0;
+      std::free(lane.tallies);
+      lane.tallies = nullptr;
+      lane.tally_capacity = 0;
+    }
   });
   if (std::find(ordered.begin(), ordered.end(), 0) != ordered.end()) {
     for (std::unique_ptr<Shard>& shard : shards) release_dictionary(shard->entries);
