@@ -67,7 +67,7 @@ class FilesRun {
   /// Builds `job` on a thread, or here when there is none.
   void hand(FileJob& job) {
     if (threads_.empty()) {
-      build(job);
+      build(job, builder_);
       return;
     }
     {
@@ -88,6 +88,7 @@ class FilesRun {
 
  private:
   void work() {
+    FileBuilder builder;
     for (;;) {
       FileJob* job;
       {
@@ -97,20 +98,27 @@ class FilesRun {
         job = queue_.front();
         queue_.pop_front();
       }
-      build(*job);
+      build(*job, builder);
     }
   }
 
   // As one thread builds one file of a corpus: a file not read to its end
-  // keeps nothing, and memory that runs out ends the run.
-  void build(FileJob& job) {
+  // keeps nothing, and memory that runs out ends the run. A file merged
+  // into the corpus is built with the thread's `builder`, whose room stays
+  // from file to file; one shaped on its own, which may do as it likes
+  // with its dictionary, has one of its own.
+  void build(FileJob& job, FileBuilder& builder) {
     Outcome outcome = BUILT;
     try {
       Dictionary own;
+      Dictionary* built = &own;
       BuildStatus status;
       if (job.large) {
         std::lock_guard<std::mutex> one_at_a_time(large_lock_);
         status = build_dictionary(*job.source, own, nullptr, threads_wanted_);
+      } else if (merge_ != nullptr) {
+        status = builder.build(*job.source);
+        built = &builder.dictionary();
       } else {
         status = build_dictionary(*job.source, own, nullptr, 1);
       }
@@ -119,8 +127,8 @@ class FilesRun {
       } else if (job.source->failed()) {
         outcome = READ_FAILED;
       } else if (merge_ != nullptr) {
-        convert_to_utf8(own);
-        merge_->add(own, job.index);
+        if (built != &builder.dictionary() || !builder.ascii()) convert_to_utf8(*built);
+        merge_->add(*built, job.index);
       } else {
         job.lines = (*shape_)(*job.name, own);
       }
@@ -139,6 +147,7 @@ class FilesRun {
   ShardedMerge* merge_;
   const ShapeFile* shape_;
   std::vector<std::thread> threads_;
+  FileBuilder builder_;  // the calling thread's, where no thread could be started
   std::mutex large_lock_;
   std::mutex lock_;
   std::condition_variable work_;

@@ -10,6 +10,7 @@
 #include "io/text_source.h"
 #include "dictionary/parallel_build.h"
 #include "dictionary/word_hash.h"
+#include "dictionary/word_pool.h"
 #include "host/host.h"
 
 bool Builder::start(std::uint64_t hash_seed) {
@@ -23,6 +24,31 @@ bool Builder::start(std::uint64_t hash_seed) {
   word_block_ = Dictionary::GROWTH_STEP + 1 + WORD_SLACK;
   const BuildStatus counts = table_.start_counts();
   return counts == BUILD_DONE || fail(counts);
+}
+
+void Builder::start_again() {
+  Dictionary& d = table_.dictionary;
+  for (std::size_t i = 0; i < d.size; ++i) {
+    if (table_.pool != nullptr) {
+      table_.pool->give(d.words[i], stored_size_of(std::strlen(d.words[i])));
+    } else {
+      std::free(d.words[i]);
+    }
+    d.words[i] = nullptr;
+    d.counts[i] = 0;
+  }
+  d.size = 0;
+  d.utf8 = false;
+  WordIndex& index = table_.index;
+  std::memset(index.slots, 0, (index.mask + 1) * sizeof(WordIndex::Slot));
+  status_ = BUILD_DONE;
+  sequences_ = Utf8Counts{};
+  marks_ = 0;
+  utf8_ = false;
+  length_ = 0;
+  zero_in_word_ = false;
+  high_in_word_ = false;
+  whole_count_ = 0;
 }
 
 // The text comes in blocks, and a word may go on from one block into the next.
@@ -134,26 +160,31 @@ class OneText : public TextSequence {
 
 }  // namespace
 
+BuildStatus Builder::read_text(TextSource& source) {
+  source.skip_byte_order_mark();
+  const unsigned char* data;
+  std::size_t size;
+  bool first = true;
+  while (source.next_block(&data, &size)) {
+    if (first && source.left_out_mark()) count_mark();
+    first = false;
+    if (!add_text(data, size)) return status_;
+  }
+  if (first && source.left_out_mark()) count_mark();
+  if (source.failed()) {
+    release_dictionary(table_.dictionary);
+    return BUILD_READ_ERROR;
+  }
+  return end_text() ? BUILD_DONE : status_;
+}
+
 BuildStatus build_dictionary(TextSequence& texts, Dictionary& result, AllocationBudget* budget) {
   release_dictionary(result);
   Builder builder(result, budget);
   if (!builder.start(random_seed())) return builder.status();
   while (TextSource* source = texts.next()) {
-    source->skip_byte_order_mark();
-    const unsigned char* data;
-    std::size_t size;
-    bool first = true;
-    while (source->next_block(&data, &size)) {
-      if (first && source->left_out_mark()) builder.count_mark();
-      first = false;
-      if (!builder.add_text(data, size)) return builder.status();
-    }
-    if (first && source->left_out_mark()) builder.count_mark();
-    if (source->failed()) {
-      release_dictionary(result);
-      return BUILD_READ_ERROR;
-    }
-    if (!builder.end_text()) return builder.status();
+    const BuildStatus read = builder.read_text(*source);
+    if (read != BUILD_DONE) return read;
   }
   if (!builder.finish()) return builder.status();
   result.utf8 = builder.is_utf8();

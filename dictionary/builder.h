@@ -35,6 +35,14 @@ class Builder {
 
   /// Takes the first memory, and keys the word hash with `hash_seed`.
   bool start(std::uint64_t hash_seed);
+  /// After a build that finished: empties the dictionary for another text,
+  /// giving back its words (to the pool, where one is kept) but keeping its
+  /// arrays and the index's slots at the size they grew to, so that the
+  /// next text of a similar size takes no memory afresh and grows nothing
+  /// again.
+  void start_again();
+  /// Takes new words' blocks from `pool` first, and gives them back to it.
+  void keep_words_in(WordPool* pool) { table_.pool = pool; }
   bool add_text(const unsigned char* data, std::size_t size);
   /// A byte-order mark was left out before the text: a well-formed
   /// sequence, which counts for UTF-8.
@@ -45,6 +53,9 @@ class Builder {
   /// a text that follows, and its `votes`, as if that text had been added.
   bool add_entries(const Dictionary& later, const Utf8Counts& votes);
   bool finish();
+  /// Reads `source` to its end as one text of several: BUILD_DONE, or how
+  /// it failed (BUILD_READ_ERROR with the dictionary given back).
+  BuildStatus read_text(TextSource& source);
   /// After finish: true when the text was UTF-8 and its words are folded so.
   bool is_utf8() const { return utf8_; }
   /// Why the build failed, once a step has returned false.

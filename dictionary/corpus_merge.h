@@ -13,7 +13,42 @@
 
 #include "dictionary/dictionary.h"
 
+class Builder;
+class TextSource;
 struct Shard;
+struct WordPool;
+
+/// What one thread builds the files of a corpus with, one after another:
+/// each file's dictionary as build_dictionary(source, result) gives it, the
+/// builder's arrays and index kept from one file to the next, where taking
+/// them afresh and growing them again for every file would cost more than
+/// the file's words.
+class FileBuilder {
+ public:
+  FileBuilder();
+  FileBuilder(const FileBuilder&) = delete;
+  FileBuilder& operator=(const FileBuilder&) = delete;
+  ~FileBuilder();
+
+  /// Builds the dictionary of `source`, that of the file before it given
+  /// back first: BUILD_DONE, or how it failed, the dictionary then holding
+  /// nothing.
+  BuildStatus build(TextSource& source);
+  /// The last file's dictionary, its words the builder's: a word may be
+  /// given another block of malloc's (into UTF-8, say), but the entries are
+  /// neither moved nor taken.
+  Dictionary& dictionary() { return dictionary_; }
+  /// Whether the last file's words are all of ASCII, and so the same in
+  /// either encoding.
+  bool ascii() const;
+
+ private:
+  BuildStatus failed(BuildStatus status);
+
+  std::unique_ptr<WordPool> pool_;  // the words of the file before, for the next file's
+  Dictionary dictionary_;
+  std::unique_ptr<Builder> builder_;  // none before the first file and after one that failed
+};
 
 class ShardedMerge {
  public:

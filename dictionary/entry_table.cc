@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dictionary/word_pool.h"
+
 BuildStatus EntryTable::start(std::uint64_t hash_seed) {
   Dictionary& d = dictionary;
   d.words = static_cast<char**>(allocate(budget, Dictionary::GROWTH_STEP * sizeof(char*)));
@@ -24,7 +26,8 @@ BuildStatus EntryTable::start_counts() {
 BuildStatus EntryTable::add(const unsigned char* key, std::size_t length, std::uint64_t prefix, std::uint32_t hash,
                             std::int64_t times) {
   const std::size_t stored_size = stored_size_of(length);
-  auto* copy = static_cast<char*>(allocate(budget, stored_size));
+  char* copy = pool != nullptr ? pool->take(stored_size) : nullptr;
+  if (copy == nullptr) copy = static_cast<char*>(allocate(budget, stored_size));
   if (copy == nullptr) return BUILD_NO_MEMORY_WORD;
   std::memcpy(copy, key, length);
   std::memset(copy + length, 0, stored_size - length);

@@ -10,6 +10,8 @@
 #include "dictionary/word_hash.h"
 #include "dictionary/word_index.h"
 
+struct WordPool;
+
 struct EntryTable {
   EntryTable(Dictionary& result, AllocationBudget* allocations) : dictionary(result), budget(allocations) {}
   EntryTable(const EntryTable&) = delete;
@@ -19,6 +21,7 @@ struct EntryTable {
   AllocationBudget* budget;  // the words and the arrays are taken through it
   WordIndex index;
   std::size_t block = 0;  // the entries of the blocks behind the arrays, at least their capacity
+  WordPool* pool = nullptr;  // where set, a new word's block is taken from it first
 
   /// Takes the first memory in two steps, between which the builder takes
   /// its word buffer, so that a build's allocations come in one order and
