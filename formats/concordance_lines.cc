@@ -1,6 +1,7 @@
 #include "formats/concordance_lines.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <string>
@@ -8,7 +9,6 @@
 #include <thread>
 
 #include "formats/export_formats.h"
-#include "formats/json_array.h"
 #include "host/host.h"
 #include "io/writer.h"
 
@@ -26,8 +26,9 @@ void append_shown(std::string& to, std::string_view context) {
   }
 }
 
-std::string as_shown(std::string_view context) {
-  std::string shown;
+// The context as shown, in `shown`.
+std::string_view as_shown(std::string& shown, std::string_view context) {
+  shown.clear();
   append_shown(shown, context);
   return shown;
 }
@@ -81,71 +82,91 @@ class TextOutput : public OutputStream {
   std::string& text_;
 };
 
-// Below this many lines a piece is not worth a thread.
-constexpr std::size_t LEAST_PIECE = 4096;
-
-// Runs `work` on the pieces [0, pieces) of the lines, up to `jobs` at once,
-// the first on this thread; rethrows what a piece threw.
-void on_threads(std::size_t pieces, const std::function<void(std::size_t)>& work) {
+// Runs work(piece) for every piece below `pieces` on up to `jobs` threads,
+// this one among them, each thread taking the next piece none has taken;
+// rethrows what a piece threw.
+void in_turns(std::size_t pieces, unsigned jobs, const std::function<void(std::size_t)>& work) {
   std::vector<std::exception_ptr> failures(pieces);
-  auto run = [&](std::size_t piece) {
-    try {
-      work(piece);
-    } catch (...) {
-      failures[piece] = std::current_exception();
+  std::atomic<std::size_t> next{0};
+  auto run = [&] {
+    for (std::size_t piece = next++; piece < pieces; piece = next++) {
+      try {
+        work(piece);
+      } catch (...) {
+        failures[piece] = std::current_exception();
+      }
     }
   };
+  const std::size_t threads_wanted = std::min<std::size_t>(jobs, pieces);
   std::vector<std::thread> threads;
-  std::size_t started = 1;
-  for (; started < pieces; ++started) {
+  threads.reserve(threads_wanted);
+  for (std::size_t k = 1; k < threads_wanted; ++k) {
     try {
-      threads.emplace_back(run, started);
+      threads.emplace_back(run);
     } catch (const std::system_error&) {
-      break;  // the rest are done here
+      break;  // the rest are done by the threads started
     }
   }
-  run(0);
-  for (std::size_t piece = started; piece < pieces; ++piece) run(piece);
+  run();
   for (std::thread& thread : threads) thread.join();
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
 }
 
-// The lines' text, made a piece of them on each thread, written in their
-// order: `write_piece` writes the lines [from, to) to a text.
-bool write_lines(const std::vector<ConcordanceLine>& lines, unsigned jobs, OutputStream& out,
-                 const std::function<void(std::size_t from, std::size_t to, std::string& text)>& write_piece) {
-  const std::size_t pieces = std::max<std::size_t>(1, std::min<std::size_t>(jobs, lines.size() / LEAST_PIECE));
-  std::vector<std::string> texts(pieces);
-  on_threads(pieces, [&](std::size_t piece) {
-    write_piece(lines.size() * piece / pieces, lines.size() * (piece + 1) / pieces, texts[piece]);
-  });
+// The lines' text, each piece of them made on a thread, written in their
+// order: `write_piece` writes the lines of a piece to a text. The first
+// `lead` bytes of the text are left out.
+bool write_lines(const LinePieces& lines, unsigned jobs, OutputStream& out,
+                 const std::function<void(std::size_t piece, std::string& text)>& write_piece, std::size_t lead = 0) {
+  std::vector<std::string> texts(lines.pieces());
+  in_turns(texts.size(), jobs, [&](std::size_t piece) { write_piece(piece, texts[piece]); });
   for (std::string& text : texts) {
-    if (!out.write(text.data(), text.size())) return false;
+    const std::size_t left_out = std::min(lead, text.size());
+    lead -= left_out;
+    if (text.size() > left_out && !out.write(text.data() + left_out, text.size() - left_out)) return false;
     std::string().swap(text);
   }
   return true;
 }
 
-}  // namespace
-
-bool write_concordance_columns(const std::vector<ConcordanceLine>& lines, unsigned jobs, OutputStream& out) {
+// The widest place and left column of any line.
+struct Widths {
   std::size_t places = 0;
   std::size_t lefts = 0;
-  for (const ConcordanceLine& line : lines) {
-    places = std::max(places, place_width(line));
-    lefts = std::max(lefts, width_of(left_column(line), line.utf8));
+};
+
+Widths widths_of(const LinePieces& lines, unsigned jobs) {
+  std::vector<Widths> of_pieces(lines.pieces());
+  in_turns(of_pieces.size(), jobs, [&](std::size_t piece) {
+    Widths& widths = of_pieces[piece];
+    for (std::size_t i = 0; i < lines.lines_in(piece); ++i) {
+      const ConcordanceLine line = lines.line(piece, i);
+      widths.places = std::max(widths.places, place_width(line));
+      widths.lefts = std::max(widths.lefts, width_of(left_column(line), line.utf8));
+    }
+  });
+  Widths widest;
+  for (const Widths& widths : of_pieces) {
+    widest.places = std::max(widest.places, widths.places);
+    widest.lefts = std::max(widest.lefts, widths.lefts);
   }
-  return write_lines(lines, jobs, out, [&lines, places, lefts](std::size_t from, std::size_t to, std::string& text) {
-    for (std::size_t i = from; i < to; ++i) {
-      const ConcordanceLine& line = lines[i];
+  return widest;
+}
+
+}  // namespace
+
+bool write_concordance_columns(const LinePieces& lines, unsigned jobs, OutputStream& out) {
+  const Widths widest = widths_of(lines, jobs);
+  return write_lines(lines, jobs, out, [&lines, widest](std::size_t piece, std::string& text) {
+    for (std::size_t i = 0; i < lines.lines_in(piece); ++i) {
+      const ConcordanceLine line = lines.line(piece, i);
       const std::string_view left = left_column(line);
       text.append(line.file);
       text += ':';
       append_number(text, line.line);
       text += ':';
-      text.append(places - place_width(line) + 1 + lefts - width_of(left, line.utf8), ' ');
+      text.append(widest.places - place_width(line) + 1 + widest.lefts - width_of(left, line.utf8), ' ');
       append_shown(text, left);
       text += ' ';
       text.append(line.word);
@@ -156,35 +177,51 @@ bool write_concordance_columns(const std::vector<ConcordanceLine>& lines, unsign
   });
 }
 
-bool write_concordance_tsv(const std::vector<ConcordanceLine>& lines, unsigned jobs, OutputStream& out) {
-  return write_lines(lines, jobs, out, [&lines](std::size_t from, std::size_t to, std::string& text) {
+bool write_concordance_tsv(const LinePieces& lines, unsigned jobs, OutputStream& out) {
+  return write_lines(lines, jobs, out, [&lines](std::size_t piece, std::string& text) {
     TextOutput kept(text);
     BufferedWriter tsv(kept, LINE_ENDS_AS_IS);
-    for (std::size_t i = from; i < to; ++i) {
-      const ConcordanceLine& line = lines[i];
+    std::string shown;
+    for (std::size_t i = 0; i < lines.lines_in(piece); ++i) {
+      const ConcordanceLine line = lines.line(piece, i);
       write_tsv_field(tsv, line.file);
       tsv.write_format("\t%d\t", {static_cast<std::int64_t>(line.line)});
-      write_tsv_field(tsv, as_shown(line.left));
+      write_tsv_field(tsv, as_shown(shown, line.left));
       tsv.write("\t");
       write_tsv_field(tsv, line.word);
       tsv.write("\t");
-      write_tsv_field(tsv, as_shown(line.right));
+      write_tsv_field(tsv, as_shown(shown, line.right));
       tsv.write("\n");
     }
     tsv.flush();
   });
 }
-bool write_concordance_json(const std::vector<ConcordanceLine>& lines, OutputStream& out) {
-  return write_json_array(out, lines.size(), [&](BufferedWriter& json, std::size_t i) {
-    const ConcordanceLine& line = lines[i];
-    json.write("\"file\": ");
-    write_json_text(json, line.file, true);
-    json.write_format(", \"line\": %d, \"offset\": %d, \"left\": ",
-                      {static_cast<std::int64_t>(line.line), static_cast<std::int64_t>(line.offset)});
-    write_json_text(json, as_shown(line.left), line.utf8);
-    json.write(", \"word\": ");
-    write_json_text(json, line.word, line.utf8);
-    json.write(", \"right\": ");
-    write_json_text(json, as_shown(line.right), line.utf8);
-  });
+
+// The array's frame as write_json_array writes it: each object is made
+// after the comma that ends the line before it, which the first has none of.
+bool write_concordance_json(const LinePieces& lines, unsigned jobs, OutputStream& out) {
+  std::size_t count = 0;
+  for (std::size_t piece = 0; piece < lines.pieces(); ++piece) count += lines.lines_in(piece);
+  if (count == 0) return out.write("[]\n", 3);
+  if (!out.write("[\n", 2)) return false;
+  const bool written = write_lines(lines, jobs, out, [&lines](std::size_t piece, std::string& text) {
+    TextOutput kept(text);
+    BufferedWriter json(kept, LINE_ENDS_AS_IS);
+    std::string shown;
+    for (std::size_t i = 0; i < lines.lines_in(piece); ++i) {
+      const ConcordanceLine line = lines.line(piece, i);
+      json.write(",\n  {\"file\": ");
+      write_json_text(json, line.file, true);
+      json.write_format(", \"line\": %d, \"offset\": %d, \"left\": ",
+                        {static_cast<std::int64_t>(line.line), static_cast<std::int64_t>(line.offset)});
+      write_json_text(json, as_shown(shown, line.left), line.utf8);
+      json.write(", \"word\": ");
+      write_json_text(json, line.word, line.utf8);
+      json.write(", \"right\": ");
+      write_json_text(json, as_shown(shown, line.right), line.utf8);
+      json.write("}");
+    }
+    json.flush();
+  }, 2);
+  return written && out.write("\n]\n", 3);
 }
