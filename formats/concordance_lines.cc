@@ -21,8 +21,9 @@ bool is_shown_as_blank(char c) { return c == '\n' || c == '\r' || c == '\t' || c
 void append_shown(std::string& to, std::string_view context) {
   const std::size_t at = to.size();
   to.append(context);
+  // Those bytes lie below the blank, and few contexts hold any.
   for (std::size_t i = at; i < to.size(); ++i) {
-    if (is_shown_as_blank(to[i])) to[i] = ' ';
+    if (static_cast<unsigned char>(to[i]) < ' ' && is_shown_as_blank(to[i])) to[i] = ' ';
   }
 }
 
