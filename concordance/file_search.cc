@@ -15,6 +15,7 @@
 #include "host/host.h"
 #include "io/text_reader.h"
 #include "text_stats/char_classes.h"
+#include "text_stats/class_masks.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ bool search_share(InputStream& file, const Finder& finder, std::uint64_t start, 
     }
   }
   batch.size = share;
-  batch.line_ends = static_cast<std::uint64_t>(std::count(text + before, text + before + share, '\n'));
+  batch.line_ends = count_byte(text + before, share, '\n');
   batch.counts = count_utf8(text + before, share);
   return true;
 }

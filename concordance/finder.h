@@ -139,7 +139,7 @@ class Finder {
         continue;
       }
       if (place.lines_to < start) {
-        place.line += static_cast<std::uint64_t>(std::count(text + place.lines_to, text + start, '\n'));
+        place.line += count_byte(text + place.lines_to, start - place.lines_to, '\n');
         place.lines_to = start;
       }
       const std::size_t left = context_start(text, start, context_);
