@@ -15,7 +15,6 @@
 #include "host/host.h"
 #include "io/text_reader.h"
 #include "text_stats/char_classes.h"
-#include "text_stats/class_masks.h"
 
 namespace {
 
@@ -131,7 +130,7 @@ bool search_share(InputStream& file, const Finder& finder, std::uint64_t start, 
   const std::size_t after = fold_to(text, before + share, share_end, read - share_end, !at_end);
   const std::size_t size = before + share + after;
   batch.found.assign(finder.searches(), Found{});
-  finder.find_words(text, size, before, before + share, 0, batch.found);
+  batch.line_ends = finder.find_words(text, size, before, before + share, 0, batch.found);
   for (Found& piece : batch.found) {
     for (FoundInContext& one : piece.found) {
       const std::size_t left = one.offset - one.word;
@@ -140,7 +139,6 @@ bool search_share(InputStream& file, const Finder& finder, std::uint64_t start, 
     }
   }
   batch.size = share;
-  batch.line_ends = count_byte(text + before, share, '\n');
   batch.counts = count_utf8(text + before, share);
   return true;
 }

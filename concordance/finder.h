@@ -75,9 +75,10 @@ class Finder {
   /// The words of `text` that start in [from, to), 64 bytes at a time: only
   /// those whose first two bytes may be a word sought's are looked at.
   /// `text` starts at a word's start and holds the context of every word
-  /// looked at. The lines are counted from `from`, the first being 1.
-  void find_words(const unsigned char* text, std::size_t size, std::size_t from, std::size_t to, std::size_t base,
-                  std::vector<Found>& found) const {
+  /// looked at. The lines are counted from `from`, the first being 1;
+  /// returns the line ends in [from, to).
+  std::uint64_t find_words(const unsigned char* text, std::size_t size, std::size_t from, std::size_t to,
+                           std::size_t base, std::vector<Found>& found) const {
     constexpr std::size_t CHUNK = std::size_t{1} << 16;
     // Each mark has a word more, for the byte after the last.
     std::uint64_t separators[CHUNK / 64 + 1];
@@ -106,6 +107,8 @@ class Finder {
         }
       }
     }
+    // The occurrences counted the line ends up to the last of them.
+    return place.line - 1 + count_byte(text + place.lines_to, to - place.lines_to, '\n');
   }
 
  private:

@@ -15,7 +15,6 @@
 #include "concordance/file_search.h"
 #include "io/text_source.h"
 #include "text_stats/char_classes.h"
-#include "text_stats/class_masks.h"
 
 std::size_t concordance_batch_size = std::size_t{1} << 20;
 
@@ -39,8 +38,7 @@ void search_batch(const Finder& finder, Batch& batch) {
   try {
     const unsigned char* text = batch.bytes.data();
     batch.found.assign(finder.searches(), Found{});
-    finder.find_words(text, batch.bytes.size(), batch.from, batch.to, batch.base, batch.found);
-    batch.line_ends = count_byte(text + batch.from, batch.to - batch.from, '\n');
+    batch.line_ends = finder.find_words(text, batch.bytes.size(), batch.from, batch.to, batch.base, batch.found);
     batch.counts = count_utf8(text + batch.from, batch.to - batch.from);
   } catch (...) {
     batch.failure = std::current_exception();
