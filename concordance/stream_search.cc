@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "concordance/concordance.h"
+#include "concordance/file_search.h"
 #include "concordance/finder.h"
 #include "dictionary/utf8.h"
-#include "concordance/file_search.h"
 #include "io/text_source.h"
 #include "text_stats/char_classes.h"
 
