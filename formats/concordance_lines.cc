@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <functional>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -59,16 +61,6 @@ std::size_t digits_of(std::uint64_t number) {
 
 // "file:line:", in columns.
 std::size_t place_width(const ConcordanceLine& line) { return width_of(line.file, true) + digits_of(line.line) + 2; }
-
-void append_number(std::string& to, std::uint64_t number) {
-  char digits[20];
-  std::size_t at = sizeof digits;
-  do {
-    digits[--at] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  to.append(digits + at, sizeof digits - at);
-}
 
 // Keeps what a piece of the lines writes.
 class TextOutput : public OutputStream {
@@ -137,45 +129,107 @@ struct Widths {
   std::size_t lefts = 0;
 };
 
-Widths widths_of(const LinePieces& lines, unsigned jobs) {
-  std::vector<Widths> of_pieces(lines.pieces());
-  in_turns(of_pieces.size(), jobs, [&](std::size_t piece) {
-    Widths& widths = of_pieces[piece];
-    for (std::size_t i = 0; i < lines.lines_in(piece); ++i) {
-      const ConcordanceLine line = lines.line(piece, i);
-      widths.places = std::max(widths.places, place_width(line));
-      widths.lefts = std::max(widths.lefts, width_of(left_column(line), line.utf8));
-    }
-  });
+// A piece of the lines in columns: its widest place and left column, the
+// bytes of its lines but the blanks that align them, and the columns its
+// places and left contexts take, from which those blanks follow.
+struct PieceSize {
   Widths widest;
-  for (const Widths& widths : of_pieces) {
-    widest.places = std::max(widest.places, widths.places);
-    widest.lefts = std::max(widest.lefts, widths.lefts);
+  std::size_t lines = 0;
+  std::size_t bytes = 0;
+  std::size_t columns = 0;
+};
+
+// The text of all the lines, laid out at once: given back to the system
+// when done with.
+class LinesText {
+ public:
+  explicit LinesText(std::size_t size) : size_(size) {
+    if (size_ == 0) return;
+    bytes_ = static_cast<char*>(allocate_table(size_));
+    if (bytes_ == nullptr) throw std::bad_alloc();
   }
-  return widest;
+  ~LinesText() { free_table(bytes_, size_); }
+  LinesText(const LinesText&) = delete;
+  LinesText& operator=(const LinesText&) = delete;
+  char* data() { return bytes_; }
+
+ private:
+  char* bytes_ = nullptr;
+  std::size_t size_;
+};
+
+// The context as shown, copied to `to`; returns the byte past it.
+char* put_shown(char* to, std::string_view context) {
+  for (const char c : context) *to++ = static_cast<unsigned char>(c) < ' ' && is_shown_as_blank(c) ? ' ' : c;
+  return to;
+}
+
+char* put(char* to, std::string_view text) {
+  if (!text.empty()) std::memcpy(to, text.data(), text.size());
+  return to + text.size();
+}
+
+char* put_number(char* to, std::uint64_t number) {
+  const std::size_t digits = digits_of(number);
+  for (std::size_t at = digits; at-- > 0; number /= 10) to[at] = static_cast<char>('0' + number % 10);
+  return to + digits;
 }
 
 }  // namespace
 
+// Each line's bytes are known before it is made, so every piece is made in
+// its own place of one text, which is then written whole.
 bool write_concordance_columns(const LinePieces& lines, unsigned jobs, OutputStream& out) {
-  const Widths widest = widths_of(lines, jobs);
-  return write_lines(lines, jobs, out, [&lines, widest](std::size_t piece, std::string& text) {
-    for (std::size_t i = 0; i < lines.lines_in(piece); ++i) {
+  std::vector<PieceSize> sizes(lines.pieces());
+  in_turns(sizes.size(), jobs, [&](std::size_t piece) {
+    PieceSize& size = sizes[piece];
+    size.lines = lines.lines_in(piece);
+    for (std::size_t i = 0; i < size.lines; ++i) {
       const ConcordanceLine line = lines.line(piece, i);
       const std::string_view left = left_column(line);
-      text.append(line.file);
-      text += ':';
-      append_number(text, line.line);
-      text += ':';
-      text.append(widest.places - place_width(line) + 1 + widest.lefts - width_of(left, line.utf8), ' ');
-      append_shown(text, left);
-      text += ' ';
-      text.append(line.word);
-      // What follows the word, its punctuation too, as the text has it.
-      append_shown(text, line.right);
-      text += '\n';
+      const std::size_t place = place_width(line);
+      const std::size_t left_width = width_of(left, line.utf8);
+      size.widest.places = std::max(size.widest.places, place);
+      size.widest.lefts = std::max(size.widest.lefts, left_width);
+      size.columns += place + left_width;
+      // "file:line:", the left context, a blank, the word, the right context, the line end.
+      size.bytes += line.file.size() + digits_of(line.line) + 2 + left.size() + 1 + line.word.size() +
+                    line.right.size() + 1;
     }
   });
+  Widths widest;
+  for (const PieceSize& size : sizes) {
+    widest.places = std::max(widest.places, size.widest.places);
+    widest.lefts = std::max(widest.lefts, size.widest.lefts);
+  }
+  // Each line's blanks take the widest place and left column, and a
+  // blank, past its own.
+  std::vector<std::size_t> starts(sizes.size() + 1, 0);
+  for (std::size_t piece = 0; piece < sizes.size(); ++piece) {
+    const PieceSize& size = sizes[piece];
+    starts[piece + 1] = starts[piece] + size.bytes + size.lines * (widest.places + 1 + widest.lefts) - size.columns;
+  }
+  LinesText text(starts.back());
+  in_turns(sizes.size(), jobs, [&](std::size_t piece) {
+    char* to = text.data() + starts[piece];
+    for (std::size_t i = 0; i < sizes[piece].lines; ++i) {
+      const ConcordanceLine line = lines.line(piece, i);
+      const std::string_view left = left_column(line);
+      to = put(to, line.file);
+      *to++ = ':';
+      to = put_number(to, line.line);
+      *to++ = ':';
+      const std::size_t blanks = widest.places - place_width(line) + 1 + widest.lefts - width_of(left, line.utf8);
+      std::memset(to, ' ', blanks);
+      to = put_shown(to + blanks, left);
+      *to++ = ' ';
+      to = put(to, line.word);
+      // What follows the word, its punctuation too, as the text has it.
+      to = put_shown(to, line.right);
+      *to++ = '\n';
+    }
+  });
+  return starts.back() == 0 || out.write(text.data(), starts.back());
 }
 
 bool write_concordance_tsv(const LinePieces& lines, unsigned jobs, OutputStream& out) {
