@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
-#include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -75,20 +75,33 @@ struct FileBatch {
 };
 
 // The bytes a thread reads a batch into, kept from one batch to the next;
-// what they held before is never cleared.
+// what they held before is never cleared. They are taken as a large table
+// is, on large pages where the system has them, so that a thread's first
+// batch does not fault in its pages one by one.
 class Room {
  public:
+  Room() = default;
+  Room(const Room&) = delete;
+  Room& operator=(const Room&) = delete;
+  ~Room() { free_table(bytes_, capacity_); }
+
   unsigned char* take(std::size_t size) {
     if (size > capacity_) {
-      bytes_.reset();
-      bytes_.reset(new unsigned char[size]);
-      capacity_ = size;
+      free_table(bytes_, capacity_);
+      bytes_ = nullptr;
+      capacity_ = 0;
+      const std::size_t wanted = std::max(size, LARGE_ROOM);
+      bytes_ = static_cast<unsigned char*>(allocate_table(wanted));
+      if (bytes_ == nullptr) throw std::bad_alloc();
+      capacity_ = wanted;
     }
-    return bytes_.get();
+    return bytes_;
   }
 
  private:
-  std::unique_ptr<unsigned char[]> bytes_;
+  // A large page's bytes: a batch and its margins fit in one.
+  static constexpr std::size_t LARGE_ROOM = std::size_t{2} << 20;
+  unsigned char* bytes_ = nullptr;
   std::size_t capacity_ = 0;
 };
 
