@@ -170,6 +170,27 @@ class Concordance(program.Case):
                     self.assertEqual((status, err), (0, b""))
                     self.assert_same_lines(out, expected)
 
+    def test_columns_of_several_files_laid_out_at_once(self):
+        # Every piece's bytes are counted before any is made: a name of
+        # two-byte characters, line numbers of one to five digits and left
+        # contexts cut short at a file's start must each take the bytes
+        # counted for them, or the lines run into each other.
+        rng = random.Random(11)
+        vocabulary = [b"the", b"LORD", b"of", "Бог".encode(), "благословения".encode()]
+        marks = [b" ", b"\n", b", ", b"\t", b"\n\n"]
+        texts = [("книга на бога.txt", b"lord " + b"".join(rng.choice(vocabulary) + rng.choice(marks)
+                                                          for _ in range(120000))),
+                 ("a.txt", "Бог\n".encode()),
+                 ("б.txt", b"of the lord")]
+        paths = [self.write(name, text) for name, text in texts]
+        expected = self.columns_of([line for path, (_, text) in zip(paths, texts)
+                                    for line in reference(path, text, ["lord", "бог"], 3)], True)
+        for jobs in ("1", "3", "16"):
+            with self.subTest(jobs=jobs):
+                status, out, err = run("--kwic=lord", "--kwic=бог", "--context=3", "-j", jobs, *paths)
+                self.assertEqual((status, err), (0, b""))
+                self.assert_same_lines(out, expected)
+
     def test_json_has_offsets_and_utf8(self):
         text = "Той каза: Бог е тук.\nБОГ!".encode("cp1251")
         path = self.write("cp1251.txt", text)
