@@ -85,6 +85,81 @@ bool search_file(Host& host, const Options& options, const std::string& file, Co
   return true;
 }
 
+// A piece of the lines is at most this many, so that even the one piece of
+// a text held whole is made on several threads.
+constexpr std::size_t PIECE_LINES = 4096;
+
+// The lines of the files as their searches left them, in the order of the
+// files and of their texts.
+class FoundLines : public LinePieces {
+ public:
+  FoundLines(const std::vector<std::string>& names, const std::vector<StreamedConcordance>& files)
+      : names_(names), files_(files) {
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      for (const FoundPiece& piece : files[f].pieces) {
+        for (std::size_t from = 0; from < piece.found.size(); from += PIECE_LINES) {
+          pieces_.push_back({f, &piece, from, std::min(piece.found.size(), from + PIECE_LINES)});
+        }
+      }
+    }
+  }
+  std::size_t pieces() const override { return pieces_.size(); }
+  std::size_t lines_in(std::size_t piece) const override { return pieces_[piece].to - pieces_[piece].from; }
+  ConcordanceLine line(std::size_t piece, std::size_t i) const override {
+    const Piece& of = pieces_[piece];
+    const FoundInContext& found = of.found->found[of.from + i];
+    const std::string_view bytes = std::string_view(of.found->contexts).substr(found.at, found.size);
+    // The context ends where its words do.
+    return {names_[of.file], found.line, found.offset, bytes.substr(0, found.word),
+            bytes.substr(found.word, found.word_end - found.word), bytes.substr(found.word_end), files_[of.file].utf8};
+  }
+
+ private:
+  struct Piece {
+    std::size_t file;
+    const FoundPiece* found;
+    std::size_t from;
+    std::size_t to;
+  };
+  const std::vector<std::string>& names_;
+  const std::vector<StreamedConcordance>& files_;
+  std::vector<Piece> pieces_;
+};
+
+// The lines in another order, a piece of PIECE_LINES at a time.
+class OrderedLines : public LinePieces {
+ public:
+  explicit OrderedLines(std::vector<ConcordanceLine> lines) : lines_(std::move(lines)) {}
+  std::size_t pieces() const override { return (lines_.size() + PIECE_LINES - 1) / PIECE_LINES; }
+  std::size_t lines_in(std::size_t piece) const override {
+    return std::min(PIECE_LINES, lines_.size() - piece * PIECE_LINES);
+  }
+  ConcordanceLine line(std::size_t piece, std::size_t i) const override { return lines_[piece * PIECE_LINES + i]; }
+
+ private:
+  std::vector<ConcordanceLine> lines_;
+};
+
+// The lines ordered by the words before or after them, stably, so that the
+// files' order stays among equal contexts.
+std::vector<ConcordanceLine> ordered_by_context(const FoundLines& found, const std::vector<StreamedConcordance>& files) {
+  std::vector<ConcordanceLine> lines;
+  std::vector<const std::vector<std::string>*> sort_words;
+  for (std::size_t piece = 0; piece < found.pieces(); ++piece) {
+    for (std::size_t i = 0; i < found.lines_in(piece); ++i) lines.push_back(found.line(piece, i));
+  }
+  for (const StreamedConcordance& file : files) {
+    for (const std::vector<std::string>& words : file.sort_words) sort_words.push_back(&words);
+  }
+  std::vector<std::size_t> order(lines.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return *sort_words[a] < *sort_words[b]; });
+  std::vector<ConcordanceLine> sorted;
+  sorted.reserve(lines.size());
+  for (std::size_t i : order) sorted.push_back(lines[i]);
+  return sorted;
+}
+
 }  // namespace
 
 // Each file is searched in its own encoding; the lines keep the order of
@@ -97,42 +172,14 @@ int run_concordance(Host& host, const Options& options, Errors& errors) {
   for (std::size_t f = 0; f < files.size(); ++f) {
     if (!search_file(host, options, options.files[f], side, errors, files[f])) return EXIT_FAILED;
   }
-  std::size_t total = 0;
-  for (const StreamedConcordance& file : files) {
-    for (const FoundPiece& piece : file.pieces) total += piece.found.size();
-  }
-  std::vector<ConcordanceLine> lines;
-  lines.reserve(total);
-  // A line a hundred bytes or so: on large pages, a few faults, not one a 4 kB.
-  advise_large_pages(lines.data(), total * sizeof(ConcordanceLine));
-  std::vector<const std::vector<std::string>*> sort_words;
-  for (std::size_t f = 0; f < files.size(); ++f) {
-    std::size_t i = 0;
-    for (const FoundPiece& piece : files[f].pieces) {
-      for (const FoundInContext& found : piece.found) {
-        const std::string_view bytes = std::string_view(piece.contexts).substr(found.at, found.size);
-        // The context ends where its words do.
-        lines.push_back({options.files[f], found.line, found.offset, bytes.substr(0, found.word),
-                         bytes.substr(found.word, found.word_end - found.word), bytes.substr(found.word_end),
-                         files[f].utf8});
-        if (side != SIDE_NONE) sort_words.push_back(&files[f].sort_words[i]);
-        ++i;
-      }
-    }
-  }
-  if (side != SIDE_NONE) {
-    // The files' order stays among equal contexts: the sort is stable.
-    std::vector<std::size_t> order(lines.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return *sort_words[a] < *sort_words[b]; });
-    std::vector<ConcordanceLine> sorted;
-    for (std::size_t i : order) sorted.push_back(lines[i]);
-    lines = std::move(sorted);
-  }
+  const FoundLines found(options.files, files);
+  const OrderedLines ordered(side != SIDE_NONE ? ordered_by_context(found, files) : std::vector<ConcordanceLine>());
+  const LinePieces& lines = side != SIDE_NONE ? static_cast<const LinePieces&>(ordered) : found;
   return write_result(host, options, errors, [&](OutputStream& out) {
     const unsigned jobs = jobs_of(options);
     if (!options.format_given) return write_concordance_columns(lines, jobs, out);
-    return options.format == FORMAT_JSON ? write_concordance_json(lines, out) : write_concordance_tsv(lines, jobs, out);
+    if (options.format == FORMAT_JSON) return write_concordance_json(lines, jobs, out);
+    return write_concordance_tsv(lines, jobs, out);
   });
 }
 

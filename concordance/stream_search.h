@@ -41,11 +41,17 @@ struct StreamedConcordance {
   std::vector<std::vector<std::string>> sort_words;
 };
 
+/// The text is searched in batches of about this many bytes; tests make
+/// them small.
+extern std::size_t concordance_batch_size;
+
 /// Reads `source` to its end (a byte-order mark left out, a UTF-16 text
 /// decoded) and finds every occurrence of the words `given` on the command
 /// line (UTF-8, a trailing '*' for any ending), with `context` words on each
 /// side where the text has them, searching it on up to `jobs` threads as it
-/// is read; the result is that of one. Returns false when the source ended
-/// by a read error. Throws std::bad_alloc when memory runs out.
+/// is read; the result is that of one. A regular file's batches are read
+/// by the threads themselves, each at its place in the file
+/// (concordance/file_search.h). Returns false when the source ended by a
+/// read error. Throws std::bad_alloc when memory runs out.
 bool find_in_stream(TextSource& source, const std::vector<std::string>& given, unsigned context, unsigned jobs,
                     StreamedConcordance& result);

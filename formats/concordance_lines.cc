@@ -1,14 +1,16 @@
 #include "formats/concordance_lines.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <exception>
 #include <functional>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "formats/export_formats.h"
-#include "formats/json_array.h"
 #include "host/host.h"
 #include "io/writer.h"
 
@@ -21,13 +23,15 @@ bool is_shown_as_blank(char c) { return c == '\n' || c == '\r' || c == '\t' || c
 void append_shown(std::string& to, std::string_view context) {
   const std::size_t at = to.size();
   to.append(context);
+  // Those bytes lie below the blank, and few contexts hold any.
   for (std::size_t i = at; i < to.size(); ++i) {
-    if (is_shown_as_blank(to[i])) to[i] = ' ';
+    if (static_cast<unsigned char>(to[i]) < ' ' && is_shown_as_blank(to[i])) to[i] = ' ';
   }
 }
 
-std::string as_shown(std::string_view context) {
-  std::string shown;
+// The context as shown, in `shown`.
+std::string_view as_shown(std::string& shown, std::string_view context) {
+  shown.clear();
   append_shown(shown, context);
   return shown;
 }
@@ -58,16 +62,6 @@ std::size_t digits_of(std::uint64_t number) {
 // "file:line:", in columns.
 std::size_t place_width(const ConcordanceLine& line) { return width_of(line.file, true) + digits_of(line.line) + 2; }
 
-void append_number(std::string& to, std::uint64_t number) {
-  char digits[20];
-  std::size_t at = sizeof digits;
-  do {
-    digits[--at] = static_cast<char>('0' + number % 10);
-    number /= 10;
-  } while (number != 0);
-  to.append(digits + at, sizeof digits - at);
-}
-
 // Keeps what a piece of the lines writes.
 class TextOutput : public OutputStream {
  public:
@@ -81,110 +75,208 @@ class TextOutput : public OutputStream {
   std::string& text_;
 };
 
-// Below this many lines a piece is not worth a thread.
-constexpr std::size_t LEAST_PIECE = 4096;
-
-// Runs `work` on the pieces [0, pieces) of the lines, up to `jobs` at once,
-// the first on this thread; rethrows what a piece threw.
-void on_threads(std::size_t pieces, const std::function<void(std::size_t)>& work) {
+// Runs work(piece) for every piece below `pieces` on up to `jobs` threads,
+// this one among them, each thread taking the next piece none has taken;
+// rethrows what a piece threw.
+void in_turns(std::size_t pieces, unsigned jobs, const std::function<void(std::size_t)>& work) {
   std::vector<std::exception_ptr> failures(pieces);
-  auto run = [&](std::size_t piece) {
-    try {
-      work(piece);
-    } catch (...) {
-      failures[piece] = std::current_exception();
+  std::atomic<std::size_t> next{0};
+  auto run = [&] {
+    for (std::size_t piece = next++; piece < pieces; piece = next++) {
+      try {
+        work(piece);
+      } catch (...) {
+        failures[piece] = std::current_exception();
+      }
     }
   };
+  const std::size_t threads_wanted = std::min<std::size_t>(jobs, pieces);
   std::vector<std::thread> threads;
-  std::size_t started = 1;
-  for (; started < pieces; ++started) {
+  threads.reserve(threads_wanted);
+  for (std::size_t k = 1; k < threads_wanted; ++k) {
     try {
-      threads.emplace_back(run, started);
+      threads.emplace_back(run);
     } catch (const std::system_error&) {
-      break;  // the rest are done here
+      break;  // the rest are done by the threads started
     }
   }
-  run(0);
-  for (std::size_t piece = started; piece < pieces; ++piece) run(piece);
+  run();
   for (std::thread& thread : threads) thread.join();
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
 }
 
-// The lines' text, made a piece of them on each thread, written in their
-// order: `write_piece` writes the lines [from, to) to a text.
-bool write_lines(const std::vector<ConcordanceLine>& lines, unsigned jobs, OutputStream& out,
-                 const std::function<void(std::size_t from, std::size_t to, std::string& text)>& write_piece) {
-  const std::size_t pieces = std::max<std::size_t>(1, std::min<std::size_t>(jobs, lines.size() / LEAST_PIECE));
-  std::vector<std::string> texts(pieces);
-  on_threads(pieces, [&](std::size_t piece) {
-    write_piece(lines.size() * piece / pieces, lines.size() * (piece + 1) / pieces, texts[piece]);
-  });
+// The lines' text, each piece of them made on a thread, written in their
+// order: `write_piece` writes the lines of a piece to a text. The first
+// `lead` bytes of the text are left out.
+bool write_lines(const LinePieces& lines, unsigned jobs, OutputStream& out,
+                 const std::function<void(std::size_t piece, std::string& text)>& write_piece, std::size_t lead = 0) {
+  std::vector<std::string> texts(lines.pieces());
+  in_turns(texts.size(), jobs, [&](std::size_t piece) { write_piece(piece, texts[piece]); });
   for (std::string& text : texts) {
-    if (!out.write(text.data(), text.size())) return false;
+    const std::size_t left_out = std::min(lead, text.size());
+    lead -= left_out;
+    if (text.size() > left_out && !out.write(text.data() + left_out, text.size() - left_out)) return false;
     std::string().swap(text);
   }
   return true;
 }
 
-}  // namespace
-
-bool write_concordance_columns(const std::vector<ConcordanceLine>& lines, unsigned jobs, OutputStream& out) {
+// The widest place and left column of any line.
+struct Widths {
   std::size_t places = 0;
   std::size_t lefts = 0;
-  for (const ConcordanceLine& line : lines) {
-    places = std::max(places, place_width(line));
-    lefts = std::max(lefts, width_of(left_column(line), line.utf8));
+};
+
+// A piece of the lines in columns: its widest place and left column, the
+// bytes of its lines but the blanks that align them, and the columns its
+// places and left contexts take, from which those blanks follow.
+struct PieceSize {
+  Widths widest;
+  std::size_t lines = 0;
+  std::size_t bytes = 0;
+  std::size_t columns = 0;
+};
+
+// The text of all the lines, laid out at once: given back to the system
+// when done with.
+class LinesText {
+ public:
+  explicit LinesText(std::size_t size) : size_(size) {
+    if (size_ == 0) return;
+    bytes_ = static_cast<char*>(allocate_table(size_));
+    if (bytes_ == nullptr) throw std::bad_alloc();
   }
-  return write_lines(lines, jobs, out, [&lines, places, lefts](std::size_t from, std::size_t to, std::string& text) {
-    for (std::size_t i = from; i < to; ++i) {
-      const ConcordanceLine& line = lines[i];
-      const std::string_view left = left_column(line);
-      text.append(line.file);
-      text += ':';
-      append_number(text, line.line);
-      text += ':';
-      text.append(places - place_width(line) + 1 + lefts - width_of(left, line.utf8), ' ');
-      append_shown(text, left);
-      text += ' ';
-      text.append(line.word);
-      // What follows the word, its punctuation too, as the text has it.
-      append_shown(text, line.right);
-      text += '\n';
-    }
-  });
+  ~LinesText() { free_table(bytes_, size_); }
+  LinesText(const LinesText&) = delete;
+  LinesText& operator=(const LinesText&) = delete;
+  char* data() { return bytes_; }
+
+ private:
+  char* bytes_ = nullptr;
+  std::size_t size_;
+};
+
+// The context as shown, copied to `to`; returns the byte past it.
+char* put_shown(char* to, std::string_view context) {
+  for (const char c : context) *to++ = static_cast<unsigned char>(c) < ' ' && is_shown_as_blank(c) ? ' ' : c;
+  return to;
 }
 
-bool write_concordance_tsv(const std::vector<ConcordanceLine>& lines, unsigned jobs, OutputStream& out) {
-  return write_lines(lines, jobs, out, [&lines](std::size_t from, std::size_t to, std::string& text) {
+char* put(char* to, std::string_view text) {
+  if (!text.empty()) std::memcpy(to, text.data(), text.size());
+  return to + text.size();
+}
+
+char* put_number(char* to, std::uint64_t number) {
+  const std::size_t digits = digits_of(number);
+  for (std::size_t at = digits; at-- > 0; number /= 10) to[at] = static_cast<char>('0' + number % 10);
+  return to + digits;
+}
+
+}  // namespace
+
+// Each line's bytes are known before it is made, so every piece is made in
+// its own place of one text, which is then written whole.
+bool write_concordance_columns(const LinePieces& lines, unsigned jobs, OutputStream& out) {
+  std::vector<PieceSize> sizes(lines.pieces());
+  in_turns(sizes.size(), jobs, [&](std::size_t piece) {
+    PieceSize& size = sizes[piece];
+    size.lines = lines.lines_in(piece);
+    for (std::size_t i = 0; i < size.lines; ++i) {
+      const ConcordanceLine line = lines.line(piece, i);
+      const std::string_view left = left_column(line);
+      const std::size_t place = place_width(line);
+      const std::size_t left_width = width_of(left, line.utf8);
+      size.widest.places = std::max(size.widest.places, place);
+      size.widest.lefts = std::max(size.widest.lefts, left_width);
+      size.columns += place + left_width;
+      // "file:line:", the left context, a blank, the word, the right context, the line end.
+      size.bytes += line.file.size() + digits_of(line.line) + 2 + left.size() + 1 + line.word.size() +
+                    line.right.size() + 1;
+    }
+  });
+  Widths widest;
+  for (const PieceSize& size : sizes) {
+    widest.places = std::max(widest.places, size.widest.places);
+    widest.lefts = std::max(widest.lefts, size.widest.lefts);
+  }
+  // Each line's blanks take the widest place and left column, and a
+  // blank, past its own.
+  std::vector<std::size_t> starts(sizes.size() + 1, 0);
+  for (std::size_t piece = 0; piece < sizes.size(); ++piece) {
+    const PieceSize& size = sizes[piece];
+    starts[piece + 1] = starts[piece] + size.bytes + size.lines * (widest.places + 1 + widest.lefts) - size.columns;
+  }
+  LinesText text(starts.back());
+  in_turns(sizes.size(), jobs, [&](std::size_t piece) {
+    char* to = text.data() + starts[piece];
+    for (std::size_t i = 0; i < sizes[piece].lines; ++i) {
+      const ConcordanceLine line = lines.line(piece, i);
+      const std::string_view left = left_column(line);
+      to = put(to, line.file);
+      *to++ = ':';
+      to = put_number(to, line.line);
+      *to++ = ':';
+      const std::size_t blanks = widest.places - place_width(line) + 1 + widest.lefts - width_of(left, line.utf8);
+      std::memset(to, ' ', blanks);
+      to = put_shown(to + blanks, left);
+      *to++ = ' ';
+      to = put(to, line.word);
+      // What follows the word, its punctuation too, as the text has it.
+      to = put_shown(to, line.right);
+      *to++ = '\n';
+    }
+  });
+  return starts.back() == 0 || out.write(text.data(), starts.back());
+}
+
+bool write_concordance_tsv(const LinePieces& lines, unsigned jobs, OutputStream& out) {
+  return write_lines(lines, jobs, out, [&lines](std::size_t piece, std::string& text) {
     TextOutput kept(text);
     BufferedWriter tsv(kept, LINE_ENDS_AS_IS);
-    for (std::size_t i = from; i < to; ++i) {
-      const ConcordanceLine& line = lines[i];
+    std::string shown;
+    for (std::size_t i = 0; i < lines.lines_in(piece); ++i) {
+      const ConcordanceLine line = lines.line(piece, i);
       write_tsv_field(tsv, line.file);
       tsv.write_format("\t%d\t", {static_cast<std::int64_t>(line.line)});
-      write_tsv_field(tsv, as_shown(line.left));
+      write_tsv_field(tsv, as_shown(shown, line.left));
       tsv.write("\t");
       write_tsv_field(tsv, line.word);
       tsv.write("\t");
-      write_tsv_field(tsv, as_shown(line.right));
+      write_tsv_field(tsv, as_shown(shown, line.right));
       tsv.write("\n");
     }
     tsv.flush();
   });
 }
-bool write_concordance_json(const std::vector<ConcordanceLine>& lines, OutputStream& out) {
-  return write_json_array(out, lines.size(), [&](BufferedWriter& json, std::size_t i) {
-    const ConcordanceLine& line = lines[i];
-    json.write("\"file\": ");
-    write_json_text(json, line.file, true);
-    json.write_format(", \"line\": %d, \"offset\": %d, \"left\": ",
-                      {static_cast<std::int64_t>(line.line), static_cast<std::int64_t>(line.offset)});
-    write_json_text(json, as_shown(line.left), line.utf8);
-    json.write(", \"word\": ");
-    write_json_text(json, line.word, line.utf8);
-    json.write(", \"right\": ");
-    write_json_text(json, as_shown(line.right), line.utf8);
-  });
+
+// The array's frame as write_json_array writes it: each object is made
+// after the comma that ends the line before it, which the first has none of.
+bool write_concordance_json(const LinePieces& lines, unsigned jobs, OutputStream& out) {
+  std::size_t count = 0;
+  for (std::size_t piece = 0; piece < lines.pieces(); ++piece) count += lines.lines_in(piece);
+  if (count == 0) return out.write("[]\n", 3);
+  if (!out.write("[\n", 2)) return false;
+  const bool written = write_lines(lines, jobs, out, [&lines](std::size_t piece, std::string& text) {
+    TextOutput kept(text);
+    BufferedWriter json(kept, LINE_ENDS_AS_IS);
+    std::string shown;
+    for (std::size_t i = 0; i < lines.lines_in(piece); ++i) {
+      const ConcordanceLine line = lines.line(piece, i);
+      json.write(",\n  {\"file\": ");
+      write_json_text(json, line.file, true);
+      json.write_format(", \"line\": %d, \"offset\": %d, \"left\": ",
+                        {static_cast<std::int64_t>(line.line), static_cast<std::int64_t>(line.offset)});
+      write_json_text(json, as_shown(shown, line.left), line.utf8);
+      json.write(", \"word\": ");
+      write_json_text(json, line.word, line.utf8);
+      json.write(", \"right\": ");
+      write_json_text(json, as_shown(shown, line.right), line.utf8);
+      json.write("}");
+    }
+    json.flush();
+  }, 2);
+  return written && out.write("\n]\n", 3);
 }

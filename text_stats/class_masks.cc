@@ -1,5 +1,6 @@
 #include "text_stats/class_masks.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 
@@ -103,6 +104,19 @@ TEXTAN_AVX2 std::uint64_t count_run_starts_avx2(const ByteClass& members, const 
   return starts;
 }
 
+TEXTAN_AVX2 std::uint64_t count_byte_avx2(const unsigned char* text, std::size_t size, unsigned char byte) {
+  const __m256i wanted = _mm256_set1_epi8(static_cast<char>(byte));
+  std::uint64_t count = 0;
+  std::size_t i = 0;
+  for (; i + 64 <= size; i += 64) {
+    const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+    const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 32));
+    count += static_cast<std::uint64_t>(
+        _mm_popcnt_u64(top_bits(_mm256_cmpeq_epi8(first, wanted), _mm256_cmpeq_epi8(second, wanted))));
+  }
+  return count + static_cast<std::uint64_t>(std::count(text + i, text + size, byte));
+}
+
 // The separators and the sentence ends share one pair of tables: the ends'
 // bits are moved above the separators', which is exact as long as both fit
 // in the eight bits of a table entry (they take five and two).
@@ -174,4 +188,11 @@ std::uint64_t count_sentence_starts(const ByteClass& separators, const ByteClass
   }
 #endif
   return count_sentence_starts_by_table(*separators.table, *ends.table, text, size, after_end);
+}
+
+std::uint64_t count_byte(const unsigned char* text, std::size_t size, unsigned char byte) {
+#ifdef TEXTAN_AVX2_LOOPS
+  if (vector_loops_enabled()) return count_byte_avx2(text, size, byte);
+#endif
+  return static_cast<std::uint64_t>(std::count(text, text + size, byte));
 }

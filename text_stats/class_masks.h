@@ -86,3 +86,6 @@ std::uint64_t count_run_starts(const ByteClass& members, const unsigned char* te
 /// `ends`, or since the start.
 std::uint64_t count_sentence_starts(const ByteClass& separators, const ByteClass& ends, const unsigned char* text,
                                     std::size_t size, bool* after_end);
+
+/// Counts the bytes of `text` that are `byte`: a text's line ends, say.
+std::uint64_t count_byte(const unsigned char* text, std::size_t size, unsigned char byte);

@@ -118,6 +118,21 @@ TEST_P(ClassMaskLoops, CountRunStartsCountsTheBytesOutsideThatFollowAMember) {
   }
 }
 
+TEST_P(ClassMaskLoops, CountByteCountsEveryPlaceOfTheByte) {
+  std::string text;
+  for (int k = 0; k < 700; ++k) text += static_cast<char>(k % 7 == 0 ? '\n' : k % 11 == 0 ? '\xFF' : 'a' + k % 26);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (unsigned char byte : {'\n', '\xFF', 'a', '\0'}) {
+    for (std::size_t start = 0; start < 64; ++start) {
+      for (std::size_t size = 0; start + size <= text.size(); size += 1 + size / 8) {
+        std::uint64_t expected = 0;
+        for (std::size_t i = start; i < start + size; ++i) expected += bytes[i] == byte;
+        ASSERT_EQ(count_byte(bytes + start, size, byte), expected) << int{byte} << ", bytes " << start << " to " << start + size;
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(, ClassMaskLoops, EACH_LOOP, loop_name);
 
 }  // namespace

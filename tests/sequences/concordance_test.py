@@ -108,6 +108,35 @@ class Concordance(program.Case):
                 self.assertEqual((done.returncode, done.stderr), (0, b""))
                 self.assert_same_lines(done.stdout, self.tsv_of(reference("-", text, sought, context)))
 
+    def test_a_files_text_by_its_rules(self):
+        # A file's text leaves out a byte-order mark, reads each CR LF as one
+        # line end (a CR on its own is a byte of its word) and ends at a byte
+        # 0x1A; its batches, read by the threads at their places in the
+        # file, count their lines and offsets in that text.
+        rng = random.Random(11)
+        vocabulary = [b"the", b"LORD", b"Lord", b"lordly", b"of", "Бог".encode()]
+        marks = [b" ", b"\r\n", b"\r", b", ", b"\n", b"\r\n\r\n"]
+        body = b"".join(rng.choice(vocabulary) + rng.choice(marks) for _ in range(600000))
+        after = b"lord " * 1000
+        for name, raw in [("CR LF", b"lord " + body + b"lord"),
+                          ("a byte-order mark", b"\xef\xbb\xbfLord\r\n" + body),
+                          ("a byte 0x1A after the first batches", body + b"lord\x1a" + after + body)]:
+            text = raw[3:] if raw.startswith(b"\xef\xbb\xbf") else raw
+            text = text.split(b"\x1a")[0].replace(b"\r\n", b"\n")
+            path = self.write("file.txt", raw)
+            arguments = ["--kwic=lord", "--kwic=бог", "--context=3"]
+            expected = reference(path, text, ["lord", "бог"], 3)
+            self.assertGreater(len(expected), 1000)
+            for jobs in ("1", "3", "16"):
+                with self.subTest(name, jobs=jobs):
+                    status, out, err = run(*arguments, "--format=tsv", "-j", jobs, path)
+                    self.assertEqual((status, err), (0, b""))
+                    self.assert_same_lines(out, self.tsv_of(expected))
+                    status, out, err = run(*arguments, "--format=json", "-j", jobs, path)
+                    self.assertEqual(status, 0)
+                    self.assertEqual([(o["line"], o["offset"], o["word"]) for o in json.loads(out)],
+                                     [(line, offset, word.decode()) for _, line, offset, _, word, _ in expected])
+
     def columns_of(self, lines, utf8):
         """The lines for a person: the places padded to one width, the left
         contexts, their blanks before the word dropped, right-aligned to
@@ -140,6 +169,27 @@ class Concordance(program.Case):
                     status, out, err = run("--kwic=lord", "--kwic=бог", "--context=4", "-j", jobs, path)
                     self.assertEqual((status, err), (0, b""))
                     self.assert_same_lines(out, expected)
+
+    def test_columns_of_several_files_laid_out_at_once(self):
+        # Every piece's bytes are counted before any is made: a name of
+        # two-byte characters, line numbers of one to five digits and left
+        # contexts cut short at a file's start must each take the bytes
+        # counted for them, or the lines run into each other.
+        rng = random.Random(11)
+        vocabulary = [b"the", b"LORD", b"of", "Бог".encode(), "благословения".encode()]
+        marks = [b" ", b"\n", b", ", b"\t", b"\n\n"]
+        texts = [("книга на бога.txt", b"lord " + b"".join(rng.choice(vocabulary) + rng.choice(marks)
+                                                          for _ in range(120000))),
+                 ("a.txt", "Бог\n".encode()),
+                 ("б.txt", b"of the lord")]
+        paths = [self.write(name, text) for name, text in texts]
+        expected = self.columns_of([line for path, (_, text) in zip(paths, texts)
+                                    for line in reference(path, text, ["lord", "бог"], 3)], True)
+        for jobs in ("1", "3", "16"):
+            with self.subTest(jobs=jobs):
+                status, out, err = run("--kwic=lord", "--kwic=бог", "--context=3", "-j", jobs, *paths)
+                self.assertEqual((status, err), (0, b""))
+                self.assert_same_lines(out, expected)
 
     def test_json_has_offsets_and_utf8(self):
         text = "Той каза: Бог е тук.\nБОГ!".encode("cp1251")
