@@ -185,6 +185,63 @@ TEST_F(Jobs, MemoryThatRunsOutOnAnyThreadIsSaidAsOnOne) {
   EXPECT_GT(ran_out, 0) << "no limit was tight enough";
 }
 
+// The n-grams of one text of 8 MB, counted in parts on threads, under the
+// same limits: by either word rule, each run gives the one thread's
+// n-grams or says that memory ran out, whichever thread it was.
+TEST_F(Jobs, NgramsWhoseMemoryRunsOutOnAnyThreadAreSaidAsOnOne) {
+  const std::uint64_t MIB = 1 << 20;
+  const auto limited = [](std::uint64_t bytes) {
+    return std::vector<std::string>{"prlimit", "--as=" + std::to_string(bytes)};
+  };
+  if (UNDER_ADDRESS_SANITIZER || UNDER_THREAD_SANITIZER) {
+    GTEST_SKIP() << "a sanitizer's run time needs far more address space than the limits leave";
+  }
+  if (program_is_emulated() || program_is_foreign()) {
+    GTEST_SKIP() << "an emulator or Wine takes its own share of the limits";
+  }
+  work.write("t.txt", "a b");
+  if (run_with_arguments(work.path(), {"--ngrams=2", "t.txt"}, "", limited(4096 * MIB)).exit_status != 0) {
+    GTEST_SKIP() << "the program does not start under prlimit --as (a sanitizer's build, or no prlimit)";
+  }
+  std::mt19937 random(36);
+  std::string text;
+  while (text.size() < 8 * MIB) {
+    text += "w" + std::to_string(random() % 400000) + (random() % 9 == 0 ? ". " : " ");
+  }
+  work.write("n.txt", text);
+  std::uint64_t least = 16 * MIB;
+  while (least < 1024 * MIB && run_with_arguments(work.path(), {"--ngrams=2", "t.txt"}, "", limited(least)).exit_status != 0) {
+    least += 4 * MIB;
+  }
+  int ran_out = 0;
+  int finished = 0;
+  for (const char* rule : {"--ngrams=2", "--letters"}) {
+    std::vector<std::string> arguments = {"--ngrams=2", "-j", "1", "n.txt"};
+    if (std::string(rule) == "--letters") arguments.push_back(rule);
+    const CommandLineResult whole = run_with_arguments(work.path(), arguments, "");
+    ASSERT_EQ(whole.exit_status, 0) << whole.errors;
+    for (std::uint64_t limit = least; limit <= least + 192 * MIB; limit += 24 * MIB) {
+      for (const char* jobs : {"1", "3", "8"}) {
+        arguments[2] = jobs;
+        SCOPED_TRACE(testing::Message() << rule << ", -j " << jobs << ", at most " << limit / MIB << " MiB");
+        const CommandLineResult run = run_with_arguments(work.path(), arguments, "", limited(limit));
+        if (run.exit_status == 0) {
+          EXPECT_TRUE(run.output == whole.output) << "the n-grams differ";
+          EXPECT_EQ(run.errors, "");
+          ++finished;
+          continue;
+        }
+        ++ran_out;
+        EXPECT_EQ(run.exit_status, 1);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.errors, "textan: memory exhausted\n");
+      }
+    }
+  }
+  EXPECT_GT(ran_out, 0) << "no limit was tight enough";
+  EXPECT_GT(finished, 0) << "no limit left room for the n-grams";
+}
+
 // One text of 9 MB, in many parts: the dictionary in first-occurrence
 // order, then sorted, in each format; twice in a corpus; and the same text
 // from standard input.
