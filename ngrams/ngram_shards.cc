@@ -1,5 +1,7 @@
 #include "ngrams/ngram_shards.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -152,13 +154,32 @@ void gather_ngrams(std::vector<std::unique_ptr<NgramCounter>>& counters, unsigne
   std::vector<SequenceShard> counted(shards);
   run_tasks(shards, jobs, [&](std::size_t s) { counted[s].count(s, counters, parts); });
 
-  // Where each part's first-found sequences start in the whole.
-  std::vector<std::size_t> start(parts.size() + 1, 0);
+  // The parts' sequences in blocks, and where each block's first-found
+  // sequences start in the whole: the first part holds most of a text's
+  // distinct sequences, and its blocks are written on all the threads.
+  constexpr std::size_t BLOCK = 1 << 14;
+  struct Block {
+    std::size_t part;
+    std::size_t from;
+    std::size_t start;  // in the whole
+  };
+  std::vector<Block> blocks;
   for (std::size_t p = 0; p < parts.size(); ++p) {
-    start[p + 1] = start[p];
-    for (const SequenceShard& shard : counted) start[p + 1] += shard.firsts[p];
+    for (std::size_t from = 0; from < parts[p].entry.size(); from += BLOCK) blocks.push_back({p, from, 0});
   }
-  const std::size_t size = start.back();
+  std::vector<std::size_t> firsts(blocks.size());
+  run_tasks(blocks.size(), jobs, [&](std::size_t b) {
+    const std::vector<std::uint32_t>& entry = parts[blocks[b].part].entry;
+    const std::size_t to = std::min(entry.size(), blocks[b].from + BLOCK);
+    firsts[b] = static_cast<std::size_t>(
+        std::count_if(entry.begin() + static_cast<std::ptrdiff_t>(blocks[b].from),
+                      entry.begin() + static_cast<std::ptrdiff_t>(to), [](std::uint32_t e) { return e != NOT_FIRST; }));
+  });
+  std::size_t size = 0;
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    blocks[b].start = size;
+    size += firsts[b];
+  }
   const std::size_t capacity = (size / Dictionary::GROWTH_STEP + 1) * Dictionary::GROWTH_STEP;
   Dictionary made;
   made.words = static_cast<char**>(std::calloc(capacity, sizeof(char*)));
@@ -168,12 +189,14 @@ void gather_ngrams(std::vector<std::unique_ptr<NgramCounter>>& counters, unsigne
   if (made.words == nullptr || made.counts == nullptr) throw std::bad_alloc();
   // The words not yet written are null, which releasing the whole frees alike.
   made.size = size;
-  run_tasks(parts.size(), jobs, [&](std::size_t p) {
-    const PartSequences& part = parts[p];
-    std::size_t at = start[p];
-    for (std::size_t k = 0; k < part.entry.size(); ++k) {
+  run_tasks(blocks.size(), jobs, [&](std::size_t b) {
+    const PartSequences& part = parts[blocks[b].part];
+    const NgramCounter& counter = *counters[blocks[b].part];
+    std::size_t at = blocks[b].start;
+    const std::size_t to = std::min(part.entry.size(), blocks[b].from + BLOCK);
+    for (std::size_t k = blocks[b].from; k < to; ++k) {
       if (part.entry[k] == NOT_FIRST) continue;
-      char* spelling = counters[p]->spelled(k);
+      char* spelling = counter.spelled(k);
       if (spelling == nullptr) throw std::bad_alloc();
       made.words[at] = spelling;
       made.counts[at++] = counted[shard_of(part.hashes[k], shards)].entries[part.entry[k]].count;
