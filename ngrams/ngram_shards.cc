@@ -180,13 +180,7 @@ void gather_ngrams(std::vector<std::unique_ptr<NgramCounter>>& counters, unsigne
     blocks[b].start = size;
     size += firsts[b];
   }
-  const std::size_t capacity = (size / Dictionary::GROWTH_STEP + 1) * Dictionary::GROWTH_STEP;
-  Dictionary made;
-  made.words = static_cast<char**>(std::calloc(capacity, sizeof(char*)));
-  made.counts = static_cast<std::int64_t*>(std::calloc(capacity, sizeof(std::int64_t)));
-  made.capacity = capacity;
-  made.utf8 = utf8;
-  if (made.words == nullptr || made.counts == nullptr) throw std::bad_alloc();
+  Dictionary made = room_for_ngrams(size, utf8);
   // The words not yet written are null, which releasing the whole frees alike.
   made.size = size;
   run_tasks(blocks.size(), jobs, [&](std::size_t b) {

@@ -202,10 +202,7 @@ char* NgramCounter::spelled(std::size_t k) const {
   return spelling;
 }
 
-void NgramCounter::take(Dictionary& result, bool utf8) {
-  settle();
-  release_dictionary(result);
-  const std::size_t size = counts_.size();
+Dictionary room_for_ngrams(std::size_t size, bool utf8) {
   const std::size_t capacity = (size / Dictionary::GROWTH_STEP + 1) * Dictionary::GROWTH_STEP;
   Dictionary made;
   made.words = static_cast<char**>(std::calloc(capacity, sizeof(char*)));
@@ -213,6 +210,14 @@ void NgramCounter::take(Dictionary& result, bool utf8) {
   made.capacity = capacity;
   made.utf8 = utf8;
   if (made.words == nullptr || made.counts == nullptr) throw std::bad_alloc();
+  return made;
+}
+
+void NgramCounter::take(Dictionary& result, bool utf8) {
+  settle();
+  release_dictionary(result);
+  const std::size_t size = counts_.size();
+  Dictionary made = room_for_ngrams(size, utf8);
   for (std::size_t k = 0; k < size; ++k) {
     char* spelling = spelled(k);
     if (spelling == nullptr) throw std::bad_alloc();

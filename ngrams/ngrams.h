@@ -108,6 +108,10 @@ class NgramCounter {
   unsigned pending_ = 0;
 };
 
+/// An empty dictionary of n-grams with room for `size` entries. Throws
+/// std::bad_alloc when memory runs out.
+Dictionary room_for_ngrams(std::size_t size, bool utf8);
+
 /// One text of a corpus in memory, as read: a sequence never crosses its end.
 struct NgramText {
   const unsigned char* data;
