@@ -122,9 +122,10 @@ void NgramCounter::add_word(const unsigned char* word, std::size_t length) {
   if (held_ < n_) return;
   const Key key = key_of(window_);
   __builtin_prefetch(&slots_[key.hash & mask_]);
-  // All the window's numbers, a copy of a fixed size; those past n are
-  // written over by the next sequence.
-  std::memcpy(pending_numbers_ + pending_ * n_, window_, sizeof window_);
+  // Number by number: the window was just written so, and a wider load of
+  // it would wait for those stores to reach the cache.
+  std::uint32_t* pending = pending_numbers_ + pending_ * n_;
+  for (unsigned k = 0; k < n_; ++k) pending[k] = window_[k];
   pending_keys_[pending_++] = key;
   if (pending_ == PENDING) flush();
 }
