@@ -186,6 +186,14 @@ void NgramCounter::settle() {
   }
 }
 
+void NgramCounter::finish() {
+  settle();
+  std::vector<Slot>().swap(word_slots_);
+  std::vector<std::uint64_t>().swap(word_hashes_);
+  std::vector<Slot>().swap(slots_);
+  std::vector<std::uint64_t>().swap(hashes_);
+}
+
 char* NgramCounter::spelled(std::size_t k) const {
   const std::uint32_t* numbers = sequence(k);
   std::size_t length = n_ - 1;

@@ -42,11 +42,16 @@ class NgramCounter {
   // (ngrams/ngram_shards.h), once settled.
   /// Adds the counts found since the last settling to their sequences'.
   void settle();
+  /// Settles, and gives back the indexes, once no word is to come: what is
+  /// left is the words and the sequences with their counts.
+  void finish();
   unsigned words_in_sequence() const { return n_; }
   std::size_t sequences() const { return counts_.size(); }
   /// Sequence k's words, each a number, in the order of the text.
   const std::uint32_t* sequence(std::size_t k) const { return numbers_.data() + k * n_; }
   std::int64_t count_of(std::size_t k) const { return counts_[k]; }
+  /// The distinct words, numbered from 0.
+  std::size_t words() const { return words_.size(); }
   /// The hash of a word's bytes, the same in every counter.
   std::uint64_t word_hash(std::uint32_t number) const { return words_[number].hash; }
   std::string_view word(std::uint32_t number) const {
