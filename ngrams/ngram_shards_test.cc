@@ -36,11 +36,14 @@ std::string random_text(std::mt19937& random, std::size_t count, const std::vect
 const unsigned char* bytes_of(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
 // The dictionary's rule: words of either case, UTF-8 and Windows-1251
-// letters, stray bytes and zero bytes, which cut a word short; and between
-// them every separator, each sentence end, CR LF, and nothing at all.
+// letters, stray bytes and zero bytes, which cut a word short, and long
+// words alike in their first eight bytes, which every part must tell apart
+// as the others do; and between them every separator, each sentence end,
+// CR LF, and nothing at all.
 const std::vector<std::string> PLAIN_WORDS = {"the", "The", "SON", "of", "a", "\xD0\x94\xD0\xBE\xD0\xBC",
                                               "\xD0\xB4\xD0\xBE\xD0\xBC", "\xC4\xEE\xEC", "\xE4\xEE\xEC", "\xFF",
-                                              "x\xD0", "ab\0cd", "3.50"};
+                                              "x\xD0", "ab\0cd", "3.50", "understanding", "UNDERSTANDING",
+                                              "understandable", "abcdefghXY", "abcdefghZY"};
 const std::vector<std::string> PLAIN_BETWEEN = {" ", " ", "\n", "\r\n", ". ", ".", "!", "?", ":", ", ", "\t",
                                                 ";", "", "(", "]", "\\", "/", ". . ", "\r"};
 
