@@ -55,20 +55,26 @@ struct PartWords {
   std::vector<std::uint32_t> common;
 };
 
+// Things 0 to size - 1 grouped by their shard, each group in their order:
+// shard s's from shard_start[s] to shard_start[s + 1] in by_shard.
+template <typename ShardOf>
+void group(std::size_t size, std::size_t shards, ShardOf shard_of_thing, std::vector<std::uint32_t>& by_shard,
+           std::vector<std::size_t>& shard_start) {
+  shard_start.assign(shards + 1, 0);
+  for (std::size_t k = 0; k < size; ++k) ++shard_start[shard_of_thing(k) + 1];
+  for (std::size_t s = 0; s < shards; ++s) shard_start[s + 1] += shard_start[s];
+  std::vector<std::size_t> next(shard_start.begin(), shard_start.end() - 1);
+  by_shard.resize(size);
+  for (std::size_t k = 0; k < size; ++k) by_shard[next[shard_of_thing(k)]++] = static_cast<std::uint32_t>(k);
+}
+
 void group_words(NgramCounter& counter, std::size_t shards, PartWords& part) {
   counter.finish();
   const std::size_t size = counter.words();
-  part.shard_start.assign(shards + 1, 0);
-  for (std::size_t k = 0; k < size; ++k) {
-    ++part.shard_start[shard_of(counter.word_hash(static_cast<std::uint32_t>(k)), shards) + 1];
-  }
-  for (std::size_t s = 0; s < shards; ++s) part.shard_start[s + 1] += part.shard_start[s];
-  std::vector<std::size_t> next(part.shard_start.begin(), part.shard_start.end() - 1);
-  part.by_shard.resize(size);
-  for (std::size_t k = 0; k < size; ++k) {
-    part.by_shard[next[shard_of(counter.word_hash(static_cast<std::uint32_t>(k)), shards)]++] =
-        static_cast<std::uint32_t>(k);
-  }
+  group(
+      size, shards,
+      [&](std::size_t k) { return shard_of(counter.word_hash(static_cast<std::uint32_t>(k)), shards); },
+      part.by_shard, part.shard_start);
   part.common.assign(size, 0);
 }
 
@@ -156,17 +162,10 @@ void group_by_shard(const NgramCounter& counter, const PartWords& words, std::si
   const std::size_t size = counter.sequences();
   if (size >= NOT_FIRST) throw std::bad_alloc();
   part.keys.resize(size);
-  part.shard_start.assign(shards + 1, 0);
-  for (std::size_t k = 0; k < size; ++k) {
-    part.keys[k] = key_of(common_sequence(counter, words, k));
-    ++part.shard_start[shard_of(KeyIndex::spread(part.keys[k]), shards) + 1];
-  }
-  for (std::size_t s = 0; s < shards; ++s) part.shard_start[s + 1] += part.shard_start[s];
-  std::vector<std::size_t> next(part.shard_start.begin(), part.shard_start.end() - 1);
-  part.by_shard.resize(size);
-  for (std::size_t k = 0; k < size; ++k) {
-    part.by_shard[next[shard_of(KeyIndex::spread(part.keys[k]), shards)]++] = static_cast<std::uint32_t>(k);
-  }
+  for (std::size_t k = 0; k < size; ++k) part.keys[k] = key_of(common_sequence(counter, words, k));
+  group(
+      size, shards, [&](std::size_t k) { return shard_of(KeyIndex::spread(part.keys[k]), shards); }, part.by_shard,
+      part.shard_start);
   part.entry.assign(size, NOT_FIRST);
 }
 
