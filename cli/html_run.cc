@@ -248,30 +248,52 @@ class PairCounter : public WordListener {
   NgramCounter pairs_{2};
 };
 
-// A text's figures. A text alone has the threads to itself: its words and
-// letters are read on one, its sentences and pairs on another.
-void read_figures(const TextBlock& text, LetterRule rule, PairCounter& pairs, bool threaded, TextFigures* figures) {
-  if (!threaded) {
-    read_words_and_letters(text.data(), text.size(), rule, text.marks(), figures);
-    read_sentences(text.data(), text.size(), rule, pairs, figures);
+// Is told the words and counts nothing.
+class NoListener : public WordListener {
+ public:
+  void word(const unsigned char*, std::size_t, bool) override {}
+};
+
+// A text's figures and pairs. A text alone has the threads to itself: its
+// words and letters are read on one, its sentences on another, and its
+// pairs, cut into parts, on all of them.
+void read_figures(const TextBlock& text, LetterRule rule, unsigned jobs, FileFigures* read) {
+  if (jobs <= 1) {
+    PairCounter pairs;
+    read_words_and_letters(text.data(), text.size(), rule, text.marks(), &read->figures);
+    read_sentences(text.data(), text.size(), rule, pairs, &read->figures);
+    pairs.take(read->bigrams, rule.encoding == LETTERS_UTF8);
     return;
   }
-  std::exception_ptr failure;
+  std::exception_ptr failures[2];
+  NoListener none;
   std::thread sentences([&] {
     try {
-      read_sentences(text.data(), text.size(), rule, pairs, figures);
+      read_sentences(text.data(), text.size(), rule, none, &read->figures);
     } catch (...) {
-      failure = std::current_exception();
+      failures[0] = std::current_exception();
     }
   });
+  std::thread pairs;
   try {
-    read_words_and_letters(text.data(), text.size(), rule, text.marks(), figures);
+    pairs = std::thread([&] {
+      try {
+        build_reader_ngrams(text.data(), text.size(), rule, 2, jobs, read->bigrams);
+      } catch (...) {
+        failures[1] = std::current_exception();
+      }
+    });
+    read_words_and_letters(text.data(), text.size(), rule, text.marks(), &read->figures);
   } catch (...) {
     sentences.join();
+    if (pairs.joinable()) pairs.join();
     throw;
   }
   sentences.join();
-  if (failure) std::rethrow_exception(failure);
+  pairs.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
 }
 
 void add_letters(std::vector<CharCount>& total, const std::vector<CharCount>& one) {
@@ -303,10 +325,8 @@ int run_html(Host& host, const Options& options, Errors& errors) {
       host, options.files, errors, jobs, kept,
       [&](std::size_t, const TextBlock& text) {
         FileFigures read;
-        PairCounter pairs;
         const LetterRule rule = rule_of_text(text.data(), text.size(), text.marks(), options.digits);
-        read_figures(text, rule, pairs, one_text && jobs > 1, &read.figures);
-        pairs.take(read.bigrams, rule.encoding == LETTERS_UTF8);
+        read_figures(text, rule, one_text ? jobs : 1, &read);
         // What the merges need done is done here, beside the other texts.
         read.summary = summarize(read.figures.words, read.figures.sentences);
         convert_to_utf8(read.figures.words);

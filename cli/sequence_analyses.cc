@@ -33,12 +33,11 @@ bool build_ngrams_of_file(Host& host, const Options& options, const std::string&
     counter.take(result, encoding == UNICODE_FROM_UTF8);
     return true;
   }
-  const Utf8Counts counts = count_utf8(text.data(), text.size());
   if (options.letters) {
+    const Utf8Counts counts = count_utf8(text.data(), text.size());
     const bool utf8 = decides_utf8(counts, text.marks()) || counts.ill_formed == 0;
-    NgramCounter counter(options.ngrams);
-    count_reader_ngrams(text.data(), text.size(), {utf8 ? LETTERS_UTF8 : LETTERS_WINDOWS_1251, options.digits}, counter);
-    counter.take(result, utf8);
+    build_reader_ngrams(text.data(), text.size(), {utf8 ? LETTERS_UTF8 : LETTERS_WINDOWS_1251, options.digits},
+                        options.ngrams, jobs_of(options), result);
     return true;
   }
   build_ngrams({{text.data(), text.size(), text.marks()}}, options.ngrams, jobs_of(options), result);

@@ -10,6 +10,8 @@
 
 #include "dictionary/folding.h"
 #include "dictionary/utf8.h"
+#include "ngrams/ngram_shards.h"
+#include "ngrams/tasks.h"
 #include "text_stats/char_classes.h"
 #include "text_stats/class_masks.h"
 
@@ -120,9 +122,10 @@ void NgramCounter::add_word(const unsigned char* word, std::size_t length) {
   if (held_ < n_) return;
   const Key key = key_of(window_);
   __builtin_prefetch(&slots_[key.hash & mask_]);
-  // All the window's numbers, a copy of a fixed size; those past n are
-  // written over by the next sequence.
-  std::memcpy(pending_numbers_ + pending_ * n_, window_, sizeof window_);
+  // Number by number: the window was just written so, and a wider load of
+  // it would wait for those stores to reach the cache.
+  std::uint32_t* pending = pending_numbers_ + pending_ * n_;
+  for (unsigned k = 0; k < n_; ++k) pending[k] = window_[k];
   pending_keys_[pending_++] = key;
   if (pending_ == PENDING) flush();
 }
@@ -183,25 +186,32 @@ void NgramCounter::settle() {
   }
 }
 
-void NgramCounter::merge(NgramCounter& later) {
+void NgramCounter::finish() {
   settle();
-  later.settle();
-  std::vector<std::uint32_t> renumbered(later.words_.size());
-  for (std::size_t i = 0; i < later.words_.size(); ++i) {
-    const Word& word = later.words_[i];
-    renumbered[i] = word_number(later.word_text_.data() + word.at, word.length, word.hash);
-  }
-  std::uint32_t numbers[MOST_NGRAM_WORDS];
-  for (std::size_t k = 0; k < later.counts_.size(); ++k) {
-    for (unsigned j = 0; j < n_; ++j) numbers[j] = renumbered[later.numbers_[k * n_ + j]];
-    count(numbers, later.counts_[k]);
-  }
+  std::vector<Slot>().swap(word_slots_);
+  std::vector<std::uint64_t>().swap(word_hashes_);
+  std::vector<Slot>().swap(slots_);
+  std::vector<std::uint64_t>().swap(hashes_);
 }
 
-void NgramCounter::take(Dictionary& result, bool utf8) {
-  settle();
-  release_dictionary(result);
-  const std::size_t size = counts_.size();
+char* NgramCounter::spelled(std::size_t k) const {
+  const std::uint32_t* numbers = sequence(k);
+  std::size_t length = n_ - 1;
+  for (unsigned j = 0; j < n_; ++j) length += words_[numbers[j]].length;
+  auto* spelling = static_cast<char*>(std::malloc(length + 1));
+  if (spelling == nullptr) return nullptr;
+  char* at = spelling;
+  for (unsigned j = 0; j < n_; ++j) {
+    if (j > 0) *at++ = ' ';
+    const Word& known = words_[numbers[j]];
+    if (known.length > 0) std::memcpy(at, word_text_.data() + known.at, known.length);
+    at += known.length;
+  }
+  *at = '\0';
+  return spelling;
+}
+
+Dictionary room_for_ngrams(std::size_t size, bool utf8) {
   const std::size_t capacity = (size / Dictionary::GROWTH_STEP + 1) * Dictionary::GROWTH_STEP;
   Dictionary made;
   made.words = static_cast<char**>(std::calloc(capacity, sizeof(char*)));
@@ -209,21 +219,18 @@ void NgramCounter::take(Dictionary& result, bool utf8) {
   made.capacity = capacity;
   made.utf8 = utf8;
   if (made.words == nullptr || made.counts == nullptr) throw std::bad_alloc();
+  return made;
+}
+
+void NgramCounter::take(Dictionary& result, bool utf8) {
+  settle();
+  release_dictionary(result);
+  const std::size_t size = counts_.size();
+  Dictionary made = room_for_ngrams(size, utf8);
   for (std::size_t k = 0; k < size; ++k) {
-    const std::uint32_t* numbers = numbers_.data() + k * n_;
-    std::size_t length = n_ - 1;
-    for (unsigned j = 0; j < n_; ++j) length += words_[numbers[j]].length;
-    auto* sequence = static_cast<char*>(std::malloc(length + 1));
-    if (sequence == nullptr) throw std::bad_alloc();
-    char* at = sequence;
-    for (unsigned j = 0; j < n_; ++j) {
-      if (j > 0) *at++ = ' ';
-      const Word& word = words_[numbers[j]];
-      if (word.length > 0) std::memcpy(at, word_text_.data() + word.at, word.length);
-      at += word.length;
-    }
-    *at = '\0';
-    made.words[made.size] = sequence;
+    char* spelling = spelled(k);
+    if (spelling == nullptr) throw std::bad_alloc();
+    made.words[made.size] = spelling;
     made.counts[made.size++] = counts_[k];
   }
   result = std::move(made);
@@ -347,35 +354,6 @@ void count_part(const Part& part, bool utf8, NgramCounter& counter) {
   }
 }
 
-// Runs task(k) for every k below `tasks` on up to `jobs` threads, the
-// calling thread among them; an exception of a task is thrown again here.
-template <typename Task>
-void run_tasks(std::size_t tasks, unsigned jobs, Task task) {
-  const std::size_t threads = std::min<std::size_t>(tasks, jobs == 0 ? 1 : jobs);
-  std::vector<std::exception_ptr> failures(threads);
-  auto work = [&](std::size_t index) {
-    try {
-      for (std::size_t k = index; k < tasks; k += threads) task(k);
-    } catch (...) {
-      failures[index] = std::current_exception();
-    }
-  };
-  std::vector<std::thread> started;
-  for (std::size_t t = 1; t < threads; ++t) {
-    try {
-      started.emplace_back(work, t);
-    } catch (const std::system_error&) {
-      // A thread that cannot start leaves its share to the calling thread.
-      work(t);
-    }
-  }
-  work(0);
-  for (std::thread& thread : started) thread.join();
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
-}
-
 }  // namespace
 
 void build_ngrams(const std::vector<NgramText>& texts, unsigned n, unsigned jobs, Dictionary& result) {
@@ -408,19 +386,7 @@ void build_ngrams(const std::vector<NgramText>& texts, unsigned n, unsigned jobs
     none.take(result, utf8);
     return;
   }
-  // Neighbours merge in rounds, on the threads, each round halving the
-  // counters: an earlier part takes a later one's, so that the order of
-  // first occurrence stays that of the text.
-  for (std::size_t step = 1; step < counters.size(); step *= 2) {
-    const std::size_t pairs = (counters.size() - 1) / (2 * step) + 1;
-    run_tasks(pairs, jobs, [&](std::size_t pair) {
-      const std::size_t earlier = pair * 2 * step;
-      if (earlier + step >= counters.size()) return;
-      counters[earlier]->merge(*counters[earlier + step]);
-      counters[earlier + step].reset();
-    });
-  }
-  counters[0]->take(result, utf8);
+  gather_ngrams(counters, jobs, utf8, result);
 }
 
 void count_reader_ngrams(const unsigned char* text, std::size_t size, LetterRule rule, NgramCounter& counter) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "dictionary/dictionary.h"
@@ -29,9 +30,6 @@ class NgramCounter {
   void add_word(const unsigned char* word, std::size_t length);
   /// A sentence or a text ends: no sequence goes on past it.
   void end_sentence() { held_ = 0; }
-  /// Adds the sequences of a counter of a later part of the text, after
-  /// this one's.
-  void merge(NgramCounter& later);
   /// Moves the sequences into `result`, whose earlier entries are released.
   void take(Dictionary& result, bool utf8);
   /// The distinct sequences so far.
@@ -39,6 +37,30 @@ class NgramCounter {
     flush();
     return counts_.size();
   }
+
+  // What the counter of a part of a text hands on to the count of the whole
+  // (ngrams/ngram_shards.h), once settled.
+  /// Adds the counts found since the last settling to their sequences'.
+  void settle();
+  /// Settles, and gives back the indexes, once no word is to come: what is
+  /// left is the words and the sequences with their counts.
+  void finish();
+  unsigned words_in_sequence() const { return n_; }
+  std::size_t sequences() const { return counts_.size(); }
+  /// Sequence k's words, each a number, in the order of the text.
+  const std::uint32_t* sequence(std::size_t k) const { return numbers_.data() + k * n_; }
+  std::int64_t count_of(std::size_t k) const { return counts_[k]; }
+  /// The distinct words, numbered from 0.
+  std::size_t words() const { return words_.size(); }
+  /// The hash of a word's bytes, the same in every counter.
+  std::uint64_t word_hash(std::uint32_t number) const { return words_[number].hash; }
+  std::string_view word(std::uint32_t number) const {
+    const Word& known = words_[number];
+    return {reinterpret_cast<const char*>(word_text_.data()) + known.at, known.length};
+  }
+  /// Sequence k written out, its words joined by one blank, in a block of
+  /// malloc's; nullptr when memory runs out.
+  char* spelled(std::size_t k) const;
 
  private:
   // The distinct words, each a number: their bytes one after another in
@@ -58,7 +80,6 @@ class NgramCounter {
     std::uint32_t entry;  // its number + 1; 0: a free slot
   };
   std::uint32_t word_number(const unsigned char* word, std::size_t length, std::uint64_t hash);
-  void count(const std::uint32_t* numbers, std::int64_t times) { count(numbers, times, key_of(numbers)); }
   struct Key {
     std::uint64_t key;
     std::uint64_t hash;
@@ -66,7 +87,6 @@ class NgramCounter {
   Key key_of(const std::uint32_t* numbers) const;
   void count(const std::uint32_t* numbers, std::int64_t times, Key key);
   void flush();
-  void settle();
   static void grow(std::vector<Slot>& slots, std::size_t& mask, const std::vector<std::uint64_t>& hashes);
 
   unsigned n_;
@@ -93,6 +113,10 @@ class NgramCounter {
   unsigned pending_ = 0;
 };
 
+/// An empty dictionary of n-grams with room for `size` entries. Throws
+/// std::bad_alloc when memory runs out.
+Dictionary room_for_ngrams(std::size_t size, bool utf8);
+
 /// One text of a corpus in memory, as read: a sequence never crosses its end.
 struct NgramText {
   const unsigned char* data;
@@ -106,7 +130,8 @@ struct NgramText {
 /// texts' encoding is decided from all of them and their byte-order marks
 /// as the dictionary decides it.
 /// Long texts are cut at sentence ends into parts that `jobs` threads count,
-/// merged in the order of the text, so the result is that of one thread.
+/// gathered by shards of their sequences' hashes (ngrams/ngram_shards.h), so
+/// the result is that of one thread.
 /// Throws std::bad_alloc when memory runs out.
 void build_ngrams(const std::vector<NgramText>& texts, unsigned n, unsigned jobs, Dictionary& result);
 
@@ -116,3 +141,10 @@ extern std::size_t ngram_part_size;
 /// The n-grams of one text by the reader's word rule (letters/reader_words.h)
 /// into `counter`, after those it holds; the text's end ends a sequence.
 void count_reader_ngrams(const unsigned char* text, std::size_t size, LetterRule rule, NgramCounter& counter);
+
+/// The same, of a whole text, into `result` (in the text's encoding): cut
+/// into parts of at least ngram_part_size bytes at sentence ends that a
+/// blank follows, counted on `jobs` threads and gathered by shards, so the
+/// result is that of one thread. Throws std::bad_alloc when memory runs out.
+void build_reader_ngrams(const unsigned char* text, std::size_t size, LetterRule rule, unsigned n, unsigned jobs,
+                         Dictionary& result);

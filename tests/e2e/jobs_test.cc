@@ -40,7 +40,49 @@ std::string awkward_text(std::mt19937& random, std::size_t bytes, bool utf8) {
 
 class Jobs : public testing::Test {
  protected:
+  static constexpr std::uint64_t MIB = 1 << 20;
+
   void SetUp() override { ASSERT_FALSE(work.path().empty()) << "no scratch directory"; }
+
+  static std::vector<std::string> limited(std::uint64_t bytes) {
+    return {"prlimit", "--as=" + std::to_string(bytes)};
+  }
+
+  // Why runs under limits of the address space cannot be tried here; empty
+  // where they can. Finds the least limit the analysis of `analysis` starts
+  // under, with a text of two words.
+  std::string why_limits_are_not_tried(const std::string& analysis, std::uint64_t* least) {
+    if (UNDER_ADDRESS_SANITIZER || UNDER_THREAD_SANITIZER) {
+      return "a sanitizer's run time needs far more address space than the limits leave";
+    }
+    if (program_is_emulated() || program_is_foreign()) return "an emulator or Wine takes its own share of the limits";
+    work.write("t.txt", "a b");
+    if (run_with_arguments(work.path(), {analysis, "t.txt"}, "", limited(4096 * MIB)).exit_status != 0) {
+      return "the program does not start under prlimit --as (a sanitizer's build, or no prlimit)";
+    }
+    *least = 16 * MIB;
+    while (*least < 1024 * MIB &&
+           run_with_arguments(work.path(), {analysis, "t.txt"}, "", limited(*least)).exit_status != 0) {
+      *least += 4 * MIB;
+    }
+    return "";
+  }
+
+  // A run under a limit: the whole output, or the message that memory ran
+  // out with status 1 and nothing on standard output.
+  static void expect_whole_or_out_of_memory(const CommandLineResult& run, const CommandLineResult& whole,
+                                            int* ran_out, int* finished) {
+    if (run.exit_status == 0) {
+      EXPECT_TRUE(run.output == whole.output) << "the output differs";
+      EXPECT_EQ(run.errors, "");
+      ++*finished;
+      return;
+    }
+    ++*ran_out;
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "textan: memory exhausted\n");
+  }
 
   // The output of -d with `options` and -j each of JOBS against -j 1's, and
   // its messages and status, which are `status` and none unless some of
@@ -135,31 +177,15 @@ TEST_F(Jobs, CorporaWithUnreadableFilesGiveTheOutputAndMessagesOfOneThread) {
 // each run either gives the whole dictionary or says that memory ran out,
 // with status 1 and nothing on standard output, whichever thread it was.
 TEST_F(Jobs, MemoryThatRunsOutOnAnyThreadIsSaidAsOnOne) {
-  const std::uint64_t MIB = 1 << 20;
-  const auto limited = [](std::uint64_t bytes) {
-    return std::vector<std::string>{"prlimit", "--as=" + std::to_string(bytes)};
-  };
-  if (UNDER_ADDRESS_SANITIZER || UNDER_THREAD_SANITIZER) {
-    GTEST_SKIP() << "a sanitizer's run time needs far more address space than the limits leave";
-  }
-  if (program_is_emulated() || program_is_foreign()) {
-    GTEST_SKIP() << "an emulator or Wine takes its own share of the limits";
-  }
-  work.write("t.txt", "a b");
-  if (run_with_arguments(work.path(), {"-d", "t.txt"}, "", limited(4096 * MIB)).exit_status != 0) {
-    GTEST_SKIP() << "the program does not start under prlimit --as (a sanitizer's build, or no prlimit)";
-  }
+  std::uint64_t least = 0;
+  const std::string why = why_limits_are_not_tried("-d", &least);
+  if (!why.empty()) GTEST_SKIP() << why;
   std::vector<std::string> files;
   for (int n = 0; n < 40; ++n) {
     std::string text;
     for (int i = 0; i < 20000; ++i) text += "w" + std::to_string(n * 20000 + i) + "x" + std::string(i % 13, 'q') + " ";
     files.push_back("m" + std::to_string(n) + ".txt");
     work.write(files.back(), text);
-  }
-  // The least limit the program starts under.
-  std::uint64_t least = 16 * MIB;
-  while (least < 1024 * MIB && run_with_arguments(work.path(), {"-d", "t.txt"}, "", limited(least)).exit_status != 0) {
-    least += 4 * MIB;
   }
   // The files as a corpus, and all of them as one file, which two threads
   // build in halves.
@@ -172,25 +198,51 @@ TEST_F(Jobs, MemoryThatRunsOutOnAnyThreadIsSaidAsOnOne) {
     const CommandLineResult whole = run_with_arguments(work.path(), arguments, "");
     ASSERT_EQ(whole.exit_status, 0) << whole.errors;
     int ran_out = 0;
+    int finished = 0;
     for (std::uint64_t limit = least; limit <= least + 144 * MIB; limit += 24 * MIB) {
       for (const char* jobs : {"1", "2", "3", "8"}) {
         arguments[2] = jobs;
         SCOPED_TRACE(testing::Message() << inputs.size() << " files, -j " << jobs << ", at most " << limit / MIB
                                         << " MiB");
         const CommandLineResult run = run_with_arguments(work.path(), arguments, "", limited(limit));
-        if (run.exit_status == 0) {
-          EXPECT_TRUE(run.output == whole.output) << "the dictionary differs";
-          EXPECT_EQ(run.errors, "");
-          continue;
-        }
-        ++ran_out;
-        EXPECT_EQ(run.exit_status, 1);
-        EXPECT_EQ(run.output, "");
-        EXPECT_EQ(run.errors, "textan: memory exhausted\n");
+        expect_whole_or_out_of_memory(run, whole, &ran_out, &finished);
       }
     }
     EXPECT_GT(ran_out, 0) << "no limit was tight enough for " << inputs.size() << " files";
   }
+}
+
+// The n-grams of one text of 8 MB, counted in parts on threads, under the
+// same limits: by either word rule, each run gives the one thread's
+// n-grams or says that memory ran out, whichever thread it was.
+TEST_F(Jobs, NgramsWhoseMemoryRunsOutOnAnyThreadAreSaidAsOnOne) {
+  std::uint64_t least = 0;
+  const std::string why = why_limits_are_not_tried("--ngrams=2", &least);
+  if (!why.empty()) GTEST_SKIP() << why;
+  std::mt19937 random(36);
+  std::string text;
+  while (text.size() < 8 * MIB) {
+    text += "w" + std::to_string(random() % 400000) + (random() % 9 == 0 ? ". " : " ");
+  }
+  work.write("n.txt", text);
+  int ran_out = 0;
+  int finished = 0;
+  for (const char* rule : {"--ngrams=2", "--letters"}) {
+    std::vector<std::string> arguments = {"--ngrams=2", "-j", "1", "n.txt"};
+    if (std::string(rule) == "--letters") arguments.push_back(rule);
+    const CommandLineResult whole = run_with_arguments(work.path(), arguments, "");
+    ASSERT_EQ(whole.exit_status, 0) << whole.errors;
+    for (std::uint64_t limit = least; limit <= least + 192 * MIB; limit += 24 * MIB) {
+      for (const char* jobs : {"1", "3", "8"}) {
+        arguments[2] = jobs;
+        SCOPED_TRACE(testing::Message() << rule << ", -j " << jobs << ", at most " << limit / MIB << " MiB");
+        expect_whole_or_out_of_memory(run_with_arguments(work.path(), arguments, "", limited(limit)), whole, &ran_out,
+                                      &finished);
+      }
+    }
+  }
+  EXPECT_GT(ran_out, 0) << "no limit was tight enough";
+  EXPECT_GT(finished, 0) << "no limit left room for the n-grams";
 }
 
 // One text of 9 MB, in many parts: the dictionary in first-occurrence

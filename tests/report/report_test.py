@@ -15,6 +15,7 @@ import json
 import math
 import os
 import pathlib
+import random
 import re
 import shutil
 import subprocess
@@ -192,16 +193,17 @@ class Page(unittest.TestCase):
         self.assertEqual([(row[0], int(row[1])) for row in chart[1:]], shown[:30])
 
     def test_figures_of_one_text_and_of_a_corpus(self):
-        for files in (["corpus1.txt"], ["corpus1.txt", "corpus2.txt", "corpus3.txt"]):
+        for files in (["corpus1.txt"], ["corpus1.txt", "corpus2.txt", "corpus3.txt"], ["large.txt"]):
             with self.subTest(files=files):
                 self.check_figures(files)
 
     def test_threads_write_the_page_of_one(self):
-        for files in (["corpus3.txt"], ["corpus1.txt", "corpus2.txt", "corpus3.txt"], MANY_FILES):
-            with self.subTest(files=len(files)):
-                pages = {jobs: page_of(*files, options=(f"-j{jobs}",))[1] for jobs in (1, 3, 16)}
-                self.assertEqual(pages[3], pages[1])
-                self.assertEqual(pages[16], pages[1])
+        for files, jobs_list in ((["corpus3.txt"], (1, 3, 16)), (["corpus1.txt", "corpus2.txt", "corpus3.txt"], (1, 3, 16)),
+                                 (MANY_FILES, (1, 3, 16)), (["large.txt"], (1, 2, 3, 7, 16))):
+            with self.subTest(files=files[0], count=len(files)):
+                pages = {jobs: page_of(*files, options=(f"-j{jobs}",))[1] for jobs in jobs_list}
+                for jobs in jobs_list[1:]:
+                    self.assertEqual(pages[jobs], pages[1], f"-j{jobs}")
 
     def test_a_corpus_of_both_encodings(self):
         """A Windows-1251 text's words are those of its UTF-8 copy: one
@@ -486,6 +488,11 @@ def make_texts():
     write("corpus2.txt", "Котката седна. Кучето видя котката и котката избяга? Да.\nThe end.\n".encode())
     write("corpus3.txt", b"One more text, with the cat and the dog. And a long sentence " + b"word " * 90 + b"here.\n")
     write("empty.txt", b"")
+    # A text of a few megabytes, whose pairs are counted in parts on threads.
+    rng = random.Random(33)
+    vocabulary = ["дума%d" % i for i in range(300)] + ["Word%d" % i for i in range(300)] + ["don't", "лека-полека"]
+    marks = [" ", " ", " ", "\n", ". ", "! ", "?\n", ", ", ".: ", "-\n", ".\" ", "… "]
+    write("large.txt", "".join(rng.choice(vocabulary) + rng.choice(marks) for _ in range(400000)).encode())
     write("thousands.txt", b"Many words. " * 700)
     write("hostile.txt", HOSTILE_LINES.encode() + ("x" * 10_000 + "ж жар").encode() +
           b" esc\x1bape bell\x07 stray \xff byte \x00 nul\n")

@@ -9,9 +9,13 @@ tab, line end, blank and ! ( ) , . / : ; ? [ \\ ] { }; a sentence ends at
 import collections
 import os
 import random
+import sys
 
 import program
 from program import run
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "letters"))
+import reader_rule_test as reader  # noqa: E402
 
 SEPARATORS = set(b"\t\n !(),./:;?[\\]{}")
 ENDS = set(b".!?:")
@@ -129,6 +133,76 @@ class Ngrams(program.Case):
         for jobs in ("1", "3", "16"):
             with self.subTest(jobs=jobs):
                 self.check([text, text[:1000]], 2, "-j", jobs)
+
+    def test_large_texts_on_every_job_count(self):
+        # Texts of a few megabytes are cut into parts, one or more a thread,
+        # at sentence ends; their sequences are gathered by shards. Words of
+        # both encodings, stray and zero bytes, CR LF and every separator
+        # fall beside the cuts.
+        rng = random.Random(36)
+        utf8_words = [b"the", b"The", b"son", b"SON", "Бог".encode(), "бог".encode(), b"\xff", b"a\0b"]
+        utf8_words += [b"w%d" % i for i in range(400)] + [("д%d" % i).encode() for i in range(400)]
+        cp1251_words = ["Той", "ТОЙ", "каза", "тихо"] + ["д%d" % i for i in range(600)]
+        cp1251_words = [w.encode("cp1251") for w in cp1251_words] + [b"\x98", b"x\xc0"]
+        marks = [b" ", b" ", b" ", b"\n", b"\r\n", b", ", b". ", b"! ", b"?", b":", b"\t", b";", b"(", b"..."]
+        texts = [b"".join(rng.choice(words) + rng.choice(marks) for _ in range(350000))
+                 for words in (utf8_words, cp1251_words)]
+        files = [self.write("large%d.txt" % i, t) for i, t in enumerate(texts)]
+        # A file's text is read with each CR LF as LF.
+        read = [t.replace(b"\r\n", b"\n") for t in texts]
+        for n in (2, 3, 9):
+            expected = tsv(reference(read, n))
+            for jobs in ("1", "2", "3", "7", "16"):
+                with self.subTest(n=n, jobs=jobs):
+                    self.assertEqual(run("--ngrams=%d" % n, "-j", jobs, *files), (0, expected, b""))
+
+    def test_options_on_threads_give_the_one_thread_output(self):
+        rng = random.Random(37)
+        words = [b"w%d" % rng.randrange(2000) for _ in range(600000)] + [b"the", b"of", b"and"] * 5000
+        rng.shuffle(words)
+        text = b" ".join(w + (b"." if rng.random() < 0.1 else b"") for w in words)
+        one = self.write("options_one.txt", text)
+        two = self.write("options_two.txt", text[len(text) // 3:])
+        saved = os.path.join(program.SCRATCH, "options_saved.tsv")
+        self.assertEqual(run("--ngrams=2", "--range", "-o", saved, one, two)[0], 0)
+        cases = [[], ["--sort=alpha"], ["--sort=count-desc", "--sort=alpha-desc"], ["--top=50"],
+                 ["--min-count=3"], ["--stop-words=en"], ["--format=json"], ["--format=csv"],
+                 ["--range", one, two], ["--per-file", one, two], ["--min-range=2", one, two],
+                 ["--sort=range-desc", "--range", one, two], ["--merge", saved]]
+        for extra in cases:
+            for n in ("2", "4"):
+                files = [] if extra and extra[-1] in (two, saved) else [one]
+                arguments = ["--ngrams=" + n, *extra, *files]
+                expected = run("-j", "1", *arguments)
+                self.assertEqual((expected[0], expected[2]), (0, b""), arguments)
+                for jobs in ("3", "16"):
+                    with self.subTest(arguments=arguments, jobs=jobs):
+                        self.assertEqual(run("-j", jobs, *arguments), expected)
+
+    def test_letters_parts_on_threads_give_the_one_thread_result(self):
+        # The reader's rule: the cuts fall beside ends that end no sentence,
+        # joiners before line ends, closing quotes and sentences of no word.
+        rng = random.Random(33)
+        words = ["word", "Word", "don't", "co-op", "дом", "Дом", "лека-полека", "3.50", "example.com", "x1"]
+        between = [" ", " ", "\n", ". ", ".\n", "! ", "?\r\n", "... ", ". . ", ".", ".: ", ".- ", "-\n",
+                   ".\" ", "?) ", "… ", ", ", ": ", "\t"]
+        text = "".join(rng.choice(words) + rng.choice(between) for _ in range(600000)).encode()
+        path = self.write("letters_parts.txt", text)
+        decoded, _ = reader.as_read(text)
+        lengths = []
+        folded, _ = reader.reader_words(decoded, lengths=lengths)
+        counts = collections.OrderedDict()
+        at = 0
+        for length in lengths:
+            sentence = folded[at:at + length]
+            at += length
+            for i in range(len(sentence) - 2):
+                key = " ".join(sentence[i:i + 3]).encode()
+                counts[key] = counts.get(key, 0) + 1
+        expected = tsv(counts.items())
+        for jobs in ("1", "2", "3", "7", "16"):
+            with self.subTest(jobs=jobs):
+                self.assertEqual(run("--ngrams=3", "--letters", "-j", jobs, path), (0, expected, b""))
 
     def test_dictionary_options_apply(self):
         path = self.write("options.txt", b"a b a b a b c. c d c d. e f")
