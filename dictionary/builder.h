@@ -62,6 +62,9 @@ class Builder {
   BuildStatus status() const { return status_; }
   /// The UTF-8 sequences of the words read so far: the text's votes.
   const Utf8Counts& votes() const { return sequences_; }
+  /// After end_text, where the entries are taken elsewhere to be settled:
+  /// gives back the index, which no word is looked up in any more.
+  void release_index() { table_.index.release(); }
   /// The slots of the index looked at so far.
   std::uint64_t probes() const { return table_.index.probes; }
 
