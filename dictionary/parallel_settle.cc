@@ -121,13 +121,13 @@ BuildStatus settle_shards(std::unique_ptr<Shard>* shards, std::size_t count, boo
       ++in_group[s * row + shard_of(hash_of[s][e], count)];
     }
   });
-  // Each group's slots, at least half of them empty.
+  // Each group's slots, at least a third of them empty.
   std::unique_ptr<std::size_t[]> masks(new (std::nothrow) std::size_t[count]);
   if (masks == nullptr) return BUILD_NO_MEMORY_WORDS_GROWTH;
   for (std::size_t g = 0; g < count; ++g) {
     std::size_t members = 0;
     for (std::size_t s = 0; s < count; ++s) members += in_group[s * row + g];
-    const std::size_t size = std::bit_ceil(2 * members + 2);
+    const std::size_t size = std::bit_ceil(members + members / 2 + 2);
     slots.at[g] = allocate(budget, size * sizeof(std::uint64_t));
     if (slots.at[g] == nullptr) return BUILD_NO_MEMORY_WORDS_GROWTH;
     masks[g] = size - 1;
