@@ -1,11 +1,12 @@
 // How a regular file is cut between words for the threads, and command 5
 // on two threads: a regular file cut in two between words, each
 // half read and built by a thread of its own as one thread builds a text,
-// its words as they came; the second half's entries then counted into the
-// first's after them, and the whole settled once, as one thread settles
-// it. Every word is looked up once, as on one thread, and the halves'
-// entries once more: on two processors this is what the parts and shards
-// of more threads cannot be, faster than one thread.
+// its words as they came; then, as the shards of more threads are, the
+// halves' words settled on the two threads, a half each, and merged there,
+// half the hashes each, the first half's entry keeping the counts. Every
+// word is looked up once, as on one thread, and the halves' entries once
+// more: on two processors this is what the parts and shards of more
+// threads cannot be, faster than one thread.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
