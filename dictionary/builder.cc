@@ -134,18 +134,6 @@ bool Builder::end_word() {
 // sequence reaches past a word.
 bool Builder::end_text() { return length_ == 0 || end_word(); }
 
-bool Builder::add_entries(const Dictionary& later, const Utf8Counts& votes) {
-  sequences_.well_formed += votes.well_formed;
-  sequences_.ill_formed += votes.ill_formed;
-  for (std::size_t i = 0; i < later.size; ++i) {
-    const auto* word = reinterpret_cast<const unsigned char*>(later.words[i]);
-    const std::size_t length = std::strlen(later.words[i]);
-    const BuildStatus counted = table_.count(word, length, hash_word(word, length, table_.index.key), later.counts[i]);
-    if (counted != BUILD_DONE) return fail(counted);
-  }
-  return true;
-}
-
 namespace {
 
 // The one text of the usual build.

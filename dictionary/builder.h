@@ -49,9 +49,6 @@ class Builder {
   void count_mark() { ++marks_; }
   /// One text of several has ended: its last word ends with it.
   bool end_text();
-  /// After end_text: counts the entries of `later`, words as they came from
-  /// a text that follows, and its `votes`, as if that text had been added.
-  bool add_entries(const Dictionary& later, const Utf8Counts& votes);
   bool finish();
   /// Reads `source` to its end as one text of several: BUILD_DONE, or how
   /// it failed (BUILD_READ_ERROR with the dictionary given back).
@@ -62,6 +59,9 @@ class Builder {
   BuildStatus status() const { return status_; }
   /// The UTF-8 sequences of the words read so far: the text's votes.
   const Utf8Counts& votes() const { return sequences_; }
+  /// After end_text, where the entries are taken elsewhere to be settled:
+  /// gives back the index, which no word is looked up in any more.
+  void release_index() { table_.index.release(); }
   /// The slots of the index looked at so far.
   std::uint64_t probes() const { return table_.index.probes; }
 

@@ -38,10 +38,32 @@ struct Blocks {
 // memory it came. A slot holds a hash above the place plus one.
 void merge_group(std::unique_ptr<Shard>* shards, std::size_t count, std::size_t group, std::uint32_t* const* hashes,
                  const std::size_t* first, std::uint64_t* slots, std::size_t mask) {
+  // A word's slot is fetched two steps ahead of its look-up, and one step
+  // ahead, once its slot is there, the entry it holds and the word itself,
+  // so that the look-ups do not each wait for memory.
+  constexpr std::size_t AHEAD = 8;
+  const auto fetch_kept = [&](std::uint64_t slot) {
+    const std::size_t place = static_cast<std::uint32_t>(slot) - 1;
+    const std::size_t other = static_cast<std::size_t>(std::upper_bound(first, first + count, place) - first) - 1;
+    const Shard& kept = *shards[other];
+    const std::size_t k = place - first[other];
+    __builtin_prefetch(kept.entries.words[k]);
+    __builtin_prefetch(&kept.entries.counts[k]);
+    __builtin_prefetch(&kept.first_at[k]);
+  };
   for (std::size_t s = 0; s < count; ++s) {
     Dictionary& entries = shards[s]->entries;
+    const std::uint32_t* const hash_of = hashes[s];
     for (std::size_t e = 0; e < entries.size; ++e) {
-      const std::uint32_t hash = hashes[s][e];
+      if (e + 2 * AHEAD < entries.size && shard_of(hash_of[e + 2 * AHEAD], count) == group) {
+        __builtin_prefetch(&slots[hash_of[e + 2 * AHEAD] & mask]);
+      }
+      if (e + AHEAD < entries.size && shard_of(hash_of[e + AHEAD], count) == group) {
+        const std::uint64_t ahead = slots[hash_of[e + AHEAD] & mask];
+        if (ahead != 0 && ahead >> 32 == hash_of[e + AHEAD]) fetch_kept(ahead);
+        __builtin_prefetch(entries.words[e + AHEAD]);
+      }
+      const std::uint32_t hash = hash_of[e];
       if (shard_of(hash, count) != group) continue;
       std::size_t at = hash & mask;
       for (;; at = (at + 1) & mask) {
@@ -99,13 +121,13 @@ BuildStatus settle_shards(std::unique_ptr<Shard>* shards, std::size_t count, boo
       ++in_group[s * row + shard_of(hash_of[s][e], count)];
     }
   });
-  // Each group's slots, at least half of them empty.
+  // Each group's slots, at least a third of them empty.
   std::unique_ptr<std::size_t[]> masks(new (std::nothrow) std::size_t[count]);
   if (masks == nullptr) return BUILD_NO_MEMORY_WORDS_GROWTH;
   for (std::size_t g = 0; g < count; ++g) {
     std::size_t members = 0;
     for (std::size_t s = 0; s < count; ++s) members += in_group[s * row + g];
-    const std::size_t size = std::bit_ceil(2 * members + 2);
+    const std::size_t size = std::bit_ceil(members + members / 2 + 2);
     slots.at[g] = allocate(budget, size * sizeof(std::uint64_t));
     if (slots.at[g] == nullptr) return BUILD_NO_MEMORY_WORDS_GROWTH;
     masks[g] = size - 1;

@@ -1,11 +1,12 @@
 // How a regular file is cut between words for the threads, and command 5
 // on two threads: a regular file cut in two between words, each
 // half read and built by a thread of its own as one thread builds a text,
-// its words as they came; the second half's entries then counted into the
-// first's after them, and the whole settled once, as one thread settles
-// it. Every word is looked up once, as on one thread, and the halves'
-// entries once more: on two processors this is what the parts and shards
-// of more threads cannot be, faster than one thread.
+// its words as they came; then, as the shards of more threads are, the
+// halves' words settled on the two threads, a half each, and merged there,
+// half the hashes each, the first half's entry keeping the counts. Every
+// word is looked up once, as on one thread, and the halves' entries once
+// more: on two processors this is what the parts and shards of more
+// threads cannot be, faster than one thread.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -83,6 +84,37 @@ void build_half(InputStream& file, Half& half, std::uint64_t seed) {
   if (!builder.end_text()) half.status = builder.status();
 }
 
+// The two halves as two shards, each entry's place in the whole text its
+// place in its half after the first half's entries: an entry of the second
+// half comes after every one of the first. Their words settled on the two
+// threads, a half each, and merged there, half the hashes each, as the
+// shards of more threads are; the halves' indexes given back first.
+BuildStatus settle_halves(Half (&halves)[2], std::uint64_t marks, Dictionary& result, AllocationBudget* budget) {
+  Utf8Counts votes = halves[0].builder.votes();
+  votes.well_formed += halves[1].builder.votes().well_formed;
+  votes.ill_formed += halves[1].builder.votes().ill_formed;
+  std::unique_ptr<Shard> shards[2] = {std::make_unique<Shard>(budget), std::make_unique<Shard>(budget)};
+  std::uint64_t place = 0;
+  for (std::size_t k = 0; k < 2; ++k) {
+    halves[k].builder.release_index();
+    Shard& shard = *shards[k];
+    shard.entries = std::move(halves[k].entries);
+    const std::size_t room = std::max<std::size_t>(1, shard.entries.size);
+    shard.first_at = static_cast<std::uint64_t*>(allocate(budget, room * sizeof(std::uint64_t)));
+    if (shard.first_at == nullptr) return BUILD_NO_MEMORY_WORDS_GROWTH;
+    shard.first_at_capacity = room;
+    for (std::size_t e = 0; e < shard.entries.size; ++e) shard.first_at[e] = place++;
+  }
+  const bool utf8 = decides_utf8(votes, marks);
+  const BuildStatus laid = lay_out_shards(shards, 2, true, utf8, result, budget);
+  if (laid != BUILD_DONE) {
+    release_dictionary(result);
+    return laid;
+  }
+  result.utf8 = utf8;
+  return BUILD_DONE;
+}
+
 }  // namespace
 
 FileHead file_head(InputStream& file) {
@@ -148,10 +180,11 @@ BuildStatus build_in_halves(InputStream& file, Dictionary& result, AllocationBud
   }
   Builder& first = halves[0].builder;
   if (marks != 0) first.count_mark();
-  if (used == 2 && !first.add_entries(halves[1].entries, halves[1].builder.votes())) return first.status();
-  release_dictionary(halves[1].entries);
-  if (!first.finish()) return first.status();
-  result = std::move(halves[0].entries);
-  result.utf8 = first.is_utf8();
-  return BUILD_DONE;
+  if (used == 1) {
+    if (!first.finish()) return first.status();
+    result = std::move(halves[0].entries);
+    result.utf8 = first.is_utf8();
+    return BUILD_DONE;
+  }
+  return settle_halves(halves, marks, result, budget);
 }
