@@ -71,11 +71,11 @@ bool letters_counts(TextSource& source, const Options& options, TextCounts* coun
 
 // -w and -s: a line per file, as wc prints them, and a total for several.
 // A file that cannot be read is said so, and the others are counted.
-int run_counts(Host& host, const Options& options, Errors& errors) {
+int run_counts(Host& host, const Options& options, Errors& errors, bool all_found) {
   std::vector<CountLine> lines;
   TextCounts total;
-  bool all_read = true;
-  const std::vector<std::string> inputs = list_inputs(host, options, errors, &all_read);
+  bool all_read = all_found;
+  const std::vector<std::string>& inputs = options.files;
   for (const std::string& file : inputs) {
     std::unique_ptr<TextSource> source = open_input(host, file, errors);
     if (source == nullptr) {
@@ -125,10 +125,7 @@ int run_counts(Host& host, const Options& options, Errors& errors) {
 // -r: the character report of all the files together, or nothing.
 int run_report(Host& host, const Options& options, Errors& errors) {
   ByteCounts total{};
-  bool all_found = true;
-  const std::vector<std::string> inputs = list_inputs(host, options, errors, &all_found);
-  if (!all_found) return EXIT_FAILED;
-  for (const std::string& file : inputs) {
+  for (const std::string& file : options.files) {
     std::unique_ptr<TextSource> source = open_input(host, file, errors);
     if (source == nullptr) return EXIT_FAILED;
     ByteCounts counts = count_bytes(*source);
@@ -190,16 +187,24 @@ int run_command_line(Host& host, const Options& given) {
   try {
     Options options = given;
     if (options.files.empty() && !options.files0_from_given) options.files.push_back("-");
+    // Every analysis reads the same list: the directories walked and the
+    // names of --files0-from read once, here, so that none of them can be
+    // the output either.
+    bool all_found = true;
+    options.files = list_inputs(host, options, errors, &all_found);
+    options.files0_from_given = false;
     if (output_is_an_input(host, options, errors)) return EXIT_FAILED;
+    // The counts, the summary and the dictionary go on without what was
+    // left out; the others need every file.
     switch (options.analysis) {
-      case ANALYSIS_COUNTS: return run_counts(host, options, errors);
-      case ANALYSIS_REPORT: return run_report(host, options, errors);
-      case ANALYSIS_CHARS: return run_chars(host, options, errors);
-      case ANALYSIS_SUMMARY: return run_summary(host, options, errors);
-      case ANALYSIS_CONCORDANCE: return run_concordance(host, options, errors);
-      case ANALYSIS_KEYWORDS: return run_keywords(host, options, errors);
-      case ANALYSIS_HTML: return run_html(host, options, errors);
-      default: return run_dictionary(host, options, errors);
+      case ANALYSIS_COUNTS: return run_counts(host, options, errors, all_found);
+      case ANALYSIS_SUMMARY: return run_summary(host, options, errors, all_found);
+      case ANALYSIS_REPORT: return all_found ? run_report(host, options, errors) : EXIT_FAILED;
+      case ANALYSIS_CHARS: return all_found ? run_chars(host, options, errors) : EXIT_FAILED;
+      case ANALYSIS_CONCORDANCE: return all_found ? run_concordance(host, options, errors) : EXIT_FAILED;
+      case ANALYSIS_KEYWORDS: return all_found ? run_keywords(host, options, errors) : EXIT_FAILED;
+      case ANALYSIS_HTML: return all_found ? run_html(host, options, errors) : EXIT_FAILED;
+      default: return run_dictionary(host, options, errors, all_found);
     }
   } catch (const std::bad_alloc&) {
     errors.say("", translated(CLI_NO_MEMORY));

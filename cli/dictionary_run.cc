@@ -194,11 +194,11 @@ std::unique_ptr<Progress> progress_of(Host& host, const Options& options, const 
   return std::make_unique<Progress>(host.error_output(), shown, total, inputs.size(), translated(CLI_PROGRESS_FILES));
 }
 
-int run_dictionary(Host& host, const Options& options, Errors& errors) {
+int run_dictionary(Host& host, const Options& options, Errors& errors, bool all_found) {
   StopWords stop_words;
   if (!load_stop_words(host, options, errors, &stop_words)) return EXIT_FAILED;
-  bool all_read = true;
-  const std::vector<std::string> inputs = list_inputs(host, options, errors, &all_read);
+  bool all_read = all_found;
+  const std::vector<std::string>& inputs = options.files;
   std::vector<std::string> inputs_read = inputs;
   const std::unique_ptr<Progress> progress = progress_of(host, options, inputs);
   // The command line's exports are in UTF-8; the menu's file keeps the bytes

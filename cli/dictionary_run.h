@@ -5,4 +5,5 @@
 #include "cli/options.h"
 #include "cli/run_parts.h"
 
-int run_dictionary(Host& host, const Options& options, Errors& errors);
+/// `all_found`: whether every input was listed; the status is 1 when not.
+int run_dictionary(Host& host, const Options& options, Errors& errors, bool all_found);

@@ -130,10 +130,10 @@ int run_chars(Host& host, const Options& options, Errors& errors) {
 }
 
 // A file that cannot be read is said so, and the others are summed up.
-int run_summary(Host& host, const Options& options, Errors& errors) {
+int run_summary(Host& host, const Options& options, Errors& errors, bool all_found) {
   std::vector<SummaryLine> lines;
   CorpusSummary corpus;
-  bool all_read = true;
+  bool all_read = all_found;
   for (const std::string& file : options.files) {
     TextBlock text;
     if (!read_text(host, file, errors, &text)) {
@@ -146,7 +146,7 @@ int run_summary(Host& host, const Options& options, Errors& errors) {
     lines.push_back({file, false, summarize(dictionary, sentences)});
     corpus.add(dictionary, sentences);
   }
-  if (lines.empty()) return EXIT_FAILED;
+  if (lines.empty() && !all_read) return EXIT_FAILED;
   if (options.files.size() > 1) lines.push_back({"", true, corpus.total()});
   const int status = write_result(host, options, errors, [&](OutputStream& out) {
     if (!options.format_given) return write_summary_columns(lines, out);

@@ -31,6 +31,6 @@ bool load_stop_words(Host& host, const Options& options, Errors& errors, StopWor
 /// --chars: the characters of all the files together. Returns the exit status.
 int run_chars(Host& host, const Options& options, Errors& errors);
 
-/// The summary of each file and, with several, of all of them. Returns the
-/// exit status.
-int run_summary(Host& host, const Options& options, Errors& errors);
+/// The summary of each file and, with several, of all of them; `all_found`:
+/// whether every input was listed. Returns the exit status.
+int run_summary(Host& host, const Options& options, Errors& errors, bool all_found);

@@ -46,10 +46,14 @@ class Page {
     // Several files are named in their table: the paragraph says how many.
     const std::string names = report_.files.size() == 1 ? file_label(report_.files.front().name)
                                                         : label(HTML_FILES_READ) + ": " + number(report_.files.size());
-    const ReportFile& first = report_.files.front();
-    const std::string title = label(HTML_TITLE) + ": " +
-                              (first.name == "-" ? label(HTML_STANDARD_INPUT) : cut_short(first.name, true, TITLE_CHARACTERS)) +
-                              (report_.files.size() > 1 ? ", \u2026" : "");
+    // An empty folder reads no file: the page says so.
+    std::string title = label(HTML_TITLE) + ": " + names;
+    if (!report_.files.empty()) {
+      const ReportFile& first = report_.files.front();
+      title = label(HTML_TITLE) + ": " +
+              (first.name == "-" ? label(HTML_STANDARD_INPUT) : cut_short(first.name, true, TITLE_CHARACTERS)) +
+              (report_.files.size() > 1 ? ", \u2026" : "");
+    }
     writer_.write(page_start(label(HTML_LANGUAGE), title));
     writer_.write("<h1>" + label(HTML_TITLE) + "</h1>\n<p class=\"files\">" + names + "</p>\n");
     summary();

@@ -90,6 +90,20 @@ class Corpus(unittest.TestCase):
         self.write("with blank.txt", b"blank words")
         self.write("new\nline.txt", b"newline words")
 
+    def bound_by_permissions(self):
+        """How to run the program so that permissions bind it; None where it
+        cannot be. The superuser reads any file: the program then runs as a
+        user of no account."""
+        if os.geteuid() != 0:
+            return ()
+        as_user = ("setpriv", "--reuid=64030", "--regid=64030", "--clear-groups")
+        os.chmod(self.dir, 0o755)
+        if shutil.which("setpriv") is None or run(["--version"], as_user=as_user)[0] != 0:
+            print("running as root without setpriv, or the program out of another user's reach: "
+                  "a file without read permission is not tried")
+            return None
+        return as_user
+
     def check_corpus(self, args, read, status=0, stdin=b"", failed=(), as_user=()):
         own = [own_json(name, self.dir) for name in read]
         code, out, err = run(["-d", "--format=json", "--range"] + args, stdin, self.dir, as_user)
@@ -153,18 +167,57 @@ class Corpus(unittest.TestCase):
             code, out, err = run(["-d", "--files0-from=list", "u8.txt"], cwd=self.dir)
             self.assertEqual((code, out), (2, b""))
 
+    def test_every_analysis_reads_folders_and_lists_alike(self):
+        # A folder and a list of names stand for the files they hold, for
+        # every analysis, and none of those files may be the output.
+        self.write("d/b.txt", "Котка и куче. Котка!\n".encode())
+        self.write("d/a/z.txt", "Куче и слон.\n".encode("cp1251"))
+        self.write("d/.hidden.txt", b"hidden words")
+        self.write("list", b"d/a/z.txt\0d/b.txt\0")
+        self.write("empty/.keep", b"")
+        files = ["d/a/z.txt", "d/b.txt"]
+        analyses = [["-w"], ["-s"], ["-r"], ["-d", "--format=tsv"], ["--letters", "-d"], ["--ngrams=2"],
+                    ["--chars"], ["--summary"], ["--letters", "--summary"], ["--kwic=куче"],
+                    ["--keywords", "--reference=d/b.txt"], ["--html"]]
+        for analysis in analyses:
+            with self.subTest(analysis=analysis):
+                listed = run(analysis + files, cwd=self.dir)
+                self.assertEqual(listed[0], 0, listed[2])
+                self.assertEqual(run(analysis + ["d"], cwd=self.dir), listed)
+                self.assertEqual(run(analysis + ["--files0-from=list"], cwd=self.dir), listed)
+                self.assertEqual(run(analysis + ["--files0-from=-"], b"d/a/z.txt\0d/b.txt", self.dir), listed)
+                # An empty folder is no files: nothing to read, no failure.
+                self.assertEqual(run(analysis + ["empty"], cwd=self.dir)[0], 0)
+                for inside in (["d"], ["--files0-from=list"]):
+                    code, out, err = run(analysis + inside + ["-o", "d/b.txt"], cwd=self.dir)
+                    self.assertEqual((code, out, err), (1, b"", b"textan: d/b.txt: is one of the input files\n"))
+                    with open(os.path.join(self.dir, "d", "b.txt"), "rb") as kept:
+                        self.assertEqual(kept.read(), "Котка и куче. Котка!\n".encode())
+        as_user = self.bound_by_permissions()
+        if as_user is None:
+            return
+        with self.subTest("a folder that cannot be listed"):
+            for path in ("d", "d/a", "empty"):
+                os.chmod(os.path.join(self.dir, path), 0o755)
+            for path in ("d/a/z.txt", "d/b.txt"):
+                os.chmod(os.path.join(self.dir, path), 0o644)
+            shut = os.path.join(self.dir, "d", "shut")
+            os.mkdir(shut)
+            os.chmod(shut, 0)
+            self.addCleanup(os.chmod, shut, 0o755)
+            # The counts, the summary and the dictionary go on without it;
+            # the others need every file and write nothing.
+            for analysis, goes_on in [(["-w"], True), (["--summary"], True), (["-d", "--format=tsv"], True),
+                                      (["-r"], False), (["--chars"], False), (["--kwic=куче"], False),
+                                      (["--html"], False)]:
+                code, out, err = run(analysis + ["d"], cwd=self.dir, as_user=as_user)
+                self.assertEqual(code, 1, analysis)
+                self.assertIn(b"textan: d/shut: Permission denied", err)
+                self.assertEqual(out, run(analysis + files, cwd=self.dir)[1] if goes_on else b"", analysis)
+
     def test_a_file_that_cannot_be_read_is_left_out(self):
         self.make_mixed()
-        # The superuser reads any file: the program then runs as a user of
-        # no account, whom permissions bind.
-        as_user = ()
-        if os.geteuid() == 0:
-            as_user = ("setpriv", "--reuid=64030", "--regid=64030", "--clear-groups")
-            os.chmod(self.dir, 0o755)
-            if shutil.which("setpriv") is None or run(["--version"], as_user=as_user)[0] != 0:
-                as_user = None
-                print("running as root without setpriv, or the program out of another user's reach: "
-                      "a file without read permission is not tried")
+        as_user = self.bound_by_permissions()
         if as_user is not None:
             self.write("locked.txt", b"secret words")
             self.write("shut/x.txt", b"secret words")

@@ -286,6 +286,13 @@ class Page(unittest.TestCase):
         self.assertIn("<title>Text analysis: standard input</title>", result.stdout.decode())
         self.assertEqual([(r[1], r[2]) for r in tables.tables["words"][1:]], [("cat", "2"), ("dog", "1")])
 
+    def test_a_folder_is_its_files(self):
+        self.assertEqual(page_of("many")[1], page_of(*MANY_FILES)[1])
+        tables = parsed(page_of("no-files")[1])
+        self.assertIn("Files read: 0", "".join(tables.text))
+        self.assertEqual([row[1] for row in tables.tables["total"][1:]],
+                         ["0", "0", "0.0000", "0", "0", "0.0000", "0.0000"])
+
     def test_standard_input_among_the_files(self):
         """Standard input is read once, and both readings of the corpus
         count its words."""
@@ -466,7 +473,7 @@ class Validator(unittest.TestCase):
     def test_pages_have_no_error(self):
         program = html_validate()
         config = write("htmlvalidate.json", json.dumps({"extends": ["html-validate:recommended"]}).encode())
-        for files in (["corpus1.txt"], ["empty.txt"], ["corpus1.txt", "corpus2.txt", "corpus3.txt"],
+        for files in (["corpus1.txt"], ["empty.txt"], ["no-files"], ["corpus1.txt", "corpus2.txt", "corpus3.txt"],
                       ["hostile.txt", HOSTILE_NAME, CONTROL_NAME], MANY_FILES):
             with self.subTest(files=files[:3]):
                 name, _ = page_of(*files)
@@ -479,6 +486,8 @@ MANY_FILES = [f"many/{i:03}.txt" for i in range(450)]
 
 def make_texts():
     os.makedirs(os.path.join(SCRATCH, "many"), exist_ok=True)
+    # A folder of no texts: a page that says so.
+    os.makedirs(os.path.join(SCRATCH, "no-files"), exist_ok=True)
     for i, name in enumerate(MANY_FILES):
         write(name, ("Many words here. " + "the cat and the dog " * (i % 7) + "end.\n").encode())
     bulgarian = "Котката спи. Котката яде, а котката играе.\n"
