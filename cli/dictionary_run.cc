@@ -81,9 +81,9 @@ SortOrder shape(Dictionary& dictionary, const Options& options, const StopWords&
 bool write_merged(const Dictionary& dictionary, const Options& options, const std::vector<std::string>& inputs,
                   SortOrder last_order, OutputStream& out) {
   switch (options.format) {
-    case FORMAT_TSV: return write_tsv(dictionary, out);
-    case FORMAT_CSV: return write_csv(dictionary, out, entry_key(options));
-    case FORMAT_JSON: return write_json(dictionary, out, entry_key(options));
+    case FORMAT_TSV: return write_tsv(dictionary, out, files_jobs(options));
+    case FORMAT_CSV: return write_csv(dictionary, out, entry_key(options), files_jobs(options));
+    case FORMAT_JSON: return write_json(dictionary, out, entry_key(options), files_jobs(options));
     case FORMAT_FILE: break;
   }
   // The header names the files as given, or the keyboard for standard input.

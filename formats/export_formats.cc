@@ -1,9 +1,15 @@
 #include "formats/export_formats.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "dictionary/parallel_build.h"
 #include "dictionary/utf8.h"
 #include "dictionary/windows_1251.h"
 #include "formats/escaping.h"
@@ -52,8 +58,9 @@ void write_json_string(BufferedWriter& out, std::string_view text, bool utf8) {
   out.write("\"");
 }
 
-void write_tsv_entries(BufferedWriter& tsv, const Dictionary& dictionary, const std::string* file) {
-  for (std::size_t i = 0; i < dictionary.size; ++i) {
+void write_tsv_entries(BufferedWriter& tsv, const Dictionary& dictionary, const std::string* file,
+                       std::size_t from = 0, std::size_t to = SIZE_MAX) {
+  for (std::size_t i = from; i < dictionary.size && i < to; ++i) {
     if (file != nullptr) {
       write_tsv_field(tsv, *file);
       tsv.write("\t");
@@ -69,8 +76,9 @@ void write_tsv_entries(BufferedWriter& tsv, const Dictionary& dictionary, const 
   }
 }
 
-void write_csv_entries(BufferedWriter& csv, const Dictionary& dictionary, const std::string* file) {
-  for (std::size_t i = 0; i < dictionary.size; ++i) {
+void write_csv_entries(BufferedWriter& csv, const Dictionary& dictionary, const std::string* file,
+                       std::size_t from = 0, std::size_t to = SIZE_MAX) {
+  for (std::size_t i = from; i < dictionary.size && i < to; ++i) {
     if (file != nullptr) {
       write_csv_field(csv, *file);
       csv.write(",");
@@ -82,15 +90,10 @@ void write_csv_entries(BufferedWriter& csv, const Dictionary& dictionary, const 
   }
 }
 
-// The array of entries, its lines indented by `indent`.
-void write_json_entries(BufferedWriter& json, const Dictionary& dictionary, std::string_view indent,
-                        std::string_view key) {
-  if (dictionary.size == 0) {
-    json.write("[]");
-    return;
-  }
-  json.write("[\n");
-  for (std::size_t i = 0; i < dictionary.size; ++i) {
+// Entries `from` to `to` of the array, each line indented by `indent`.
+void write_json_lines(BufferedWriter& json, const Dictionary& dictionary, std::string_view indent,
+                      std::string_view key, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
     json.write(indent);
     json.write("  {\"");
     json.write(key);
@@ -100,8 +103,72 @@ void write_json_entries(BufferedWriter& json, const Dictionary& dictionary, std:
     if (dictionary.ranges != nullptr) json.write_format(", \"files\": %d", {dictionary.ranges[i]});
     json.write(i + 1 < dictionary.size ? "},\n" : "}\n");
   }
+}
+
+// The array of entries, its lines indented by `indent`.
+void write_json_entries(BufferedWriter& json, const Dictionary& dictionary, std::string_view indent,
+                        std::string_view key) {
+  if (dictionary.size == 0) {
+    json.write("[]");
+    return;
+  }
+  json.write("[\n");
+  write_json_lines(json, dictionary, indent, key, 0, dictionary.size);
   json.write(indent);
   json.write("]");
+}
+
+// Entries `from` to `to` writes on `lines` as `write(lines, from, to)`.
+using EntryLines = std::function<void(BufferedWriter& lines, std::size_t from, std::size_t to)>;
+
+// The entries this many at a time on a thread: enough for a thread's start
+// to be worth it, few enough that a round's text stays small beside the
+// dictionary's.
+constexpr std::size_t STRETCH = 32 * 1024;
+
+// Writes a dictionary's `size` entries on `out` with `write`, on up to
+// `jobs` threads: in rounds, each thread making the text of a stretch of
+// them in its own buffer, the buffers written in order; the bytes are those
+// of one thread. A stretch whose buffer could not be had is written here.
+void write_on_threads(BufferedWriter& out, std::size_t size, unsigned jobs, const EntryLines& write) {
+  if (jobs <= 1 || size < 2 * STRETCH) {
+    write(out, 0, size);
+    return;
+  }
+  std::vector<std::string> texts;
+  try {
+    texts.resize(jobs);
+  } catch (const std::bad_alloc&) {
+    write(out, 0, size);
+    return;
+  }
+  for (std::size_t round = 0; round < size && !out.failed(); round += jobs * STRETCH) {
+    const std::size_t stretches = std::min<std::size_t>(jobs, (size - round + STRETCH - 1) / STRETCH);
+    std::vector<char> made(stretches, 0);
+    run_on_threads(stretches, [&](std::size_t k) {
+      const std::size_t from = round + k * STRETCH;
+      try {
+        HeldOutput held;
+        held.text.swap(texts[k]);
+        held.text.clear();
+        BufferedWriter lines(held, LINE_ENDS_AS_IS);
+        write(lines, from, std::min(size, from + STRETCH));
+        lines.flush();
+        texts[k].swap(held.text);
+        made[k] = 1;
+      } catch (const std::bad_alloc&) {
+        texts[k] = std::string();
+      }
+    });
+    for (std::size_t k = 0; k < stretches; ++k) {
+      const std::size_t from = round + k * STRETCH;
+      if (made[k] != 0) {
+        out.write(texts[k]);
+      } else {
+        write(out, from, std::min(size, from + STRETCH));
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -128,23 +195,35 @@ void write_csv_field(BufferedWriter& out, std::string_view field) {
 }
 
 
-bool write_tsv(const Dictionary& dictionary, OutputStream& out) {
+bool write_tsv(const Dictionary& dictionary, OutputStream& out, unsigned jobs) {
   BufferedWriter tsv(out, LINE_ENDS_AS_IS);
-  write_tsv_entries(tsv, dictionary, nullptr);
+  write_on_threads(tsv, dictionary.size, jobs, [&](BufferedWriter& lines, std::size_t from, std::size_t to) {
+    write_tsv_entries(lines, dictionary, nullptr, from, to);
+  });
   return tsv.flush();
 }
 
-bool write_csv(const Dictionary& dictionary, OutputStream& out, std::string_view key) {
+bool write_csv(const Dictionary& dictionary, OutputStream& out, std::string_view key, unsigned jobs) {
   BufferedWriter csv(out, LINE_ENDS_AS_IS);
   csv.write(key);
   csv.write(dictionary.ranges != nullptr ? ",count,files\r\n" : ",count\r\n");
-  write_csv_entries(csv, dictionary, nullptr);
+  write_on_threads(csv, dictionary.size, jobs, [&](BufferedWriter& lines, std::size_t from, std::size_t to) {
+    write_csv_entries(lines, dictionary, nullptr, from, to);
+  });
   return csv.flush();
 }
 
-bool write_json(const Dictionary& dictionary, OutputStream& out, std::string_view key) {
+bool write_json(const Dictionary& dictionary, OutputStream& out, std::string_view key, unsigned jobs) {
   BufferedWriter json(out, LINE_ENDS_AS_IS);
-  write_json_entries(json, dictionary, "", key);
+  if (dictionary.size == 0) {
+    json.write("[]");
+  } else {
+    json.write("[\n");
+    write_on_threads(json, dictionary.size, jobs, [&](BufferedWriter& lines, std::size_t from, std::size_t to) {
+      write_json_lines(lines, dictionary, "", key, from, to);
+    });
+    json.write("]");
+  }
   json.write("\n");
   return json.flush();
 }

@@ -18,14 +18,16 @@ class OutputStream;
 /// ends, no header; the words keep the text's own bytes, but for their
 /// control bytes and backslashes, which are written with C's escapes
 /// (c_escaped), so that a word ending in a CR is not read as the same word
-/// without it.
-bool write_tsv(const Dictionary& dictionary, OutputStream& out);
+/// without it. With `jobs` above 1, a large dictionary's lines are made on
+/// that many threads, stretch by stretch, and written in order: the same bytes.
+bool write_tsv(const Dictionary& dictionary, OutputStream& out, unsigned jobs = 1);
 
 /// RFC 4180: a header line "word,count" (or "word,count,files"), a line per
 /// entry, CR LF line ends; a word with a comma, a quote, a CR or an LF is
 /// quoted, its quotes doubled. The words keep the text's own bytes.
 /// `key` names the entries' column or key instead of "word" ("ngram").
-bool write_csv(const Dictionary& dictionary, OutputStream& out, std::string_view key = "word");
+/// `jobs` as for write_tsv.
+bool write_csv(const Dictionary& dictionary, OutputStream& out, std::string_view key = "word", unsigned jobs = 1);
 
 /// One JSON array of {"word": ..., "count": ...} objects (with "files": ...
 /// after the count where the ranges are kept), in UTF-8: the words of a
@@ -33,8 +35,9 @@ bool write_csv(const Dictionary& dictionary, OutputStream& out, std::string_view
 /// are escaped. A byte that is no character (a stray byte of a UTF-8 text,
 /// 0x98 of a Windows-1251 one) is written as the lone surrogate \udc80 to
 /// \udcff of its value, as Python's "surrogateescape" reads it, so that no
-/// two entries carry the same string and the bytes can be read back.
-bool write_json(const Dictionary& dictionary, OutputStream& out, std::string_view key = "word");
+/// two entries carry the same string and the bytes can be read back. `jobs`
+/// as for write_tsv.
+bool write_json(const Dictionary& dictionary, OutputStream& out, std::string_view key = "word", unsigned jobs = 1);
 
 /// A JSON string of `text`, quoted, as write_json writes a word of a text
 /// in UTF-8 (`utf8`) or Windows-1251.

@@ -269,6 +269,60 @@ TEST_F(Jobs, OneLargeTextGivesTheOutputOfOneThread) {
   }
 }
 
+// A dictionary of more entries than a thread's stretch of lines many times
+// over, its last stretch a short one: its lines, made on the threads, are
+// those of one thread in every format, with the ranges and without, in
+// UTF-8 and in Windows-1251 (whose words json converts); one of no entries
+// and one of fewer than the threads likewise; and standard output on a full
+// device is a write error, as on one thread.
+TEST_F(Jobs, TheLinesOfALargeDictionaryWrittenOnThreadsAreThoseOfOne) {
+  std::mt19937 random(36);
+  for (const bool utf8 : {true, false}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "Windows-1251");
+    std::vector<std::string> files;
+    for (int n = 0; n < 4; ++n) {
+      std::string text = awkward_text(random, 20000, utf8);
+      // Words of their own in each file, and some in all of them.
+      for (int k = 0; k < 70001; ++k) text += " w" + std::to_string(n * 100000 + k) + (k % 3 == 0 ? "\\x" : "");
+      for (int k = 0; k < 5000; ++k) text += " all" + std::to_string(k);
+      const std::string name = std::string(utf8 ? "u" : "c") + std::to_string(n) + ".txt";
+      work.write(name, text);
+      files.push_back(name);
+    }
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--format=tsv"}, std::vector<std::string>{"--format=tsv", "--range"},
+          std::vector<std::string>{"--format=csv", "--range"}, std::vector<std::string>{"--format=json"},
+          std::vector<std::string>{"--format=json", "--range", "--sort=alpha"}}) {
+      expect_the_same_for_every_job(files, options);
+    }
+  }
+  work.write("empty.txt", "");
+  work.write("few.txt", "one two three");
+  for (const char* format : {"--format=tsv", "--format=csv", "--format=json"}) {
+    expect_the_same_for_every_job({"few.txt", "empty.txt", "few.txt"}, {format, "--range"});
+  }
+  // No entries: the header alone, the empty array, no lines at all.
+  expect_the_same_for_every_job({"empty.txt", "empty.txt"}, {"--format=csv"});
+  expect_the_same_for_every_job({"empty.txt", "empty.txt"}, {"--format=json"});
+  for (const char* jobs : JOBS) {
+    const CommandLineResult none = run_with_arguments(work.path(), {"-d", "-j", jobs, "--format=tsv", "empty.txt"}, "");
+    EXPECT_EQ(none.exit_status, 0) << jobs;
+    EXPECT_EQ(none.output, "") << jobs;
+  }
+  if (program_is_foreign() || std::system("test -w /dev/full") != 0) {
+    GTEST_SKIP() << "no /dev/full for a native program to write to here";
+  }
+  const std::vector<std::string> to_full_device = {"sh", "-c", "exec \"$@\" > /dev/full", "sh"};
+  for (const char* jobs : {"1", "7"}) {
+    for (const char* format : {"--format=tsv", "--format=json"}) {
+      const CommandLineResult full = run_with_arguments(
+          work.path(), {"-d", "-j", jobs, format, "u0.txt", "u1.txt", "u2.txt", "u3.txt"}, "", to_full_device);
+      EXPECT_EQ(full.exit_status, 1) << jobs << " " << format;
+      EXPECT_EQ(full.errors, "textan: write error\n") << jobs << " " << format;
+    }
+  }
+}
+
 // The menu's command 5 on a file of many parts, UTF-8 and Windows-1251,
 // builds on one thread a processor: what it shows and the dictionary it
 // saves, sorted and not, are those of a session held to one processor.
