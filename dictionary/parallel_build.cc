@@ -438,7 +438,7 @@ BuildStatus ParallelBuild::one_part() {
 BuildStatus ParallelBuild::lay_out() {
   // The parts and the shards' indexes are given back while the threads
   // settle the words, as each of their blocks given back stops every thread
-  // of the process a moment; before anything else where nothing is settled.
+  // of the process a moment; where no word is to be settled, at once.
   const auto give_back = [this] {
     parts_.reset();
     splitters_.reset();
