@@ -436,8 +436,14 @@ BuildStatus ParallelBuild::one_part() {
 // final form and merged on the shards' threads once the encoding is decided
 // over the whole text, as one thread's build decides it.
 BuildStatus ParallelBuild::lay_out() {
-  parts_.reset();
-  for (const auto& shard : shards_) shard->table.index.release();
+  // The parts and the shards' indexes are given back while the threads
+  // settle the words, as each of their blocks given back stops every thread
+  // of the process a moment; where no word is to be settled, at once.
+  const auto give_back = [this] {
+    parts_.reset();
+    splitters_.reset();
+    for (const auto& shard : shards_) shard->table.index.release();
+  };
   Dictionary& d = result_;
   // A text of ASCII alone has its final words already, and no two alike.
   const bool fold = votes_.well_formed + votes_.ill_formed > 0;
@@ -447,12 +453,14 @@ BuildStatus ParallelBuild::lay_out() {
   if (fold) {
     const BuildStatus settled =
         settle_shards(shards_.data(), shards_.size(), utf8, budget_,
-                      [this](std::size_t count, const std::function<void(std::size_t)>& task) {
+                      [this, &give_back](std::size_t count, const std::function<void(std::size_t)>& task) {
                         crew_.begin(count, task, 0, task);
+                        if (parts_ != nullptr) give_back();
                         crew_.wait();
                       });
     if (settled != BUILD_DONE) return settled;
   }
+  if (parts_ != nullptr) give_back();
   crew_.stop();
   const BuildStatus laid = lay_out_shards(shards_.data(), shards_.size(), false, utf8, d, budget_);
   if (laid != BUILD_DONE) return laid;

@@ -333,13 +333,16 @@ BuildStatus lay_out_shards(std::unique_ptr<Shard>* shards, std::size_t count, bo
   Dictionary& d = result;
   d.words = static_cast<char**>(allocate(budget, capacity * sizeof(char*)));
   if (d.words == nullptr) return BUILD_NO_MEMORY_WORDS_GROWTH;
+  // The counts and ranges of the entries are written by the threads that
+  // lay them out, each page first touched there; only those past them are
+  // cleared here.
   d.counts = static_cast<std::int64_t*>(allocate(budget, capacity * sizeof(std::int64_t)));
   if (d.counts == nullptr) return BUILD_NO_MEMORY_COUNTS_GROWTH;
-  std::memset(d.counts, 0, capacity * sizeof(std::int64_t));
+  std::memset(d.counts + total, 0, (capacity - total) * sizeof(std::int64_t));
   if (with_ranges) {
     d.ranges = static_cast<std::int64_t*>(allocate(budget, capacity * sizeof(std::int64_t)));
     if (d.ranges == nullptr) return BUILD_NO_MEMORY_COUNTS_GROWTH;
-    std::memset(d.ranges, 0, capacity * sizeof(std::int64_t));
+    std::memset(d.ranges + total, 0, (capacity - total) * sizeof(std::int64_t));
   }
   d.capacity = capacity;
   if (total == 0) return BUILD_DONE;  // a text of separators alone
