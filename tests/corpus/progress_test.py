@@ -21,6 +21,21 @@ import corpus_test  # noqa: E402 (its scratch folders)
 TEXTAN = None
 
 
+def read_terminal(master):
+    """What the program writes on a pseudo-terminal, until its other end closes
+    (or nothing comes for half a minute)."""
+    shown = b""
+    while True:
+        ready, _, _ = select.select([master], [], [], 30)
+        try:
+            chunk = os.read(master, 4096) if ready else b""
+        except OSError:  # the terminal's other end is closed
+            chunk = b""
+        if not chunk:
+            return shown
+        shown += chunk
+
+
 class Progress(unittest.TestCase):
     """A slow input (a FIFO fed in steps) with standard error on a terminal."""
 
@@ -129,16 +144,7 @@ class Progress(unittest.TestCase):
                                             "a.txt", "fifo", "b.txt"], stdout=slave, stderr=slave,
                                            stdin=subprocess.DEVNULL, cwd=self.dir)
                 os.close(slave)
-                shown = b""
-                while True:
-                    ready, _, _ = select.select([master], [], [], 30)
-                    try:
-                        chunk = os.read(master, 4096) if ready else b""
-                    except OSError:  # the terminal's other end is closed
-                        chunk = b""
-                    if not chunk:
-                        break
-                    shown += chunk
+                shown = read_terminal(master)
                 process.wait(30)
                 os.close(master)
                 feeder.join()
@@ -203,16 +209,7 @@ class Progress(unittest.TestCase):
                     stopped_half_way = at is not None and 0 < at < size
                     time.sleep(1.3)
                     os.kill(process.pid, signal.SIGCONT)
-            errors = b""
-            while True:
-                ready, _, _ = select.select([master], [], [], 30)
-                try:
-                    chunk = os.read(master, 4096) if ready else b""
-                except OSError:  # the terminal's other end is closed
-                    chunk = b""
-                if not chunk:
-                    break
-                errors += chunk
+            errors = read_terminal(master)
             process.wait(60)
             reader.join()
             process.stdout.close()
